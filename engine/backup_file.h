@@ -1,0 +1,160 @@
+// TBackupFile: the archive engine as one non-visual component.
+//
+// Backup writes the archive of a list of file specifications (masks,
+// recursion, incremental selection) into one file, a chain of volumes of
+// bounded size, or a caller's stream (":STREAM"); Restore reads it back under
+// a restore policy. Every failure takes one of two channels: ErrorCode with
+// ContinueFlag cleared, reported once at the end of the operation through
+// OnError or an error box; or an exception with an English message that
+// leaves the operation at once.
+//
+// All names and texts are bytes in the ANSI code page of the platform.
+#ifndef VASTOR_ENGINE_BACKUP_FILE_H_
+#define VASTOR_ENGINE_BACKUP_FILE_H_
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/component.h"
+#include "platform/services.h"
+#include "platform/stream.h"
+
+namespace engine {
+
+using platform::TComponent;
+using platform::TObject;
+
+enum TBackupMode : uint8_t { bmAll, bmIncremental };
+enum TRestoreMode : uint8_t { rmAll, rmNoOverwrite, rmNewer, rmExisting, rmExistingNewer };
+enum TCompressionLevel : uint8_t { clFastest, clNone, clDefault, clMax };
+using TPercentage = uint8_t;
+
+using TProgressEvent = std::function<void(TObject* Sender, const std::string& Filename,
+                                          TPercentage Percent, bool& Continue)>;
+using TNeedDiskEvent = std::function<void(TObject* Sender, uint16_t DiskID, bool& Continue)>;
+using TRestoreFileEvent = std::function<void(TObject* Sender, std::string& Filename,
+                                             int32_t FA, bool& DoRestore)>;
+using TBackupErrorEvent = std::function<void(TObject* Sender, int32_t Error,
+                                             const std::string& ErrString)>;
+
+// The zlib level of each compression level (the enumeration is not in level
+// order).
+int ZlibLevel(TCompressionLevel level);
+// The English message of an error code; empty for an unknown code.
+std::string ErrorMessage(int32_t code);
+// BytesDone × 100 ÷ TotalSize without overflow, within 0..100 (a file that
+// grew during the run, or a TotalSize of 0, gives 100).
+TPercentage Percentage(int64_t bytes_done, int64_t total_size);
+
+class TBackupFile : public TComponent {
+ public:
+  // services: the file system, boxes and event loop to use; the process-wide
+  // defaults when null.
+  explicit TBackupFile(TComponent* owner = nullptr,
+                       const platform::Services* services = nullptr);
+
+  // Design-time properties, in the order in which they are saved.
+  std::string Version() const { return "3.00"; }
+  void SetVersion(const std::string&) {}
+  const std::string& BackupTitle() const { return BackupTitle_; }
+  void SetBackupTitle(const std::string& value) { BackupTitle_ = value; }
+  TBackupMode BackupMode() const { return BackupMode_; }
+  // A change to bmIncremental also sets SetArchiveFlag.
+  void SetBackupMode(TBackupMode value);
+  TCompressionLevel CompressionLevel() const { return CompressionLevel_; }
+  void SetCompressionLevel(TCompressionLevel value) { CompressionLevel_ = value; }
+  TRestoreMode RestoreMode() const { return RestoreMode_; }
+  void SetRestoreMode(TRestoreMode value) { RestoreMode_ = value; }
+  int32_t MaxSize() const { return MaxSize_; }
+  void SetMaxSize(int32_t value) { MaxSize_ = value; }
+  bool SetArchiveFlag() const { return SetArchiveFlag_; }
+  void SetSetArchiveFlag(bool value) { SetArchiveFlag_ = value; }
+  const TProgressEvent& OnProgress() const { return OnProgress_; }
+  void SetOnProgress(TProgressEvent handler) { OnProgress_ = std::move(handler); }
+  const TNeedDiskEvent& OnNeedDisk() const { return OnNeedDisk_; }
+  void SetOnNeedDisk(TNeedDiskEvent handler) { OnNeedDisk_ = std::move(handler); }
+  const TRestoreFileEvent& OnRestoreFile() const { return OnRestoreFile_; }
+  void SetOnRestoreFile(TRestoreFileEvent handler) { OnRestoreFile_ = std::move(handler); }
+  const TBackupErrorEvent& OnError() const { return OnError_; }
+  void SetOnError(TBackupErrorEvent handler) { OnError_ = std::move(handler); }
+  bool RestoreFullPath() const { return RestoreFullPath_; }
+  void SetRestoreFullPath(bool value) { RestoreFullPath_ = value; }
+  bool SaveFileID() const { return SaveFileID_; }
+  void SetSaveFileID(bool value) { SaveFileID_ = value; }
+
+  // Run-time values, written by the operations.
+  int32_t FileCount() const { return FileCount_; }
+  int32_t FilesDone() const { return FilesDone_; }
+  int32_t TotalSize() const { return TotalSize_; }
+  int32_t BytesDone() const { return BytesDone_; }
+  int32_t ArchiveSize() const { return ArchiveSize_; }
+  const std::string& CurrentFile() const { return CurrentFile_; }
+  bool Busy() const { return Busy_; }
+  bool ContinueFlag() const { return ContinueFlag_; }
+  void SetContinueFlag(bool value) { ContinueFlag_ = value; }
+  int32_t ErrorCode() const { return ErrorCode_; }
+  // Borrowed streams for the ":STREAM" pseudo-name; never released here.
+  platform::Stream* RestoreStream() const { return RestoreStream_; }
+  void SetRestoreStream(platform::Stream* stream) { RestoreStream_ = stream; }
+  platform::Stream* BackupStream() const { return BackupStream_; }
+  void SetBackupStream(platform::Stream* stream) { BackupStream_ = stream; }
+
+  // Writes the archive of the files that specs select; true exactly when the
+  // end marker was written.
+  bool Backup(const std::vector<std::string>& specs, const std::string& archive_name);
+  // Restores the archive into target_dir (empty: the stored paths); true when
+  // the end marker was reached without a failure or a stop.
+  bool Restore(const std::string& archive_name, const std::string& target_dir);
+
+  // Reports code through OnError, or an error box when OnError is unassigned.
+  void ReportError(int32_t code);
+  // Decodes one data block from source into target (given exactly when write
+  // is set), or skips it.
+  void ExtractFileData(platform::Stream& source, platform::Stream* target, bool write);
+  // The legacy block's reader; source stands after the block's magic.
+  void ExtractLzrwData(platform::Stream& source, platform::Stream* target, bool write);
+
+  const platform::Services& Services() const { return services_; }
+
+ private:
+  friend class BackupRun;
+  friend class RestoreRun;
+
+  // Raises OnProgress, when assigned, with ContinueFlag as Continue.
+  void Progress(const std::string& filename, TPercentage percent);
+  // Lets the event loop process pending messages.
+  void ProcessMessages();
+
+  platform::Services services_;
+
+  // Fields in declaration order.
+  std::string BackupTitle_;
+  int32_t MaxSize_ = 0;
+  TBackupMode BackupMode_ = bmAll;
+  TRestoreMode RestoreMode_ = rmAll;
+  TCompressionLevel CompressionLevel_ = clFastest;
+  bool SetArchiveFlag_ = false;
+  int32_t FileCount_ = 0;
+  int32_t FilesDone_ = 0;
+  int32_t TotalSize_ = 0;
+  int32_t BytesDone_ = 0;
+  int32_t ArchiveSize_ = 0;
+  std::string CurrentFile_;
+  bool Busy_ = false;
+  bool ContinueFlag_ = false;
+  int32_t ErrorCode_ = 0;
+  platform::Stream* RestoreStream_ = nullptr;
+  platform::Stream* BackupStream_ = nullptr;
+  bool RestoreFullPath_ = false;
+  bool SaveFileID_ = false;
+  TProgressEvent OnProgress_;
+  TNeedDiskEvent OnNeedDisk_;
+  TRestoreFileEvent OnRestoreFile_;
+  TBackupErrorEvent OnError_;
+};
+
+}  // namespace engine
+
+#endif  // VASTOR_ENGINE_BACKUP_FILE_H_

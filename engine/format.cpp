@@ -1,0 +1,28 @@
+#include "engine/format.h"
+
+#include <cstring>
+
+namespace engine {
+
+BlockKind ProbeBlockMagic(const uint8_t magic[4]) {
+  if (std::memcmp(magic, kCurrentMagic, 4) == 0) return BlockKind::kCurrent;
+  if (std::memcmp(magic, kLegacyMagic, 4) == 0) return BlockKind::kLegacy;
+  return BlockKind::kUnknown;
+}
+
+void WriteInt32(platform::Stream& stream, int32_t value) {
+  const auto v = static_cast<uint32_t>(value);
+  const uint8_t bytes[4] = {static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8),
+                            static_cast<uint8_t>(v >> 16), static_cast<uint8_t>(v >> 24)};
+  stream.WriteBuffer(bytes, 4);
+}
+
+int32_t ReadInt32(platform::Stream& stream) {
+  uint8_t b[4];
+  stream.ReadBuffer(b, 4);
+  return static_cast<int32_t>(static_cast<uint32_t>(b[0]) | static_cast<uint32_t>(b[1]) << 8 |
+                              static_cast<uint32_t>(b[2]) << 16 |
+                              static_cast<uint32_t>(b[3]) << 24);
+}
+
+}  // namespace engine

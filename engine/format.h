@@ -1,0 +1,45 @@
+// The archive's byte layout: constants shared by the writer and the reader.
+//
+// An archive is a header (title, TotalSize, FileCount), then records that
+// each begin with an int32 length: a file entry (name, FAT date, data block),
+// a continuation record "NEXT:DISKnnn" that ends a volume, or 0, the end
+// marker. A current data block is the magic "EC2\0" followed by chunks, each
+// an int32 length L and |L| bytes (L > 0: one zlib stream; L < 0: stored
+// bytes), ended by an int32 0. A legacy block ("ECS\0") holds a byte count
+// and LZRW1-KH chunks. Every integer is signed 32-bit little-endian; every
+// text is an int32 length and that many bytes, without terminator.
+#ifndef VASTOR_ENGINE_FORMAT_H_
+#define VASTOR_ENGINE_FORMAT_H_
+
+#include <cstdint>
+#include <string_view>
+
+#include "platform/stream.h"
+
+namespace engine {
+
+inline constexpr int kChunkSize = 16384;
+inline constexpr int kLegacyChunkSize = 32783;
+inline constexpr uint8_t kCurrentMagic[4] = {'E', 'C', '2', 0};
+inline constexpr uint8_t kLegacyMagic[4] = {'E', 'C', 'S', 0};
+inline constexpr std::string_view kContinuationPrefix = "NEXT:DISK";
+inline constexpr std::string_view kFileListName = "FILE:LIST";
+inline constexpr std::string_view kStreamName = ":STREAM";
+// Room kept free on a volume before a chunk is written: the largest payload
+// plus 100 bytes for its length, the terminator and a continuation record.
+inline constexpr int kVolumeReserve = kChunkSize + 100;
+inline constexpr int kMaxVolumes = 999;
+
+enum class BlockKind { kCurrent, kLegacy, kUnknown };
+
+// The kind of a data block by its 4 magic bytes: the text before the first
+// zero byte must be "EC2" or "ECS".
+BlockKind ProbeBlockMagic(const uint8_t magic[4]);
+
+// Little-endian int32 fields.
+void WriteInt32(platform::Stream& stream, int32_t value);
+int32_t ReadInt32(platform::Stream& stream);  // raises EReadError when short
+
+}  // namespace engine
+
+#endif  // VASTOR_ENGINE_FORMAT_H_

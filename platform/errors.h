@@ -1,0 +1,61 @@
+// Exceptions of the framework layer. Every failure that leaves an operation at
+// once derives from Exception and carries its message. Messages hold text in
+// the ANSI code page of the settings, like every name in the engine; user
+// interfaces convert them with CodePage::ToUtf8 before they show them.
+#ifndef VASTOR_PLATFORM_ERRORS_H_
+#define VASTOR_PLATFORM_ERRORS_H_
+
+#include <stdexcept>
+#include <string>
+
+namespace platform {
+
+// The base exception class of the framework.
+class Exception : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// "I/O error %d" with the system's error code (Windows numbering).
+class EInOutError : public Exception {
+ public:
+  explicit EInOutError(int code);
+  int ErrorCode() const { return code_; }
+
+ private:
+  int code_;
+};
+
+class EStreamError : public Exception {
+ public:
+  using Exception::Exception;
+};
+// "Stream read error": a read that a caller required whole came up short.
+class EReadError : public EStreamError {
+ public:
+  EReadError();
+};
+// "Stream write error": a write that the stream did not take whole.
+class EWriteError : public EStreamError {
+ public:
+  EWriteError();
+};
+// "Cannot open file %s".
+class EFOpenError : public EStreamError {
+ public:
+  explicit EFOpenError(const std::string& name);
+};
+// "Cannot create file %s".
+class EFCreateError : public EStreamError {
+ public:
+  explicit EFCreateError(const std::string& name);
+};
+// "List index out of bounds (%d)".
+class EListError : public Exception {
+ public:
+  explicit EListError(int index);
+};
+
+}  // namespace platform
+
+#endif  // VASTOR_PLATFORM_ERRORS_H_

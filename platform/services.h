@@ -1,0 +1,39 @@
+// The services of the framework that the engine and the desktop program use,
+// gathered so that a caller (or a test) can hand the engine its own.
+#ifndef VASTOR_PLATFORM_SERVICES_H_
+#define VASTOR_PLATFORM_SERVICES_H_
+
+#include <memory>
+#include <string>
+
+#include "platform/event_loop.h"
+#include "platform/file_system.h"
+#include "platform/message_boxes.h"
+#include "platform/settings.h"
+
+namespace platform {
+
+struct Services {
+  FileSystem* fs = nullptr;
+  MessageBoxes* boxes = nullptr;
+  EventLoop* loop = nullptr;
+};
+
+// The process-wide services that components use when none are given.
+Services& DefaultServices();
+void SetDefaultServices(const Services& services);
+
+// A file system on the host for the given settings: selects the settings'
+// code page, maps their drives (creating the default drive folders) and
+// starts in the drive path of the host's working directory when a drive
+// holds it, else in "C:\".
+std::unique_ptr<FileSystem> NewHostFileSystem(const Settings& settings);
+
+// The drive path (ANSI) of a host path (UTF-8; relative to the working
+// directory), by the longest mapped root that contains it; empty when no
+// drive holds it or its name cannot be written in the code page.
+std::string HostToDrivePath(const Settings& settings, const std::string& host_path);
+
+}  // namespace platform
+
+#endif  // VASTOR_PLATFORM_SERVICES_H_

@@ -1,0 +1,49 @@
+// Outcome of a file-system operation that the callers may ignore or turn into
+// an error of their own. The code follows Windows' numbering (2 file not
+// found, 3 path not found, 5 access denied, 80 file exists, 112 disk full,
+// 145 directory not empty), so that "I/O error %d" reads the same on every
+// host.
+#ifndef VASTOR_PLATFORM_STATUS_H_
+#define VASTOR_PLATFORM_STATUS_H_
+
+#include <string>
+#include <utility>
+
+namespace platform {
+
+enum WinError : int {
+  kErrorSuccess = 0,
+  kErrorFileNotFound = 2,
+  kErrorPathNotFound = 3,
+  kErrorAccessDenied = 5,
+  kErrorInvalidData = 13,
+  kErrorWriteProtect = 19,
+  kErrorFileExists = 80,
+  kErrorInvalidParameter = 87,
+  kErrorDiskFull = 112,
+  kErrorInvalidName = 123,
+  kErrorDirNotEmpty = 145,
+  kErrorAlreadyExists = 183,
+};
+
+class [[nodiscard]] Status {
+ public:
+  Status() = default;
+  static Status Ok() { return Status(); }
+  static Status Error(int code, std::string message) {
+    return Status(code, std::move(message));
+  }
+
+  bool ok() const { return code_ == kErrorSuccess; }
+  int code() const { return code_; }
+  const std::string& message() const { return message_; }
+
+ private:
+  Status(int code, std::string message) : code_(code), message_(std::move(message)) {}
+  int code_ = kErrorSuccess;
+  std::string message_;
+};
+
+}  // namespace platform
+
+#endif  // VASTOR_PLATFORM_STATUS_H_
