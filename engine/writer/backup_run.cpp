@@ -1,0 +1,251 @@
+#include "engine/writer/backup_run.h"
+
+#include <algorithm>
+#include <limits>
+
+#include "engine/format.h"
+#include "engine/writer/chunk_encoder.h"
+#include "engine/writer/file_selection.h"
+#include "platform/errors.h"
+#include "platform/paths.h"
+
+namespace engine {
+namespace {
+
+constexpr int64_t kMaxInt32 = std::numeric_limits<int32_t>::max();
+// A further volume holds its block's magic when its first chunk is tested,
+// so a smaller limit would only ever produce empty volumes.
+constexpr int32_t kMinVolumeSize = kVolumeReserve + 4 + 1;
+// Prefix of the temporary file that stands in for the archive.
+constexpr char kStagingPrefix[] = "BCK";
+
+}  // namespace
+
+bool TBackupFile::Backup(const std::vector<std::string>& specs,
+                         const std::string& archive_name) {
+  BackupRun run(*this, archive_name);
+  return run.Execute(specs);
+}
+
+BackupRun::BackupRun(TBackupFile& owner, const std::string& archive_name)
+    : bf_(owner),
+      fs_(*owner.services_.fs),
+      given_archive_name_(archive_name),
+      stream_mode_(archive_name == kStreamName),
+      max_size_(stream_mode_ ? 0 : owner.MaxSize_),
+      level_(ChunkZlibLevel(owner.CompressionLevel_)),
+      input_(kChunkSize),
+      output_(kChunkSize) {}
+
+BackupRun::~BackupRun() {
+  source_.reset();
+  volume_file_.reset();
+  if (!staging_name_.empty()) (void)fs_.DeleteFile(staging_name_);
+  DeleteFileIdList();
+  bf_.Busy_ = false;
+}
+
+bool BackupRun::Execute(const std::vector<std::string>& specs) {
+  bf_.ErrorCode_ = 0;
+  bf_.Busy_ = true;
+  FileSelection selection(fs_, bf_.BackupMode_, given_archive_name_);
+  for (const std::string& spec : specs) selection.AddFileSpec(spec);
+  selection_ = selection.TakeNames();
+
+  result_ = false;
+  bf_.ContinueFlag_ = true;
+  bf_.Progress("", 0);
+  bf_.TotalSize_ = 0;
+  bf_.FilesDone_ = 0;
+  Measure();
+  if (bf_.SaveFileID_) SaveFileIdList();
+  bf_.TotalSize_ = static_cast<int32_t>(std::min(total_size_, kMaxInt32));
+
+  StartArchive();
+  WriteEntries();
+  Finish();
+  if (result_ && bf_.SetArchiveFlag_) ClearArchiveAttributes();
+  DeleteFileIdList();
+
+  bf_.Progress("", 100);
+  bf_.Busy_ = false;
+  if (bf_.ErrorCode_ != 0) bf_.ReportError(bf_.ErrorCode_);
+  return result_;
+}
+
+void BackupRun::Fail(int32_t code) {
+  bf_.ErrorCode_ = code;
+  bf_.ContinueFlag_ = false;
+}
+
+// Opens every existing selected file once; an open failure leaves Backup as
+// its exception, before the archive exists.
+void BackupRun::Measure() {
+  for (const std::string& name : selection_) {
+    if (!fs_.FileExists(name)) continue;
+    const int64_t size = fs_.Open(name, platform::OpenMode::kRead)->Size();
+    total_size_ += size;
+    if (bf_.SaveFileID_) {
+      file_id_lines_ += name + '\t' + std::to_string(fs_.FileAge(name)) + '=' +
+                        std::to_string(size) + "\r\n";
+    }
+  }
+}
+
+void BackupRun::SaveFileIdList() {
+  file_id_name_ = fs_.CreateTempFile(fs_.TempPath(), "FID");
+  if (file_id_name_.empty()) return Fail(7);
+  try {
+    fs_.Open(file_id_name_, platform::OpenMode::kCreate)
+        ->WriteBuffer(file_id_lines_.data(), static_cast<int64_t>(file_id_lines_.size()));
+  } catch (const platform::Exception&) {
+    return Fail(7);
+  }
+  selection_.insert(selection_.begin(), file_id_name_);
+  file_id_listed_ = true;
+  total_size_ += static_cast<int64_t>(file_id_lines_.size());
+  file_id_lines_.clear();
+}
+
+void BackupRun::StartArchive() {
+  volume_number_ = 1;
+  archive_name_ = given_archive_name_;
+  bf_.FileCount_ = static_cast<int32_t>(selection_.size() - (file_id_listed_ ? 1 : 0));
+  bf_.BytesDone_ = 0;
+  bf_.ArchiveSize_ = 0;
+  // Sizes and counts of the format are signed 32-bit; a limit that lets no
+  // chunk onto a volume would chain empty volumes. Neither is started.
+  if (total_size_ > kMaxInt32 || (max_size_ != 0 && max_size_ < kMinVolumeSize)) {
+    return Fail(4);
+  }
+  try {
+    if (stream_mode_) {
+      if (bf_.BackupStream_ == nullptr) return Fail(4);
+      volume_ = bf_.BackupStream_;
+    } else {
+      CreateFirstVolume();
+    }
+    WriteText(bf_.BackupTitle_);
+    WriteInt32(*volume_, bf_.TotalSize_);
+    WriteInt32(*volume_, bf_.FileCount_);
+  } catch (const platform::Exception&) {
+    Fail(4);
+  }
+}
+
+void BackupRun::CreateFirstVolume() {
+  if (max_size_ != 0) {
+    volume_file_ = fs_.Open(archive_name_, platform::OpenMode::kCreate);
+  } else {
+    // What creating the archive in place would refuse is refused here too.
+    const int attributes = fs_.GetAttributes(archive_name_);
+    if (attributes >= 0 && (attributes & (platform::kFaDirectory | platform::kFaReadOnly))) {
+      throw platform::EFCreateError(archive_name_);
+    }
+    const std::string dir = platform::ExtractFilePath(fs_.ExpandFileName(archive_name_));
+    staging_name_ = fs_.CreateTempFile(dir, kStagingPrefix);
+    if (staging_name_.empty()) throw platform::EFCreateError(archive_name_);
+    volume_file_ = fs_.Open(staging_name_, platform::OpenMode::kCreate);
+  }
+  volume_ = volume_file_.get();
+}
+
+void BackupRun::WriteEntries() {
+  for (size_t i = 0; i < selection_.size(); ++i) {
+    if (!bf_.ContinueFlag_) break;
+    if (!fs_.FileExists(selection_[i])) continue;
+    WriteEntry(i);
+  }
+}
+
+void BackupRun::WriteEntry(size_t index) {
+  const bool is_file_id_list = file_id_listed_ && index == 0;
+  const std::string name = platform::Trim(selection_[index]);
+  bf_.CurrentFile_ = is_file_id_list ? std::string(kFileListName) : name;
+  try {
+    WriteText(bf_.CurrentFile_);
+  } catch (const platform::Exception&) {
+    return Fail(4);
+  }
+  bf_.CurrentFile_ = name;
+  try {
+    source_ = fs_.Open(name, platform::OpenMode::kRead);
+  } catch (const platform::Exception&) {
+    return Fail(1);
+  }
+  const int64_t size = source_->Size();
+  if (size < 0) {
+    source_.reset();
+    return Fail(1);
+  }
+  if (bf_.BytesDone_ + size > kMaxInt32) {
+    // The file grew past what the format can hold since it was measured.
+    source_.reset();
+    return Fail(4);
+  }
+  const int32_t date = source_->GetDate();
+  try {
+    WriteInt32(*volume_, date);
+  } catch (const platform::Exception&) {
+    source_.reset();
+    return Fail(4);
+  }
+  remaining_ = static_cast<int32_t>(size);
+  do {
+    WriteFileData();
+  } while (remaining_ > 0 && bf_.ContinueFlag_);
+  if (!is_file_id_list) ++bf_.FilesDone_;
+  source_.reset();
+  if (bf_.ContinueFlag_ && !is_file_id_list) written_.push_back({name, date, size});
+}
+
+void BackupRun::Finish() {
+  bool complete = false;
+  if (bf_.ContinueFlag_ && volume_ != nullptr) {
+    try {
+      WriteInt32(*volume_, 0);
+      complete = true;
+    } catch (const platform::Exception&) {
+      Fail(4);
+    }
+  }
+  selection_.clear();
+  volume_file_.reset();
+  volume_ = nullptr;
+  if (!staging_name_.empty()) {
+    if (complete && !fs_.ReplaceFile(staging_name_, given_archive_name_).ok()) {
+      complete = false;
+      Fail(4);
+    }
+    if (!complete) (void)fs_.DeleteFile(staging_name_);
+    staging_name_.clear();
+  }
+  result_ = complete;
+}
+
+void BackupRun::ClearArchiveAttributes() {
+  for (const WrittenEntry& entry : written_) {
+    try {
+      const auto file = fs_.Open(entry.name, platform::OpenMode::kRead);
+      if (file->GetDate() != entry.date || file->Size() != entry.size) continue;
+    } catch (const platform::Exception&) {
+      continue;
+    }
+    const int attributes = fs_.GetAttributes(entry.name);
+    if (attributes < 0 || !(attributes & platform::kFaArchive)) continue;
+    (void)fs_.SetAttributes(entry.name, attributes & ~platform::kFaArchive);
+  }
+}
+
+void BackupRun::DeleteFileIdList() {
+  if (!file_id_name_.empty() && fs_.FileExists(file_id_name_)) {
+    (void)fs_.DeleteFile(file_id_name_);
+  }
+}
+
+void BackupRun::WriteText(const std::string& text) {
+  WriteInt32(*volume_, static_cast<int32_t>(text.size()));
+  volume_->WriteBuffer(text.data(), static_cast<int64_t>(text.size()));
+}
+
+}  // namespace engine

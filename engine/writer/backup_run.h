@@ -1,0 +1,109 @@
+// One run of TBackupFile::Backup: the state it keeps from the selection to
+// the report, and its steps in order.
+//
+// The run selects the files, raises the first progress event, measures the
+// files (and saves the file-ID list to a temporary file), writes the header,
+// then one entry per file with its data block (WriteFileData, which also
+// changes volumes), and the end marker when nothing failed or stopped. It
+// then cleans up, raises the last progress event, clears Busy and reports
+// the recorded error once.
+//
+// Two safeguards go beyond writing in place. An archive written to a named
+// file without volumes is written under a temporary name in its directory
+// and put in the archive's place only when the run has succeeded, so a
+// failed or stopped run leaves the previous archive as it was. With
+// SetArchiveFlag, archive attributes are cleared only after a successful
+// run, and only for files that still have the date and size their entries
+// were written with, so that no file drops out of the next incremental
+// backup unless an archive holds its present content.
+#ifndef VASTOR_ENGINE_WRITER_BACKUP_RUN_H_
+#define VASTOR_ENGINE_WRITER_BACKUP_RUN_H_
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/backup_file.h"
+#include "platform/file_system.h"
+#include "platform/stream.h"
+
+namespace engine {
+
+class BackupRun {
+ public:
+  BackupRun(TBackupFile& owner, const std::string& archive_name);
+  // Also after an exception: releases the files, removes the temporary
+  // files and clears Busy.
+  ~BackupRun();
+  BackupRun(const BackupRun&) = delete;
+  BackupRun& operator=(const BackupRun&) = delete;
+
+  // Performs the whole run; true exactly when the archive is complete.
+  bool Execute(const std::vector<std::string>& specs);
+
+ private:
+  // A file whose entry was written in full, as it was when read.
+  struct WrittenEntry {
+    std::string name;
+    int32_t date;
+    int64_t size;
+  };
+
+  // Records a failure: ErrorCode := code, ContinueFlag cleared.
+  void Fail(int32_t code);
+
+  void Measure();
+  void SaveFileIdList();
+  void StartArchive();
+  void CreateFirstVolume();
+  void WriteEntries();
+  void WriteEntry(size_t index);
+  void Finish();
+  void ClearArchiveAttributes();
+  void DeleteFileIdList();
+
+  // Writes one data block of the source from its current position and, when
+  // the volume is full before the source ends, changes the volume.
+  void WriteFileData();
+  bool VolumeHasRoom();
+  // Fills the input area with up to one chunk of the source's remaining
+  // bytes; returns the count, 0 when the source delivers nothing.
+  int ReadChunk();
+  void WriteChunk();
+  void ChangeVolume();
+  void AddArchiveSize(int64_t bytes);
+  void WriteText(const std::string& text);
+
+  TBackupFile& bf_;
+  platform::FileSystem& fs_;
+  const std::string given_archive_name_;
+  const bool stream_mode_;
+  // The volume limit in force: 0 in stream mode, which has one volume.
+  const int32_t max_size_;
+  const int level_;
+
+  std::vector<std::string> selection_;
+  std::string file_id_lines_;
+  std::string file_id_name_;    // the file-ID list's temporary file
+  bool file_id_listed_ = false;  // the list heads the selection
+  int64_t total_size_ = 0;
+
+  std::string archive_name_;  // the current volume's file
+  std::string staging_name_;  // temporary file standing in for the archive
+  std::unique_ptr<platform::FileStream> volume_file_;
+  platform::Stream* volume_ = nullptr;
+  uint16_t volume_number_ = 0;
+
+  std::unique_ptr<platform::FileStream> source_;
+  int32_t remaining_ = 0;
+  std::vector<uint8_t> input_;
+  std::vector<uint8_t> output_;
+
+  std::vector<WrittenEntry> written_;
+  bool result_ = false;
+};
+
+}  // namespace engine
+
+#endif  // VASTOR_ENGINE_WRITER_BACKUP_RUN_H_

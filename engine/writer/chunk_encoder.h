@@ -1,0 +1,39 @@
+// Compression of one chunk of file data as a zlib stream of its own.
+//
+// A chunk's bytes are compressed in one call with the finish flag into an
+// output area of kChunkSize bytes. When the whole stream fits there, the
+// chunk is stored compressed, even if the stream is longer than its input;
+// when it does not fit, the input is stored as it is. Every chunk sets up and
+// ends its own stream, so each decodes alone.
+#ifndef VASTOR_ENGINE_WRITER_CHUNK_ENCODER_H_
+#define VASTOR_ENGINE_WRITER_CHUNK_ENCODER_H_
+
+#include <cstdint>
+
+#include "engine/backup_file.h"
+
+namespace engine {
+
+struct EncodedChunk {
+  enum Kind {
+    kCompressed,  // length bytes of the output area hold the zlib stream
+    kStored,      // the input is stored as it is; length is minus its count
+    kError,       // zlib could not set up or run the compression
+  };
+  Kind kind = kError;
+  // The chunk's length field: positive for a compressed chunk, negative for
+  // a stored one, 0 for an error.
+  int32_t length = 0;
+};
+
+// The zlib level of a compression level; a value outside the enumeration
+// gets a level that zlib refuses, so its chunks fail as compression errors.
+int ChunkZlibLevel(TCompressionLevel level);
+
+// Compresses count input bytes (1 to kChunkSize) at zlib level into output,
+// an area of kChunkSize bytes.
+EncodedChunk EncodeChunk(const uint8_t* input, int count, int level, uint8_t* output);
+
+}  // namespace engine
+
+#endif  // VASTOR_ENGINE_WRITER_CHUNK_ENCODER_H_

@@ -1,0 +1,100 @@
+// WriteFileData: one data block of the current source, cut into chunks, and
+// the change to the next volume when the current one is full.
+#include <cstdlib>
+#include <limits>
+#include <string>
+
+#include "engine/format.h"
+#include "engine/writer/backup_run.h"
+#include "engine/writer/chunk_encoder.h"
+#include "platform/paths.h"
+
+namespace engine {
+
+void BackupRun::WriteFileData() {
+  try {
+    volume_->WriteBuffer(kCurrentMagic, 4);
+    AddArchiveSize(4);
+    while (remaining_ > 0 && bf_.ContinueFlag_ && VolumeHasRoom()) {
+      const int n = ReadChunk();
+      if (n == 0) {
+        // The source shrank or failed to read: end the block here rather
+        // than turn the loop without input.
+        Fail(1);
+        break;
+      }
+      remaining_ -= n;
+      bf_.BytesDone_ += n;
+      const EncodedChunk chunk = EncodeChunk(input_.data(), n, level_, output_.data());
+      if (chunk.kind == EncodedChunk::kError) {
+        Fail(6);
+      } else {
+        WriteInt32(*volume_, chunk.length);
+        const uint8_t* payload =
+            chunk.kind == EncodedChunk::kCompressed ? output_.data() : input_.data();
+        volume_->WriteBuffer(payload, std::abs(chunk.length));
+        AddArchiveSize(4 + std::abs(static_cast<int64_t>(chunk.length)));
+      }
+      bf_.ProcessMessages();
+      bf_.Progress(bf_.CurrentFile_, Percentage(bf_.BytesDone_, bf_.TotalSize_));
+    }
+    WriteInt32(*volume_, 0);
+    if (remaining_ > 0 && bf_.ContinueFlag_) ChangeVolume();
+  } catch (...) {
+    // A write the volume did not take whole, a volume that could not be
+    // created, or an exception from a handler.
+    Fail(4);
+  }
+}
+
+bool BackupRun::VolumeHasRoom() {
+  return max_size_ == 0 ||
+         volume_->Position() < static_cast<int64_t>(max_size_) - kVolumeReserve;
+}
+
+int BackupRun::ReadChunk() {
+  const int wanted = remaining_ < kChunkSize ? remaining_ : kChunkSize;
+  int got = 0;
+  while (got < wanted) {
+    const int64_t n = source_->Read(input_.data() + got, wanted - got);
+    if (n <= 0) break;
+    got += static_cast<int>(n);
+  }
+  return got;
+}
+
+void BackupRun::ChangeVolume() {
+  if (volume_number_ >= kMaxVolumes) {
+    // The volume digits would repeat; the archive stays without its end.
+    return Fail(4);
+  }
+  ++volume_number_;
+  const std::string number = "00" + std::to_string(volume_number_);
+  const std::string digits = number.substr(number.size() - 3);
+  const std::string continuation = std::string(kContinuationPrefix) + digits;
+  WriteText(continuation);
+  volume_file_.reset();
+  volume_ = nullptr;
+
+  if (bf_.OnNeedDisk_) {
+    bf_.OnNeedDisk_(&bf_, volume_number_, bf_.ContinueFlag_);
+  } else {
+    const std::string question = "Please insert disk " + std::to_string(volume_number_) +
+                                 " and click OK to continue.";
+    bf_.ContinueFlag_ =
+        bf_.services_.boxes->Show(question, "Information", platform::BoxIcon::kInformation,
+                                  platform::BoxButtons::kOkCancel) == platform::BoxResult::kOk;
+  }
+  if (!bf_.ContinueFlag_) return;
+  archive_name_ = platform::ChangeFileExt(archive_name_, "." + digits);
+  volume_file_ = fs_.Open(archive_name_, platform::OpenMode::kCreate);
+  volume_ = volume_file_.get();
+}
+
+void BackupRun::AddArchiveSize(int64_t bytes) {
+  constexpr int64_t kMax = std::numeric_limits<int32_t>::max();
+  const int64_t sum = bf_.ArchiveSize_ + bytes;
+  bf_.ArchiveSize_ = static_cast<int32_t>(sum < kMax ? sum : kMax);
+}
+
+}  // namespace engine
