@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/reader/restore_notice.h"
 #include "platform/component.h"
 #include "platform/services.h"
 #include "platform/stream.h"
@@ -100,6 +101,13 @@ class TBackupFile : public TComponent {
   void SetRestoreStream(platform::Stream* stream) { RestoreStream_ = stream; }
   platform::Stream* BackupStream() const { return BackupStream_; }
   void SetBackupStream(platform::Stream* stream) { BackupStream_ = stream; }
+  // Drive letters (upper case) that stored names may reach when Restore has
+  // no target directory; an entry bound for another drive is refused.
+  const std::string& RestoreDrives() const { return RestoreDrives_; }
+  void SetRestoreDrives(const std::string& letters) { RestoreDrives_ = letters; }
+  // Told why Restore passes over or refuses an entry.
+  const TRestoreNoticeEvent& OnRestoreNotice() const { return OnRestoreNotice_; }
+  void SetOnRestoreNotice(TRestoreNoticeEvent handler) { OnRestoreNotice_ = std::move(handler); }
 
   // Writes the archive of the files that specs select; true exactly when the
   // end marker was written.
@@ -153,6 +161,9 @@ class TBackupFile : public TComponent {
   TNeedDiskEvent OnNeedDisk_;
   TRestoreFileEvent OnRestoreFile_;
   TBackupErrorEvent OnError_;
+  // Not part of the saved fields: safety and reporting of Restore.
+  std::string RestoreDrives_ = kDefaultRestoreDrives;
+  TRestoreNoticeEvent OnRestoreNotice_;
 };
 
 }  // namespace engine

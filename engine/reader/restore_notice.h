@@ -1,0 +1,33 @@
+// Why Restore passes over or refuses an entry, for callers that tell their
+// user (the command line does; the desktop program does not listen).
+#ifndef VASTOR_ENGINE_READER_RESTORE_NOTICE_H_
+#define VASTOR_ENGINE_READER_RESTORE_NOTICE_H_
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "platform/component.h"
+
+namespace engine {
+
+enum TRestoreNotice : uint8_t {
+  rnSkippedByMode,     // RestoreMode decided against the entry
+  rnSkippedByHandler,  // OnRestoreFile cleared DoRestore
+  rnNameRefused,       // the stored name would lead outside the target directory
+  rnDriveRefused,      // the stored name leads to a drive that is not allowed
+  rnNoDirectory,       // the target's directory could not be created
+};
+
+// StoredName: the entry's name in the archive; Filename: the target name.
+using TRestoreNoticeEvent =
+    std::function<void(platform::TObject* Sender, const std::string& StoredName,
+                       const std::string& Filename, TRestoreNotice Notice)>;
+
+// Every drive letter except Z:, which on the host names the root of the
+// file system and so is not a place that stored names may reach by default.
+inline constexpr const char* kDefaultRestoreDrives = "ABCDEFGHIJKLMNOPQRSTUVWXY";
+
+}  // namespace engine
+
+#endif  // VASTOR_ENGINE_READER_RESTORE_NOTICE_H_
