@@ -1,0 +1,75 @@
+#include "cli/console_environment.h"
+
+#include <cctype>
+
+#include "cli/console_errors.h"
+#include "platform/code_page.h"
+
+namespace cli {
+namespace {
+
+platform::Settings LoadSettings(const std::vector<std::string>& drives) {
+  platform::Settings settings = platform::Settings::Load(platform::Settings::DefaultPath());
+  for (const std::string& assignment : drives) {
+    try {
+      settings.MapDrive(assignment);
+    } catch (const platform::SettingsError& e) {
+      throw UsageError("--drive " + assignment + ": " + e.what());
+    }
+  }
+  return settings;
+}
+
+}  // namespace
+
+void AddConsoleOptions(CLI::App& command, ConsoleOptions& options) {
+  command.add_option("--drive", options.drives,
+                     "Map drive letter X to host folder DIR, over the settings file "
+                     "(repeatable)")
+      ->type_name("X=DIR");
+  command.add_flag("-q,--quiet", options.quiet, "Draw no progress bar");
+}
+
+ConsoleEnvironment::ConsoleEnvironment(const ConsoleOptions& options, bool assume_ok)
+    : settings_(LoadSettings(options.drives)),
+      fs_(platform::NewHostFileSystem(settings_)),
+      progress_(!options.quiet && ConsoleProgress::StderrIsTerminal()),
+      console_boxes_("Vastor", assume_ok),
+      boxes_(console_boxes_, progress_) {
+  services_.fs = fs_.get();
+  services_.boxes = &boxes_;
+  services_.loop = &loop_;
+}
+
+std::string ConsoleEnvironment::ToCodePage(const std::string& utf8,
+                                           const std::string& what) const {
+  std::optional<std::string> text = platform::CodePage::Current().FromUtf8(utf8);
+  if (!text) {
+    throw UsageError(what + " \"" + utf8 + "\" holds a character that code page " +
+                     std::to_string(platform::CodePage::Current().Number()) +
+                     " cannot express");
+  }
+  return *text;
+}
+
+std::string ConsoleEnvironment::ToDrivePath(const std::string& utf8,
+                                            const std::string& what) const {
+  const std::string path = ToCodePage(utf8, what);
+  if (IsDrivePath(utf8)) return path;
+  std::string drive_path = platform::HostToDrivePath(settings_, utf8);
+  if (drive_path.empty()) {
+    throw UsageError(what + " \"" + utf8 + "\" lies on no mapped drive (map one with --drive)");
+  }
+  return drive_path;
+}
+
+bool ConsoleEnvironment::IsDrivePath(const std::string& path) {
+  return path.size() >= 2 && std::isalpha(static_cast<unsigned char>(path[0])) &&
+         path[1] == ':';
+}
+
+std::string ConsoleEnvironment::ToUtf8(const std::string& text) {
+  return platform::CodePage::Current().ToUtf8(text);
+}
+
+}  // namespace cli

@@ -1,0 +1,68 @@
+// The platform as bck sets it up for one command: the settings file with the
+// drives of --drive over it, a host file system on that drive map (which
+// selects the settings' code page), message boxes on the terminal and no
+// event loop. Also turns command-line arguments (UTF-8) into the engine's
+// texts (code page) and paths (drive paths).
+#ifndef VASTOR_CLI_CONSOLE_ENVIRONMENT_H_
+#define VASTOR_CLI_CONSOLE_ENVIRONMENT_H_
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <CLI/CLI.hpp>
+
+#include "cli/console_progress.h"
+#include "platform/console_message_boxes.h"
+#include "platform/event_loop.h"
+#include "platform/services.h"
+#include "platform/settings.h"
+
+namespace cli {
+
+// The options every command that touches drives shares.
+struct ConsoleOptions {
+  std::vector<std::string> drives;  // "X=DIR" of each --drive, in order
+  bool quiet = false;
+};
+
+// Adds --drive and --quiet to a command.
+void AddConsoleOptions(CLI::App& command, ConsoleOptions& options);
+
+class ConsoleEnvironment {
+ public:
+  // Raises UsageError for a malformed --drive and platform::SettingsError
+  // for a settings file that cannot be used. assume_ok answers every box OK.
+  ConsoleEnvironment(const ConsoleOptions& options, bool assume_ok);
+
+  const platform::Settings& settings() const { return settings_; }
+  const platform::Services& services() const { return services_; }
+  platform::FileSystem& fs() { return *fs_; }
+  ConsoleProgress& progress() { return progress_; }
+
+  // A text argument in the code page; UsageError naming it (what) when the
+  // code page lacks one of its characters.
+  std::string ToCodePage(const std::string& utf8, const std::string& what) const;
+  // A path argument as a drive path: one that begins with a letter and ":"
+  // is one already; any other is a host path (relative ones from the
+  // working directory) turned into the drive path of the drive that holds
+  // it. UsageError when no drive holds it.
+  std::string ToDrivePath(const std::string& utf8, const std::string& what) const;
+  // True for a path that begins with a drive letter and ":".
+  static bool IsDrivePath(const std::string& path);
+  // An engine text (code page) for the terminal.
+  static std::string ToUtf8(const std::string& text);
+
+ private:
+  platform::Settings settings_;
+  std::unique_ptr<platform::FileSystem> fs_;
+  ConsoleProgress progress_;
+  platform::ConsoleMessageBoxes console_boxes_;
+  ProgressSafeBoxes boxes_;
+  platform::NoEventLoop loop_;
+  platform::Services services_;
+};
+
+}  // namespace cli
+
+#endif  // VASTOR_CLI_CONSOLE_ENVIRONMENT_H_

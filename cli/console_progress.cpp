@@ -1,0 +1,65 @@
+#include "cli/console_progress.h"
+
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <cstdio>
+
+namespace cli {
+namespace {
+
+constexpr int kBarWidth = 20;
+constexpr int kDefaultColumns = 80;
+
+int TerminalColumns() {
+  winsize size{};
+  if (ioctl(STDERR_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0) return size.ws_col;
+  return kDefaultColumns;
+}
+
+// The last columns of a UTF-8 text, cut at a character boundary, with "..."
+// in front when cut: the end of a path says most.
+std::string Tail(const std::string& text, int columns) {
+  int count = 0;
+  for (unsigned char c : text) count += (c & 0xC0) != 0x80;
+  if (count <= columns) return text;
+  int skip = count - columns + 3;
+  size_t at = 0;
+  while (at < text.size() && (skip > 0 || (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80)) {
+    if ((static_cast<unsigned char>(text[at]) & 0xC0) != 0x80) --skip;
+    ++at;
+  }
+  return "..." + text.substr(at);
+}
+
+}  // namespace
+
+bool ConsoleProgress::StderrIsTerminal() { return isatty(STDERR_FILENO) == 1; }
+
+void ConsoleProgress::Show(int percent, const std::string& file) {
+  if (!enabled_) return;
+  const int filled = percent * kBarWidth / 100;
+  const std::string bar = std::string(filled, '#') + std::string(kBarWidth - filled, '-');
+  // "\r[bar] 100% " takes kBarWidth + 8 columns; keep one free for the cursor.
+  const int room = TerminalColumns() - kBarWidth - 9;
+  const std::string name = room > 3 ? Tail(file, room) : std::string();
+  std::fprintf(stderr, "\r[%s] %3d%% %s\033[K", bar.c_str(), percent, name.c_str());
+  std::fflush(stderr);
+  line_open_ = true;
+}
+
+void ConsoleProgress::EndLine() {
+  if (!line_open_) return;
+  std::fputc('\n', stderr);
+  std::fflush(stderr);
+  line_open_ = false;
+}
+
+platform::BoxResult ProgressSafeBoxes::Show(const std::string& text, const std::string& caption,
+                                            platform::BoxIcon icon,
+                                            platform::BoxButtons buttons) {
+  progress_.EndLine();
+  return boxes_.Show(text, caption, icon, buttons);
+}
+
+}  // namespace cli

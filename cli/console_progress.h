@@ -1,0 +1,45 @@
+// The progress bar that bck draws on standard error while an operation runs,
+// and the message boxes that keep it off the lines of their questions.
+#ifndef VASTOR_CLI_CONSOLE_PROGRESS_H_
+#define VASTOR_CLI_CONSOLE_PROGRESS_H_
+
+#include <string>
+
+#include "platform/message_boxes.h"
+
+namespace cli {
+
+class ConsoleProgress {
+ public:
+  // Draws nothing unless enabled.
+  explicit ConsoleProgress(bool enabled) : enabled_(enabled) {}
+  // True when standard error is a terminal.
+  static bool StderrIsTerminal();
+
+  // Redraws the bar: percent (0 to 100) and the current file (UTF-8).
+  void Show(int percent, const std::string& file);
+  // Ends the bar's line, so that what follows starts on a fresh one.
+  void EndLine();
+
+ private:
+  bool enabled_;
+  bool line_open_ = false;
+};
+
+// Forwards to other boxes after ending the progress bar's line.
+class ProgressSafeBoxes final : public platform::MessageBoxes {
+ public:
+  ProgressSafeBoxes(platform::MessageBoxes& boxes, ConsoleProgress& progress)
+      : boxes_(boxes), progress_(progress) {}
+  platform::BoxResult Show(const std::string& text, const std::string& caption,
+                           platform::BoxIcon icon, platform::BoxButtons buttons) override;
+  std::string ApplicationTitle() const override { return boxes_.ApplicationTitle(); }
+
+ private:
+  platform::MessageBoxes& boxes_;
+  ConsoleProgress& progress_;
+};
+
+}  // namespace cli
+
+#endif  // VASTOR_CLI_CONSOLE_PROGRESS_H_
