@@ -1,0 +1,342 @@
+#include "engine/reader/archive_inspector.h"
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <vector>
+
+#include "engine/format.h"
+#include "engine/lzrw1kh/lzrw_decompress.h"
+#include "engine/reader/restore_run.h"
+#include "engine/zlib_alloc.h"
+#include "platform/errors.h"
+#include "platform/paths.h"
+
+namespace engine {
+namespace {
+
+// Damage after which nothing more of the archive can be read.
+struct WalkEnds {};
+
+struct StreamCheck {
+  int produced = 0;  // at most kChunkSize + 1
+  bool complete = false;
+  int unused_input = 0;
+  std::string error;  // zlib's word for a damaged stream
+};
+
+// Inflates a whole chunk into an area one byte larger than a chunk, so that
+// a stream that would give more than a chunk shows.
+StreamCheck CheckStream(const uint8_t* input, int size, uint8_t* output) {
+  StreamCheck check;
+  z_stream stream{};
+  UseEngineAllocator(stream);
+  stream.next_in = const_cast<Bytef*>(input);
+  stream.avail_in = static_cast<uInt>(size);
+  stream.next_out = output;
+  stream.avail_out = kChunkSize + 1;
+  if (inflateInit(&stream) != Z_OK) {
+    check.error = "cannot be set up";
+    return check;
+  }
+  const int code = inflate(&stream, Z_NO_FLUSH);
+  check.produced = kChunkSize + 1 - static_cast<int>(stream.avail_out);
+  check.unused_input = static_cast<int>(stream.avail_in);
+  check.complete = code == Z_STREAM_END;
+  if (code == Z_NEED_DICT) {
+    check.error = "needs a preset dictionary";
+  } else if (code < 0) {
+    check.error = stream.msg != nullptr ? stream.msg : "error " + std::to_string(code);
+  }
+  inflateEnd(&stream);
+  return check;
+}
+
+class Walk {
+ public:
+  Walk(platform::FileSystem* fs, const InspectionCallbacks& callbacks, std::string name,
+       platform::Stream* stream)
+      : fs_(fs), callbacks_(callbacks), volume_name_(std::move(name)), volume_(stream),
+        input_(lzrw1kh::kLzrwBufferSize), output_(lzrw1kh::kLzrwBufferSize) {}
+
+  InspectionSummary Run();
+
+ private:
+  void Problem(const std::string& what);
+  [[noreturn]] void Stop(const std::string& what) {
+    Problem(what);
+    throw WalkEnds{};
+  }
+  void Read(void* buffer, int64_t count, const char* what);
+  int32_t ReadInt(const char* what);
+  bool AtEndOfVolume();
+
+  void OpenFirstVolume();
+  void ReadHeader();
+  void ReadRecords();
+  void BeginEntry(const std::string& name);
+  void FinishEntry();
+  void ReadBlock();
+  void ReadCurrentBlock();
+  void ReadLegacyBlock();
+  void CountChunk(int64_t produced);
+  void NextVolume(const std::string& record);
+
+  platform::FileSystem* fs_;
+  const InspectionCallbacks& callbacks_;
+  InspectionSummary summary_;
+
+  std::string volume_name_;
+  std::unique_ptr<platform::FileStream> volume_file_;
+  platform::Stream* volume_;
+  int volume_number_ = 1;
+
+  bool in_entry_ = false;
+  InspectedEntry entry_;
+  int64_t chunk_number_ = 0;
+  bool short_chunk_seen_ = false;
+
+  std::vector<uint8_t> input_;
+  std::vector<uint8_t> output_;
+};
+
+InspectionSummary Walk::Run() {
+  try {
+    OpenFirstVolume();
+    ReadHeader();
+    ReadRecords();
+  } catch (const WalkEnds&) {
+  }
+  FinishEntry();
+  return summary_;
+}
+
+void Walk::Problem(const std::string& what) {
+  ++summary_.problems;
+  if (!callbacks_.problem) return;
+  ArchiveProblem problem;
+  problem.volume = volume_number_;
+  problem.volume_name = volume_name_;
+  if (in_entry_) problem.entry = entry_.name;
+  problem.what = what;
+  callbacks_.problem(problem);
+}
+
+void Walk::Read(void* buffer, int64_t count, const char* what) {
+  try {
+    volume_->ReadBuffer(buffer, count);
+  } catch (const platform::Exception&) {
+    Stop(std::string("the volume ends inside ") + what);
+  }
+}
+
+int32_t Walk::ReadInt(const char* what) {
+  uint8_t b[4];
+  Read(b, 4, what);
+  return static_cast<int32_t>(static_cast<uint32_t>(b[0]) | static_cast<uint32_t>(b[1]) << 8 |
+                              static_cast<uint32_t>(b[2]) << 16 |
+                              static_cast<uint32_t>(b[3]) << 24);
+}
+
+bool Walk::AtEndOfVolume() {
+  uint8_t probe;
+  return volume_->Read(&probe, 1) == 0;
+}
+
+void Walk::OpenFirstVolume() {
+  if (volume_ == nullptr) {
+    try {
+      volume_file_ = fs_->Open(volume_name_, platform::OpenMode::kRead);
+    } catch (const platform::Exception&) {
+      Stop("the archive cannot be opened");
+    }
+    volume_ = volume_file_.get();
+  }
+  summary_.volumes = 1;
+  if (callbacks_.volume) callbacks_.volume(1, volume_name_);
+}
+
+void Walk::ReadHeader() {
+  InspectedHeader header;
+  const int32_t title_length = ReadInt("the header");
+  if (title_length < 0) Stop("the header's title length is negative");
+  int64_t left = title_length;
+  while (left > 0) {
+    uint8_t piece[4096];
+    const int64_t n = std::min<int64_t>(left, sizeof piece);
+    Read(piece, n, "the header");
+    const size_t room = ArchiveInspector::kMaxShownTitle - header.title.size();
+    header.title.append(reinterpret_cast<const char*>(piece),
+                        static_cast<size_t>(std::min<int64_t>(n, static_cast<int64_t>(room))));
+    left -= n;
+  }
+  header.total_size = ReadInt("the header");
+  header.file_count = ReadInt("the header");
+  summary_.header_read = true;
+  if (callbacks_.header) callbacks_.header(header);
+}
+
+void Walk::ReadRecords() {
+  for (;;) {
+    const int32_t length = ReadInt("a record length");
+    if (length == 0) {
+      FinishEntry();
+      summary_.end_marker = true;
+      if (volume_file_ != nullptr && !AtEndOfVolume()) Problem("bytes follow the end marker");
+      return;
+    }
+    if (length < 0) {
+      Problem("a negative record length (" + std::to_string(length) + ")");
+      continue;
+    }
+    if (length > kMaxRecordLength) {
+      Stop("a record length of " + std::to_string(length) + " bytes");
+    }
+    std::string name(static_cast<size_t>(length), '\0');
+    Read(name.data(), length, "a record's name");
+    if (name.starts_with(kContinuationPrefix)) {
+      NextVolume(name);
+    } else {
+      BeginEntry(name);
+      entry_.date = ReadInt("an entry's date");
+      ReadBlock();
+    }
+  }
+}
+
+void Walk::BeginEntry(const std::string& name) {
+  FinishEntry();
+  const bool file_list = name == kFileListName;
+  entry_ = InspectedEntry{};
+  entry_.name = name;
+  entry_.file_list = file_list;
+  entry_.first_volume = entry_.last_volume = volume_number_;
+  in_entry_ = true;
+  chunk_number_ = 0;
+  short_chunk_seen_ = false;
+  if (file_list && summary_.entries > 0) Problem("the file-ID list is not the first entry");
+}
+
+void Walk::FinishEntry() {
+  if (!in_entry_) return;
+  if (!entry_.file_list) ++summary_.entries;
+  if (callbacks_.entry) callbacks_.entry(entry_);
+  in_entry_ = false;
+}
+
+void Walk::ReadBlock() {
+  uint8_t magic[4];
+  Read(magic, 4, "a data block's magic");
+  switch (ProbeBlockMagic(magic)) {
+    case BlockKind::kCurrent:
+      ReadCurrentBlock();
+      return;
+    case BlockKind::kLegacy:
+      entry_.legacy = true;
+      ReadLegacyBlock();
+      return;
+    case BlockKind::kUnknown:
+      Stop("not a data block (unknown magic)");
+  }
+}
+
+void Walk::CountChunk(int64_t produced) {
+  if (produced == 0) Problem("chunk " + std::to_string(chunk_number_) + " holds no data");
+  if (produced < kChunkSize) short_chunk_seen_ = true;
+  entry_.size += produced;
+}
+
+void Walk::ReadCurrentBlock() {
+  for (;;) {
+    const int32_t length = ReadInt("a chunk length");
+    if (length == 0) return;
+    ++chunk_number_;
+    const std::string chunk = "chunk " + std::to_string(chunk_number_);
+    const int64_t size = std::llabs(static_cast<int64_t>(length));
+    if (size > kChunkSize) Stop(chunk + " is " + std::to_string(size) + " bytes long");
+    if (short_chunk_seen_) Problem(chunk + " follows a chunk of fewer than 16384 bytes");
+    Read(input_.data(), size, "a chunk");
+    if (length < 0) {
+      CountChunk(size);
+      continue;
+    }
+    const StreamCheck check = CheckStream(input_.data(), static_cast<int>(size), output_.data());
+    if (!check.error.empty()) {
+      Problem(chunk + ": the zlib stream is damaged (" + check.error + ")");
+    } else if (check.produced > kChunkSize) {
+      Problem(chunk + ": the zlib stream gives more than 16384 bytes");
+    } else if (!check.complete) {
+      Problem(chunk + ": the zlib stream ends early");
+    } else if (check.unused_input > 0) {
+      Problem(chunk + ": " + std::to_string(check.unused_input) +
+              " bytes follow the zlib stream");
+    }
+    CountChunk(std::min(check.produced, kChunkSize));
+  }
+}
+
+void Walk::ReadLegacyBlock() {
+  int64_t remainder = ReadInt("a legacy block's length");
+  while (remainder > 0) {
+    const int32_t length = ReadInt("a chunk length");
+    ++chunk_number_;
+    const std::string chunk = "chunk " + std::to_string(chunk_number_);
+    if (length < 1 || length > lzrw1kh::kLzrwBufferSize) {
+      Stop(chunk + " has the length " + std::to_string(length));
+    }
+    Read(input_.data(), length, "a chunk");
+    const lzrw1kh::LzrwResult decoded =
+        lzrw1kh::LzrwDecompress(input_.data(), output_.data(), static_cast<uint16_t>(length));
+    if (!decoded.ok) Problem(chunk + ": the LZRW1-KH data is malformed");
+    entry_.size += decoded.produced;
+    remainder -= static_cast<int64_t>(length) + 4;
+  }
+  if (remainder < 0) Problem("the legacy block's length does not match its chunks");
+}
+
+void Walk::NextVolume(const std::string& record) {
+  if (!in_entry_) Stop("a continuation record before any file entry");
+  if (volume_file_ == nullptr) Stop("a continuation record in an archive of one volume");
+  const std::string digits = record.substr(kContinuationPrefix.size());
+  const bool well_formed =
+      digits.size() == 3 && std::all_of(digits.begin(), digits.end(),
+                                        [](char c) { return c >= '0' && c <= '9'; });
+  if (!well_formed) Stop("a malformed continuation record");
+  const int next = std::stoi(digits);
+  if (next != volume_number_ + 1) {
+    Stop("the continuation record names volume " + std::to_string(next));
+  }
+  if (!AtEndOfVolume()) Problem("bytes follow the continuation record");
+
+  const std::string next_name = platform::ChangeFileExt(volume_name_, "." + digits);
+  volume_ = nullptr;
+  volume_file_.reset();
+  volume_number_ = next;
+  volume_name_ = next_name;
+  if (!fs_->FileExists(next_name)) Stop("the volume is missing");
+  try {
+    volume_file_ = fs_->Open(next_name, platform::OpenMode::kRead);
+  } catch (const platform::Exception&) {
+    Stop("the volume cannot be opened");
+  }
+  volume_ = volume_file_.get();
+  ++summary_.volumes;
+  if (callbacks_.volume) callbacks_.volume(next, next_name);
+  entry_.last_volume = next;
+  ReadBlock();
+}
+
+}  // namespace
+
+InspectionSummary ArchiveInspector::Inspect(const std::string& archive_name,
+                                            const InspectionCallbacks& callbacks) {
+  return Walk(&fs_, callbacks, archive_name, nullptr).Run();
+}
+
+InspectionSummary ArchiveInspector::Inspect(platform::Stream& stream,
+                                            const InspectionCallbacks& callbacks) {
+  return Walk(&fs_, callbacks, std::string(kStreamName), &stream).Run();
+}
+
+}  // namespace engine
