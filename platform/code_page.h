@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 namespace platform {
 
@@ -16,7 +17,9 @@ class CodePage {
   // The process-wide code page; 1250 until Select is called.
   static CodePage& Current();
   // Makes code page number (1250, 1252, ...) current; throws
-  // std::invalid_argument when iconv does not know it.
+  // std::invalid_argument when iconv does not know it or it is not a
+  // single-byte code page. Called at start-up, before other threads use
+  // Current().
   static void Select(int number);
 
   int Number() const { return number_; }
@@ -27,6 +30,8 @@ class CodePage {
   std::string FromUtf8Lossy(std::string_view utf8) const;
   // The code page to UTF-8 (every byte has a character or becomes U+FFFD).
   std::string ToUtf8(std::string_view ansi) const;
+  // The code page to UTF-8; nullopt when a byte has no character.
+  std::optional<std::string> ToUtf8Exact(std::string_view ansi) const;
 
   char ToUpper(char c) const { return static_cast<char>(upper_[static_cast<unsigned char>(c)]); }
   char ToLower(char c) const { return static_cast<char>(lower_[static_cast<unsigned char>(c)]); }
@@ -38,12 +43,18 @@ class CodePage {
     return CompareText(a, b) == 0;
   }
 
+  // Throws std::invalid_argument like Select.
   explicit CodePage(int number);
 
  private:
+  static constexpr char32_t kNoCharacter = 0xFFFFFFFF;
+
   int number_;
   unsigned char upper_[256];
   unsigned char lower_[256];
+  // The tables are read from iconv once; conversions then need no iconv.
+  char32_t to_unicode_[256];
+  std::unordered_map<char32_t, unsigned char> from_unicode_;
 };
 
 }  // namespace platform

@@ -26,8 +26,20 @@ void SetDefaultServices(const Services& services);
 // A file system on the host for the given settings: selects the settings'
 // code page, maps their drives (creating the default drive folders) and
 // starts in the drive path of the host's working directory when a drive
-// holds it, else in "C:\".
+// holds it, else in "C:\". Its calls may be made from one thread at a time.
 std::unique_ptr<FileSystem> NewHostFileSystem(const Settings& settings);
+
+// Choices of the host file system that tests make.
+struct HostOptions {
+  // Keep DOS attributes in extended attributes where the file system has
+  // them; false keeps them only in the state folder's store.
+  bool use_xattrs = true;
+  // The folder of the store for file systems without extended attributes;
+  // empty means $XDG_STATE_HOME/vastor-backup (~/.local/state when unset).
+  std::string state_dir;
+};
+std::unique_ptr<FileSystem> NewHostFileSystem(const Settings& settings,
+                                              const HostOptions& options);
 
 // The drive path (ANSI) of a host path (UTF-8; relative to the working
 // directory), by the longest mapped root that contains it; empty when no

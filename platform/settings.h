@@ -38,6 +38,9 @@ struct Settings {
   static Settings Defaults();
   // The path of the settings file by the rule above.
   static std::string DefaultPath();
+  // The folder of the program's own state: $XDG_STATE_HOME/vastor-backup
+  // (~/.local/state when unset).
+  static std::string StateDir();
   // Defaults overridden by the file at path; a missing file gives the
   // defaults; a malformed one raises SettingsError.
   static Settings Load(const std::string& path);

@@ -1,8 +1,8 @@
 // Outcome of a file-system operation that the callers may ignore or turn into
 // an error of their own. The code follows Windows' numbering (2 file not
 // found, 3 path not found, 5 access denied, 80 file exists, 112 disk full,
-// 145 directory not empty), so that "I/O error %d" reads the same on every
-// host.
+// 145 directory not empty, 183 already exists, 267 not a directory), so that
+// "I/O error %d" reads the same on every host.
 #ifndef VASTOR_PLATFORM_STATUS_H_
 #define VASTOR_PLATFORM_STATUS_H_
 
@@ -15,15 +15,23 @@ enum WinError : int {
   kErrorSuccess = 0,
   kErrorFileNotFound = 2,
   kErrorPathNotFound = 3,
+  kErrorTooManyOpenFiles = 4,
   kErrorAccessDenied = 5,
+  kErrorNotEnoughMemory = 8,
   kErrorInvalidData = 13,
+  kErrorNotSameDevice = 17,
   kErrorWriteProtect = 19,
+  kErrorGenFailure = 31,
+  kErrorSharingViolation = 32,
   kErrorFileExists = 80,
   kErrorInvalidParameter = 87,
   kErrorDiskFull = 112,
   kErrorInvalidName = 123,
   kErrorDirNotEmpty = 145,
   kErrorAlreadyExists = 183,
+  kErrorFilenameExcedRange = 206,
+  kErrorDirectory = 267,
+  kErrorFileTooLarge = 223,
 };
 
 class [[nodiscard]] Status {

@@ -1,0 +1,169 @@
+#include "platform/code_page.h"
+
+#include <errno.h>
+#include <iconv.h>
+
+#include <algorithm>
+#include <memory>
+#include <stdexcept>
+#include <vector>
+
+#include "platform/unicode.h"
+
+namespace platform {
+namespace {
+
+// Every page ever selected stays alive, so a reference taken from Current()
+// never dangles.
+std::vector<std::unique_ptr<CodePage>>& Pages() {
+  static std::vector<std::unique_ptr<CodePage>> pages;
+  return pages;
+}
+
+CodePage*& CurrentPage() {
+  static CodePage* current = [] {
+    Pages().push_back(std::make_unique<CodePage>(1250));
+    return Pages().back().get();
+  }();
+  return current;
+}
+
+struct IconvCloser {
+  void operator()(void* cd) const { iconv_close(static_cast<iconv_t>(cd)); }
+};
+
+// Fills table[b] with the code point of byte b (kNoCharacter when b has
+// none); throws when iconv does not know the page or a byte begins a longer
+// sequence.
+void ReadTable(int number, char32_t kNoCharacter, char32_t* table) {
+  const std::string name = "CP" + std::to_string(number);
+  iconv_t cd = iconv_open("UTF-32LE", name.c_str());
+  if (cd == reinterpret_cast<iconv_t>(-1)) {
+    throw std::invalid_argument("Unknown code page " + std::to_string(number));
+  }
+  std::unique_ptr<void, IconvCloser> guard(cd);
+  for (int b = 0; b < 256; ++b) {
+    char in = static_cast<char>(b);
+    unsigned char out[8] = {};
+    char* in_ptr = &in;
+    size_t in_left = 1;
+    char* out_ptr = reinterpret_cast<char*>(out);
+    size_t out_left = sizeof(out);
+    iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    const size_t r = iconv(cd, &in_ptr, &in_left, &out_ptr, &out_left);
+    if (r == static_cast<size_t>(-1)) {
+      if (errno == EINVAL) {
+        throw std::invalid_argument("Code page " + std::to_string(number) +
+                                    " is not a single-byte code page");
+      }
+      table[b] = kNoCharacter;
+      continue;
+    }
+    if (sizeof(out) - out_left != 4) {
+      table[b] = kNoCharacter;
+      continue;
+    }
+    table[b] = out[0] | (out[1] << 8) | (out[2] << 16) | (static_cast<char32_t>(out[3]) << 24);
+  }
+}
+
+}  // namespace
+
+CodePage& CodePage::Current() { return *CurrentPage(); }
+
+void CodePage::Select(int number) {
+  CodePage*& current = CurrentPage();
+  for (const auto& page : Pages()) {
+    if (page->Number() == number) {
+      current = page.get();
+      return;
+    }
+  }
+  Pages().push_back(std::make_unique<CodePage>(number));
+  current = Pages().back().get();
+}
+
+CodePage::CodePage(int number) : number_(number) {
+  ReadTable(number, kNoCharacter, to_unicode_);
+  for (int b = 255; b >= 0; --b) {
+    if (to_unicode_[b] != kNoCharacter) from_unicode_[to_unicode_[b]] = static_cast<unsigned char>(b);
+  }
+  for (int b = 0; b < 256; ++b) {
+    upper_[b] = lower_[b] = static_cast<unsigned char>(b);
+    const char32_t c = to_unicode_[b];
+    if (c == kNoCharacter) continue;
+    const auto up = from_unicode_.find(UnicodeToUpper(c));
+    if (up != from_unicode_.end()) upper_[b] = up->second;
+    const auto low = from_unicode_.find(UnicodeToLower(c));
+    if (low != from_unicode_.end()) lower_[b] = low->second;
+  }
+}
+
+std::optional<std::string> CodePage::FromUtf8(std::string_view utf8) const {
+  std::string out;
+  out.reserve(utf8.size());
+  size_t pos = 0;
+  while (pos < utf8.size()) {
+    const auto it = from_unicode_.find(DecodeUtf8(utf8, &pos));
+    if (it == from_unicode_.end()) return std::nullopt;
+    out.push_back(static_cast<char>(it->second));
+  }
+  return out;
+}
+
+std::string CodePage::FromUtf8Lossy(std::string_view utf8) const {
+  std::string out;
+  out.reserve(utf8.size());
+  size_t pos = 0;
+  while (pos < utf8.size()) {
+    const auto it = from_unicode_.find(DecodeUtf8(utf8, &pos));
+    out.push_back(it == from_unicode_.end() ? '?' : static_cast<char>(it->second));
+  }
+  return out;
+}
+
+std::string CodePage::ToUtf8(std::string_view ansi) const {
+  std::string out;
+  out.reserve(ansi.size());
+  for (const char ch : ansi) {
+    const char32_t c = to_unicode_[static_cast<unsigned char>(ch)];
+    AppendUtf8(c == kNoCharacter ? 0xFFFD : c, &out);
+  }
+  return out;
+}
+
+std::optional<std::string> CodePage::ToUtf8Exact(std::string_view ansi) const {
+  std::string out;
+  out.reserve(ansi.size());
+  for (const char ch : ansi) {
+    const char32_t c = to_unicode_[static_cast<unsigned char>(ch)];
+    if (c == kNoCharacter) return std::nullopt;
+    AppendUtf8(c, &out);
+  }
+  return out;
+}
+
+std::string CodePage::UpperCase(std::string_view text) const {
+  std::string out(text);
+  for (char& c : out) c = ToUpper(c);
+  return out;
+}
+
+std::string CodePage::LowerCase(std::string_view text) const {
+  std::string out(text);
+  for (char& c : out) c = ToLower(c);
+  return out;
+}
+
+int CodePage::CompareText(std::string_view a, std::string_view b) const {
+  const size_t n = std::min(a.size(), b.size());
+  for (size_t i = 0; i < n; ++i) {
+    const int ca = static_cast<unsigned char>(ToUpper(a[i]));
+    const int cb = static_cast<unsigned char>(ToUpper(b[i]));
+    if (ca != cb) return ca - cb;
+  }
+  if (a.size() == b.size()) return 0;
+  return a.size() < b.size() ? -1 : 1;
+}
+
+}  // namespace platform

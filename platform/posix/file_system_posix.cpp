@@ -1,0 +1,381 @@
+// The host file system: drive letters mapped to host folders, names in the
+// ANSI code page of the settings, DOS attributes kept in an AttributeStore.
+#include <dirent.h>
+#include <errno.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+
+#include "platform/code_page.h"
+#include "platform/errors.h"
+#include "platform/fat_time.h"
+#include "platform/paths.h"
+#include "platform/posix/attribute_store.h"
+#include "platform/posix/drive_namespace.h"
+#include "platform/posix/errno_status.h"
+#include "platform/posix/file_stream_posix.h"
+#include "platform/posix/name_order.h"
+#include "platform/services.h"
+
+namespace platform {
+namespace posix {
+namespace {
+
+constexpr int kAdmissionBits = kFaHidden | kFaSysFile | kFaVolumeId | kFaDirectory;
+
+bool IsFile(const HostEntry& e) { return e.exists && S_ISREG(e.st.st_mode); }
+bool IsDirectory(const HostEntry& e) { return e.exists && S_ISDIR(e.st.st_mode); }
+bool IsReadOnlyFile(const HostEntry& e) { return IsFile(e) && (e.st.st_mode & S_IWUSR) == 0; }
+
+Status Error(int code, const std::string& context, const char* what) {
+  return Status::Error(code, context + ": " + what);
+}
+
+std::string HostParent(const std::string& host) {
+  const size_t slash = host.find_last_of('/');
+  return slash == 0 ? "/" : host.substr(0, slash);
+}
+
+struct DirCloser {
+  void operator()(DIR* dir) const { closedir(dir); }
+};
+
+class PosixFileSystem final : public FileSystem {
+ public:
+  PosixFileSystem(const Settings& settings, std::unique_ptr<AttributeStore> store,
+                  std::string temp_path, std::string current_dir)
+      : map_(settings.drives),
+        store_(std::move(store)),
+        temp_path_(std::move(temp_path)),
+        current_dir_(std::move(current_dir)) {}
+
+  bool FileExists(const std::string& path) override { return IsFile(Locate(path)); }
+
+  bool DirectoryExists(const std::string& path) override { return IsDirectory(Locate(path)); }
+
+  int32_t FileAge(const std::string& path) override {
+    const HostEntry e = Locate(path);
+    return IsFile(e) ? UnixToFatTime(e.st.st_mtim.tv_sec) : -1;
+  }
+
+  int GetAttributes(const std::string& path) override {
+    const HostEntry e = Locate(path);
+    if (!IsFile(e) && !IsDirectory(e)) return -1;
+    return Attributes(e.host, e.st);
+  }
+
+  Status SetAttributes(const std::string& path, int attributes) override {
+    const HostEntry e = Locate(path);
+    if (Status missing = Existing(e, path); !missing.ok()) return missing;
+    const DosRecord record = MakeRecord(e.st, attributes);
+    if (!IsFile(e)) return Save(e, record, path);
+    const mode_t mode = e.st.st_mode & 07777;
+    const mode_t wanted = (attributes & kFaReadOnly) != 0 ? mode & ~(S_IWUSR | S_IWGRP | S_IWOTH)
+                                                          : mode | S_IWUSR;
+    // The record is written while the file is still writable, so that an
+    // owner who is not root may write it.
+    if ((attributes & kFaReadOnly) != 0) {
+      if (Status saved = Save(e, record, path); !saved.ok()) return saved;
+    }
+    if (wanted != mode && chmod(e.host.c_str(), wanted) != 0) return ErrnoToStatus(path, errno);
+    if ((attributes & kFaReadOnly) == 0) return Save(e, record, path);
+    return Status::Ok();
+  }
+
+  std::vector<SearchRec> FindFiles(const std::string& pattern, int attribute_mask) override {
+    const std::string expanded = ExpandFileName(pattern);
+    const size_t slash = expanded.find_last_of('\\');
+    if (slash == std::string::npos || slash + 1 == expanded.size()) return {};
+    const std::string mask = expanded.substr(slash + 1);
+    DrivePath dir;
+    SplitDrivePath(expanded.substr(0, slash + 1), &dir);
+    const std::string host_dir = map_.ResolveDirectory(dir);
+    if (host_dir.empty()) return {};
+    std::unique_ptr<DIR, DirCloser> handle(opendir(host_dir.c_str()));
+    if (!handle) return {};
+    const CodePage& cp = CodePage::Current();
+    std::vector<std::pair<std::string, SearchRec>> found;
+    while (const dirent* entry = readdir(handle.get())) {
+      const std::string name = entry->d_name;
+      if (name == "." || name == "..") continue;
+      SearchRec rec;
+      rec.Name = cp.FromUtf8Lossy(name);
+      if (!MatchesMask(rec.Name, mask)) continue;
+      struct stat st;
+      if (fstatat(dirfd(handle.get()), name.c_str(), &st, 0) != 0) continue;
+      if (!S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) continue;
+      rec.Attr = Attributes((host_dir == "/" ? "" : host_dir) + "/" + name, st);
+      if ((rec.Attr & kAdmissionBits & ~attribute_mask) != 0) continue;
+      rec.Time = UnixToFatTime(st.st_mtim.tv_sec);
+      rec.Size = S_ISDIR(st.st_mode) ? 0 : static_cast<int64_t>(st.st_size);
+      found.emplace_back(name, std::move(rec));
+    }
+    std::sort(found.begin(), found.end(),
+              [](const auto& a, const auto& b) { return NameOrderLess(a.first, b.first); });
+    std::vector<SearchRec> result;
+    result.reserve(found.size());
+    for (auto& [name, rec] : found) result.push_back(std::move(rec));
+    return result;
+  }
+
+  std::unique_ptr<FileStream> Open(const std::string& path, OpenMode mode) override {
+    const HostEntry e = Locate(path);
+    switch (mode) {
+      case OpenMode::kRead: {
+        if (!IsFile(e)) throw EFOpenError(path);
+        // Non-blocking, so that something that became a pipe meanwhile
+        // cannot hang the open.
+        const int fd = open(e.host.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        struct stat st;
+        if (fd < 0) throw EFOpenError(path);
+        if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) ||
+            fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
+          close(fd);
+          throw EFOpenError(path);
+        }
+        return NewPosixFileStream(fd, path);
+      }
+      case OpenMode::kWrite: {
+        if (!IsFile(e) || IsReadOnlyFile(e)) throw EFOpenError(path);
+        const int fd = open(e.host.c_str(), O_WRONLY | O_CLOEXEC);
+        if (fd < 0) throw EFOpenError(path);
+        MarkChanged(e.host, fd);
+        return NewPosixFileStream(fd, path);
+      }
+      case OpenMode::kCreate: {
+        if (!e.status.ok() || (e.exists && !IsFile(e)) || IsReadOnlyFile(e)) {
+          throw EFCreateError(path);
+        }
+        const int fd = open(e.host.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+        if (fd < 0) throw EFCreateError(path);
+        if (e.exists) MarkChanged(e.host, fd);
+        return NewPosixFileStream(fd, path);
+      }
+    }
+    throw EFOpenError(path);
+  }
+
+  Status DeleteFile(const std::string& path) override {
+    const HostEntry e = Locate(path);
+    if (Status missing = Existing(e, path); !missing.ok()) return missing;
+    if (!IsFile(e) || IsReadOnlyFile(e)) return Error(kErrorAccessDenied, path, "access denied");
+    if (unlink(e.host.c_str()) != 0) return ErrnoToStatus(path, errno);
+    store_->Removed(e.host);
+    return Status::Ok();
+  }
+
+  Status RenameFile(const std::string& from, const std::string& to) override {
+    const HostEntry source = Locate(from);
+    if (Status missing = Existing(source, from); !missing.ok()) return missing;
+    if (IsReadOnlyFile(source)) return Error(kErrorAccessDenied, from, "the file is read-only");
+    const HostEntry target = Locate(to);
+    if (!target.status.ok()) return target.status;
+    std::string destination = target.host;
+    if (target.exists) {
+      // Only a new spelling of the same name may take an existing one's place.
+      if (target.st.st_dev != source.st.st_dev || target.st.st_ino != source.st.st_ino) {
+        return Error(kErrorAlreadyExists, to, "a file of that name exists");
+      }
+      destination = HostParent(target.host) + "/" + *CodePage::Current().ToUtf8Exact(LastPart(to));
+      if (rename(source.host.c_str(), destination.c_str()) != 0) return ErrnoToStatus(from, errno);
+    } else if (renameat2(AT_FDCWD, source.host.c_str(), AT_FDCWD, destination.c_str(),
+                         RENAME_NOREPLACE) != 0) {
+      if (errno != EINVAL && errno != ENOSYS) return ErrnoToStatus(from, errno);
+      if (rename(source.host.c_str(), destination.c_str()) != 0) return ErrnoToStatus(from, errno);
+    }
+    store_->Moved(source.host, destination);
+    return Status::Ok();
+  }
+
+  Status ReplaceFile(const std::string& from, const std::string& to) override {
+    const HostEntry source = Locate(from);
+    if (Status missing = Existing(source, from); !missing.ok()) return missing;
+    if (!IsFile(source) || IsReadOnlyFile(source)) {
+      return Error(kErrorAccessDenied, from, "access denied");
+    }
+    const HostEntry target = Locate(to);
+    if (!target.status.ok()) return target.status;
+    if (target.exists && (!IsFile(target) || IsReadOnlyFile(target))) {
+      return Error(kErrorAccessDenied, to, "access denied");
+    }
+    if (rename(source.host.c_str(), target.host.c_str()) != 0) return ErrnoToStatus(from, errno);
+    store_->Moved(source.host, target.host);
+    return Status::Ok();
+  }
+
+  Status CreateDir(const std::string& path) override {
+    const HostEntry e = Locate(path);
+    if (!e.status.ok()) return e.status;
+    if (e.exists) return Error(kErrorAlreadyExists, path, "already exists");
+    if (mkdir(e.host.c_str(), 0777) != 0) return ErrnoToStatus(path, errno);
+    return Status::Ok();
+  }
+
+  Status ForceDirectories(const std::string& path) override {
+    if (path.empty()) return Error(kErrorInvalidParameter, path, "no directory given");
+    DrivePath full;
+    if (!SplitDrivePath(ExpandFileName(path), &full)) {
+      return Error(kErrorInvalidName, path, "invalid name");
+    }
+    DrivePath step{full.drive, {}};
+    for (size_t i = 0; i <= full.parts.size(); ++i) {
+      if (i > 0) step.parts.push_back(full.parts[i - 1]);
+      const HostEntry e = map_.Resolve(step, path);
+      if (!e.status.ok()) return e.status;
+      if (IsDirectory(e)) continue;
+      if (e.exists) return Error(kErrorAlreadyExists, path, "a file stands in the way");
+      if (mkdir(e.host.c_str(), 0777) != 0 && errno != EEXIST) return ErrnoToStatus(path, errno);
+    }
+    return Status::Ok();
+  }
+
+  Status RemoveDir(const std::string& path) override {
+    DrivePath split;
+    const HostEntry e = Locate(path, &split);
+    if (Status missing = Existing(e, path); !missing.ok()) return missing;
+    if (!IsDirectory(e)) return Error(kErrorDirectory, path, "not a directory");
+    if (split.parts.empty()) return Error(kErrorAccessDenied, path, "a drive's root stays");
+    if (rmdir(e.host.c_str()) != 0) return ErrnoToStatus(path, errno);
+    store_->Removed(e.host);
+    return Status::Ok();
+  }
+
+  std::string GetCurrentDir() override { return current_dir_; }
+
+  Status SetCurrentDir(const std::string& path) override {
+    std::string expanded = ExpandFileName(path);
+    const HostEntry e = Locate(expanded);
+    if (Status missing = Existing(e, path); !missing.ok()) return missing;
+    if (!IsDirectory(e)) return Error(kErrorDirectory, path, "not a directory");
+    if (expanded.size() > 3 && expanded.back() == '\\') expanded.pop_back();
+    current_dir_ = expanded;
+    return Status::Ok();
+  }
+
+  std::string ExpandFileName(const std::string& path) override {
+    return ExpandDrivePath(path, current_dir_);
+  }
+
+  std::string TempPath() override { return temp_path_; }
+
+  std::string CreateTempFile(const std::string& dir, const std::string& prefix) override {
+    if (dir.empty()) return "";
+    const HostEntry e = Locate(dir);
+    const std::optional<std::string> utf8_prefix = CodePage::Current().ToUtf8Exact(prefix);
+    if (!IsDirectory(e) || !utf8_prefix || (!prefix.empty() && !IsValidName(prefix))) return "";
+    constexpr char kSuffix[] = ".TMP";
+    std::string host_template = (e.host == "/" ? "" : e.host) + "/" + *utf8_prefix + "XXXXXX" + kSuffix;
+    // mkstemps opens with O_EXCL and picks random letters, so the name can
+    // neither be guessed nor taken over.
+    const int fd = mkstemps(host_template.data(), sizeof(kSuffix) - 1);
+    if (fd < 0) return "";
+    close(fd);
+    const std::string created = host_template.substr(host_template.find_last_of('/') + 1);
+    return IncludeTrailingBackslash(ExpandFileName(dir)) + prefix +
+           created.substr(utf8_prefix->size());
+  }
+
+ private:
+  HostEntry Locate(const std::string& path, DrivePath* split = nullptr) {
+    DrivePath local;
+    DrivePath& target = split != nullptr ? *split : local;
+    if (!SplitDrivePath(ExpandFileName(path), &target)) {
+      HostEntry e;
+      e.status = Error(kErrorInvalidName, path, "invalid name");
+      return e;
+    }
+    return map_.Resolve(target, path);
+  }
+
+  static Status Existing(const HostEntry& e, const std::string& path) {
+    if (!e.status.ok()) return e.status;
+    if (!e.exists) return Error(kErrorFileNotFound, path, "not found");
+    if (!S_ISREG(e.st.st_mode) && !S_ISDIR(e.st.st_mode)) {
+      return Error(kErrorAccessDenied, path, "not a file or directory");
+    }
+    return Status::Ok();
+  }
+
+  static std::string LastPart(const std::string& path) {
+    DrivePath split;
+    SplitDrivePath(path, &split);
+    return split.parts.empty() ? "" : split.parts.back();
+  }
+
+  int Attributes(const std::string& host, const struct stat& st) {
+    return DosAttributes(st, store_->Load(host, st));
+  }
+
+  Status Save(const HostEntry& e, const DosRecord& record, const std::string& path) {
+    const int error = store_->Save(e.host, e.st, record);
+    return error == 0 ? Status::Ok() : ErrnoToStatus(path, error);
+  }
+
+  // A file opened for writing has the archive attribute again.
+  void MarkChanged(const std::string& host, int fd) {
+    struct stat st;
+    if (fstat(fd, &st) != 0) return;
+    std::optional<DosRecord> record = store_->Load(host, st);
+    if (!record || (record->attributes & kFaArchive) != 0) return;
+    record->attributes |= kFaArchive;
+    record->stamped = false;
+    store_->Save(host, st, *record);
+  }
+
+  DriveMap map_;
+  std::unique_ptr<AttributeStore> store_;
+  const std::string temp_path_;
+  std::string current_dir_;
+};
+
+// The host folder with trailing separators removed ("/" stays).
+std::string NormalRoot(std::string folder) {
+  while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+  return folder;
+}
+
+}  // namespace
+}  // namespace posix
+
+std::unique_ptr<FileSystem> NewHostFileSystem(const Settings& settings) {
+  return NewHostFileSystem(settings, HostOptions());
+}
+
+std::unique_ptr<FileSystem> NewHostFileSystem(const Settings& settings,
+                                              const HostOptions& options) {
+  CodePage::Select(settings.code_page);
+  Settings mapped = settings;
+  const Settings defaults = Settings::Defaults();
+  for (auto& [letter, folder] : mapped.drives) {
+    folder = posix::NormalRoot(folder);
+    // Only the program's own drive folders are made; a configured folder
+    // that is missing (an unmounted medium) leaves its drive not ready.
+    const auto standard = defaults.drives.find(letter);
+    if (standard != defaults.drives.end() && standard->second == folder && folder != "/") {
+      std::error_code ignored;
+      std::filesystem::create_directories(folder, ignored);
+    }
+  }
+  const std::string state_dir = options.state_dir.empty() ? Settings::StateDir() : options.state_dir;
+  std::unique_ptr<posix::AttributeStore> store = posix::NewStateFileStore(state_dir);
+  if (options.use_xattrs) store = posix::NewXattrStore(std::move(store));
+
+  const char* tmpdir = std::getenv("TMPDIR");
+  const std::string temp_host = tmpdir != nullptr && tmpdir[0] == '/' ? tmpdir : "/tmp";
+  const std::string temp_path = IncludeTrailingBackslash(HostToDrivePath(mapped, temp_host));
+  std::string current = "C:\\";
+  std::error_code error;
+  const std::filesystem::path cwd = std::filesystem::current_path(error);
+  if (!error) {
+    const std::string drive_path = HostToDrivePath(mapped, cwd.string());
+    if (!drive_path.empty()) current = drive_path;
+  }
+  return std::make_unique<posix::PosixFileSystem>(mapped, std::move(store), temp_path, current);
+}
+
+}  // namespace platform

@@ -1,0 +1,65 @@
+#include <filesystem>
+#include <optional>
+
+#include "platform/code_page.h"
+#include "platform/services.h"
+
+namespace platform {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The drive path of an absolute, normalised host path by the longest root
+// that contains it; nullopt when no root does.
+std::optional<std::string> ByLongestRoot(const Settings& settings, const fs::path& host,
+                                         bool canonical) {
+  char best_drive = 0;
+  fs::path best_root;
+  size_t best_depth = 0;
+  for (const auto& [letter, folder] : settings.drives) {
+    fs::path root = fs::path(folder).lexically_normal();
+    if (canonical) {
+      std::error_code error;
+      root = fs::weakly_canonical(root, error);
+      if (error) continue;
+    }
+    const fs::path rest = host.lexically_relative(root);
+    if (rest.empty() || *rest.begin() == "..") continue;
+    const size_t depth = static_cast<size_t>(std::distance(root.begin(), root.end()));
+    if (best_drive == 0 || depth > best_depth) {
+      best_drive = letter;
+      best_root = root;
+      best_depth = depth;
+    }
+  }
+  if (best_drive == 0) return std::nullopt;
+  std::string out{best_drive, ':', '\\'};
+  bool first = true;
+  for (const fs::path& part : host.lexically_relative(best_root)) {
+    if (part == "." || part.empty()) continue;
+    const std::optional<std::string> ansi = CodePage::Current().FromUtf8(part.string());
+    if (!ansi) return std::string();
+    if (!first) out += '\\';
+    out += *ansi;
+    first = false;
+  }
+  return out;
+}
+
+}  // namespace
+
+std::string HostToDrivePath(const Settings& settings, const std::string& host_path) {
+  if (host_path.empty()) return "";
+  std::error_code error;
+  fs::path host = fs::absolute(host_path, error);
+  if (error) return "";
+  // Trailing separators would leave an empty last part.
+  host = host.lexically_normal();
+  if (host.has_filename() == false && host != host.root_path()) host = host.parent_path();
+  if (std::optional<std::string> found = ByLongestRoot(settings, host, false)) return *found;
+  const fs::path canonical = fs::weakly_canonical(host, error);
+  if (error) return "";
+  return ByLongestRoot(settings, canonical, true).value_or("");
+}
+
+}  // namespace platform
