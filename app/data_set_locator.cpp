@@ -1,0 +1,77 @@
+// The data-set locator: alias directories, their table files and the staging
+// directories of a restore.
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/main_window.h"
+#include "platform/code_page.h"
+#include "platform/errors.h"
+
+namespace app {
+namespace {
+
+constexpr int kOrdinaryFiles = platform::kFaArchive;  // mask 32
+
+// The parameters of an alias as the database engine delivers them, one
+// NAME=VALUE line each; the path entry comes first.
+std::vector<std::string> AliasParams(const platform::Settings& settings,
+                                     const std::string& alias) {
+  const platform::CodePage& ansi = platform::CodePage::Current();
+  for (const auto& [name, directory] : settings.aliases) {
+    const std::optional<std::string> name_ansi = ansi.FromUtf8(name);
+    if (!name_ansi || !ansi.SameText(*name_ansi, alias)) continue;
+    const std::optional<std::string> path = ansi.FromUtf8(directory);
+    if (!path) {
+      throw platform::Exception("The directory of database alias " + alias +
+                                " cannot be written in code page " +
+                                std::to_string(ansi.Number()));
+    }
+    return {"PATH=" + *path};
+  }
+  throw platform::Exception("Unknown database alias: " + alias);
+}
+
+}  // namespace
+
+std::string TForm1::GetAliasPath(const std::string& AliasName) {
+  const std::vector<std::string> params = AliasParams(settings_, AliasName);
+  // The key "PATH=" is dropped unread, as the first five characters.
+  return params[0].size() > 5 ? params[0].substr(5) : std::string();
+}
+
+std::vector<std::string> TForm1::CollectTableFiles(const std::string& AliasName) {
+  const std::string dir = GetAliasPath(AliasName);
+  std::vector<std::string> tables;
+  for (const platform::SearchRec& found : fs().FindFiles(dir + "\\*.db", kOrdinaryFiles)) {
+    tables.push_back(found.Name);
+  }
+  std::vector<std::string> result;
+  for (const std::string& table : tables) {
+    const std::string base = table.substr(0, table.find('.') + 1);
+    for (const platform::SearchRec& found : fs().FindFiles(dir + "\\" + base + "*", kOrdinaryFiles)) {
+      result.push_back(dir + "\\" + found.Name);
+    }
+  }
+  return result;
+}
+
+std::string TForm1::PrepareStagingDir(const std::string& AliasName) {
+  const std::string staging = GetAliasPath(AliasName) + "\\Restore";
+  const int attributes = fs().GetAttributes(staging);
+  if (attributes != -1 && (attributes & platform::kFaDirectory) != 0) {
+    for (const platform::SearchRec& entry : fs().FindFiles(staging + "\\*.*", platform::kFaAnyFile)) {
+      if (entry.Name.starts_with('.') ||
+          (entry.Attr & (platform::kFaDirectory | platform::kFaVolumeId)) != 0) {
+        continue;
+      }
+      if (!fs().DeleteFile(staging + "\\" + entry.Name).ok()) break;
+    }
+  } else {
+    // A failure shows when the restore job looks at the directory.
+    (void)fs().ForceDirectories(staging);
+  }
+  return staging;
+}
+
+}  // namespace app

@@ -1,0 +1,95 @@
+#include "app/diskette.h"
+
+#include <vector>
+
+#include "app/main_window.h"
+#include "platform/code_page.h"
+#include "platform/errors.h"
+#include "platform/paths.h"
+
+namespace app {
+namespace {
+
+constexpr char kDiskettePattern[] = "A:\\*.*";
+constexpr char kDisketteRoot[] = "A:\\";
+
+// Puts the current directory back however the erasing ends.
+class CurrentDirKeeper {
+ public:
+  explicit CurrentDirKeeper(platform::FileSystem& fs) : fs_(fs), saved_(fs.GetCurrentDir()) {}
+  ~CurrentDirKeeper() { (void)fs_.SetCurrentDir(saved_); }
+  CurrentDirKeeper(const CurrentDirKeeper&) = delete;
+  CurrentDirKeeper& operator=(const CurrentDirKeeper&) = delete;
+
+ private:
+  platform::FileSystem& fs_;
+  std::string saved_;
+};
+
+// Deletes every file of the tree below path (ending in "\"); directories,
+// hidden and system ones included, are entered and left in place. A file
+// that cannot be deleted is passed over.
+void DeleteFiles(platform::FileSystem& fs, const std::string& path) {
+  for (const platform::SearchRec& entry : fs.FindFiles(path + "*.*", platform::kFaAnyFile)) {
+    if (entry.Name.starts_with('.') || (entry.Attr & platform::kFaVolumeId) != 0) continue;
+    const std::string full = path + entry.Name;
+    if ((entry.Attr & platform::kFaDirectory) != 0) {
+      DeleteFiles(fs, full + "\\");
+      continue;
+    }
+    if ((entry.Attr & platform::kFaReadOnly) != 0) {
+      (void)fs.SetAttributes(full, platform::kFaArchive);
+    }
+    (void)fs.DeleteFile(full);
+  }
+}
+
+}  // namespace
+
+void WipeDirectory(platform::FileSystem& fs, const WipeGuard& guard, std::string Path) {
+  if (Path.empty() || Path.back() != '\\') Path += '\\';
+  const std::string upper = platform::AsciiUpperCase(Path);
+  if (upper == "C:\\" || upper == "D:\\") {
+    throw platform::Exception(
+        platform::CodePage::Current().FromUtf8Lossy("Nemôžem mazať koreňový adresár."));
+  }
+  guard.Check(fs.ExpandFileName(Path));
+  CurrentDirKeeper keeper(fs);
+  DeleteFiles(fs, Path);
+  DeleteTree(fs, Path);
+}
+
+void DeleteTree(platform::FileSystem& fs, const std::string& Dir) {
+  const std::vector<platform::SearchRec> entries =
+      fs.FindFiles(Dir + "*.*", platform::kFaDirectory);
+  if (entries.empty()) return;
+  CurrentDirKeeper keeper(fs);
+  (void)fs.SetCurrentDir(Dir);
+  for (const platform::SearchRec& entry : entries) {
+    if (entry.Name.starts_with('.')) continue;
+    DeleteTree(fs, Dir + entry.Name + "\\");
+    const platform::Status removed = fs.RemoveDir(entry.Name);
+    if (!removed.ok()) throw platform::EInOutError(removed.code());
+  }
+}
+
+bool TForm1::EnsureEmptyDiskette() {
+  for (;;) {
+    const std::vector<platform::SearchRec> entries =
+        fs().FindFiles(kDiskettePattern, platform::kFaAnyFile);
+    if (entries.empty()) return true;
+    // A volume this run has written is never offered for erasing.
+    if (!written_volumes_.AnyAmong(kDisketteRoot, entries)) {
+      const platform::BoxResult answer =
+          boxes().Show("Táto disketa nie je prázdna. Mám ju vymazať?", "Disketa nie je prázdna.",
+                       platform::BoxIcon::kNone, platform::BoxButtons::kYesNo);
+      if (answer == platform::BoxResult::kYes) {
+        WipeDirectory(fs(), wipe_guard_, kDisketteRoot);
+        return true;
+      }
+    }
+    boxes().ShowMessage("Skúste vložiť inú disketu.");
+  }
+}
+
+}  // namespace app

@@ -1,0 +1,59 @@
+// vastor-backup: backs up and restores the table files of Vastor.
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
+#include <cstdio>
+#include <exception>
+#include <memory>
+
+#include "app/application.h"
+#include "app/main_window.h"
+#include "app/qt_message_boxes.h"
+#include "app/working_dialog.h"
+#include "engine/lzrw1kh/lzrw1kh_module.h"
+#include "platform/code_page.h"
+#include "platform/services.h"
+#include "platform/settings.h"
+
+int main(int argc, char** argv) {
+  // The codec module starts first; without it the program does not start.
+  std::unique_ptr<engine::lzrw1kh::ScopedModule> codec;
+  try {
+    codec = std::make_unique<engine::lzrw1kh::ScopedModule>();
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "%s: %s\n", app::kProgramName, error.what());
+    return 1;
+  }
+
+  app::VastorApplication application(argc, argv);
+  QCoreApplication::setApplicationName(app::kProgramName);
+  // The boxes' buttons in Slovak, as the rest of the program.
+  QTranslator qt_texts;
+  if (qt_texts.load(QLocale(QLocale::Slovak, QLocale::Slovakia), "qtbase", "_",
+                    QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+    QCoreApplication::installTranslator(&qt_texts);
+  }
+
+  app::QtMessageBoxes boxes(app::kProgramName);
+  platform::Settings settings;
+  std::unique_ptr<platform::FileSystem> file_system;
+  try {
+    settings = platform::Settings::Load(platform::Settings::DefaultPath());
+    file_system = platform::NewHostFileSystem(settings);
+  } catch (const std::exception& error) {
+    boxes.Show(error.what(), boxes.ApplicationTitle(), platform::BoxIcon::kError,
+               platform::BoxButtons::kOk);
+    return 1;
+  }
+  app::QtEventLoop event_loop;
+  const platform::Services services{file_system.get(), &boxes, &event_loop};
+  platform::SetDefaultServices(services);
+
+  auto form = std::make_unique<app::TForm1>(services, settings);
+  app::Form1 = form.get();
+  app::dgWorking = new app::TdgWorking(form.get());
+  QObject::connect(form.get(), &app::TForm1::closed, &application, &QCoreApplication::quit,
+                   Qt::QueuedConnection);
+  form->show();
+  return application.exec();
+}
