@@ -1,0 +1,190 @@
+// The failures of a run: which are reported at the end (and how), which
+// leave Backup as exceptions, and what the archive holds afterwards.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+#include "backup_fixture.h"
+#include "platform/errors.h"
+#include "platform/scripted_message_boxes.h"
+#include "platform/stream.h"
+
+namespace engine {
+namespace {
+
+using testing::ElementsAre;
+using testing::Pair;
+
+std::string Bytes(const platform::MemoryStream& stream) {
+  return std::string(stream.Bytes().begin(), stream.Bytes().end());
+}
+
+class FailureTest : public BackupTest {
+ protected:
+  void SetUp() override {
+    drives_.WriteFile("C:\\Data\\a.db", "abc", kExampleDate);
+    drives_.WriteFile("C:\\Data\\b.db", std::string(40000, 'b'), kExampleDate);
+    backup_->SetBackupStream(&stream_);
+  }
+  platform::MemoryStream stream_;
+};
+
+TEST_F(FailureTest, FileThatCannotBeOpenedForArchivingEndsTheArchiveAfterItsName) {
+  UseFaultyFileSystem();
+  backup_->SetBackupStream(&stream_);
+  faulty_.FailOpenRead("C:\\Data\\b.db", 2);  // measured, then not opened again
+  EXPECT_FALSE(Run({"c:\\data\\*.db"}, ":STREAM"));
+  EXPECT_THAT(errors_, ElementsAre(Pair(1, "Cannot read file")));
+  const std::string bytes = Bytes(stream_);
+  EXPECT_EQ(bytes.substr(bytes.size() - 16), std::string("\x0C\0\0\0", 4) + "c:\\data\\b.db");
+  EXPECT_EQ(backup_->FilesDone(), 1);
+  EXPECT_EQ(backup_->CurrentFile(), "c:\\data\\b.db");
+  EXPECT_EQ(events_.back().percent, 100);
+}
+
+TEST_F(FailureTest, FileThatCannotBeOpenedWhenMeasuredLeavesBackupAsException) {
+  UseFaultyFileSystem();
+  faulty_.FailOpenRead("C:\\Data\\b.db", 1);
+  ASSERT_TRUE(drives_.fs().CreateDir("C:\\out").ok());
+  EXPECT_THROW(Run({"c:\\data\\*.db"}, "C:\\out\\x.bck"), platform::EFOpenError);
+  EXPECT_FALSE(backup_->Busy());
+  EXPECT_TRUE(Names("C:\\out\\*.*").empty()) << "the archive was created";
+  ASSERT_EQ(events_.size(), 1u);  // the first event only
+  EXPECT_TRUE(errors_.empty());
+}
+
+TEST_F(FailureTest, DisappearedFileIsSkippedButCounted) {
+  on_progress_ = [&](const ProgressEvent& e, bool&) {
+    if (e.file == "c:\\data\\a.db") {
+      ASSERT_TRUE(drives_.fs().DeleteFile("C:\\Data\\b.db").ok());
+    }
+  };
+  ASSERT_TRUE(Run({"c:\\data\\*.db"}, ":STREAM"));
+  const auto image = testing_archive::Parse(Bytes(stream_));
+  EXPECT_EQ(image.file_count, 2);
+  EXPECT_EQ(image.total_size, 40003);
+  ASSERT_EQ(image.entries.size(), 1u);
+  EXPECT_EQ(backup_->FilesDone(), 1);
+}
+
+TEST_F(FailureTest, ArchiveThatCannotBeCreated) {
+  EXPECT_FALSE(Run({"c:\\data\\*.db"}, "C:\\missing\\dir\\x.bck"));
+  EXPECT_THAT(errors_, ElementsAre(Pair(4, "Cannot write to archive")));
+  EXPECT_EQ(backup_->FilesDone(), 0);
+  EXPECT_EQ(events_.size(), 2u);
+}
+
+TEST_F(FailureTest, StreamModeWithoutStream) {
+  backup_->SetBackupStream(nullptr);
+  EXPECT_FALSE(Run({"c:\\data\\*.db"}, ":STREAM"));
+  EXPECT_THAT(errors_, ElementsAre(Pair(4, "Cannot write to archive")));
+}
+
+TEST_F(FailureTest, DiskFullDuringAChunk) {
+  UseFaultyFileSystem();
+  backup_->SetMaxSize(1000000);
+  faulty_.LimitWrites(100);
+  EXPECT_FALSE(Run({"c:\\data\\*.db"}, "A:\\x.bck"));
+  EXPECT_THAT(errors_, ElementsAre(Pair(4, "Cannot write to archive")));
+  EXPECT_LE(drives_.ReadFile("A:\\x.bck").size(), 100u);
+}
+
+TEST_F(FailureTest, NextVolumeThatCannotBeCreated) {
+  UseFaultyFileSystem();
+  backup_->SetMaxSize(20000);
+  backup_->SetCompressionLevel(clNone);
+  faulty_.FailCreate("a:\\x.002");
+  backup_->SetOnNeedDisk([](TObject*, uint16_t, bool&) {});
+  EXPECT_FALSE(Run({"c:\\data\\b.db"}, "A:\\x.bck"));
+  EXPECT_THAT(errors_, ElementsAre(Pair(4, "Cannot write to archive")));
+  const std::string first = drives_.ReadFile("A:\\x.bck");
+  EXPECT_EQ(first.substr(first.size() - 12), "NEXT:DISK002");
+}
+
+TEST_F(FailureTest, CompressionErrorTerminatesTheBlockAndStops) {
+  backup_->SetCompressionLevel(static_cast<TCompressionLevel>(4));
+  EXPECT_FALSE(Run({"c:\\data\\*.db"}, ":STREAM"));
+  EXPECT_THAT(errors_, ElementsAre(Pair(6, "Compression error")));
+  const auto image = testing_archive::Parse(Bytes(stream_));
+  ASSERT_EQ(image.entries.size(), 1u);
+  EXPECT_TRUE(image.entries[0].blocks[0].lengths.empty());
+  EXPECT_TRUE(image.entries[0].blocks[0].terminated);
+  EXPECT_FALSE(image.end_marker);
+  EXPECT_FALSE(image.truncated);
+  EXPECT_EQ(ChunkEvents().size(), 1u);  // raised also for the chunk not written
+}
+
+TEST_F(FailureTest, HandlerClearingContinueAtTheFirstEventLeavesTheHeaderOnly) {
+  on_progress_ = [](const ProgressEvent& e, bool& Continue) {
+    if (e.percent == 0 && e.file.empty()) Continue = false;
+  };
+  EXPECT_FALSE(Run({"c:\\data\\*.db"}, ":STREAM"));
+  EXPECT_EQ(stream_.Bytes().size(), 18u);
+  EXPECT_EQ(events_.size(), 2u);
+  EXPECT_EQ(events_.back().percent, 100);
+  EXPECT_TRUE(errors_.empty());
+  EXPECT_EQ(backup_->ErrorCode(), 0);
+}
+
+TEST_F(FailureTest, HandlerClearingContinueAtTheFirstChunkLeavesOneChunk) {
+  on_progress_ = [](const ProgressEvent& e, bool& Continue) {
+    if (e.file == "c:\\data\\b.db") Continue = false;
+  };
+  EXPECT_FALSE(Run({"c:\\data\\b.db", "c:\\data\\a.db"}, ":STREAM"));
+  const auto image = testing_archive::Parse(Bytes(stream_));
+  ASSERT_EQ(image.entries.size(), 1u);
+  EXPECT_EQ(image.entries[0].blocks[0].lengths.size(), 1u);
+  EXPECT_TRUE(image.entries[0].blocks[0].terminated);
+  EXPECT_FALSE(image.end_marker);
+  EXPECT_FALSE(image.truncated);
+  EXPECT_EQ(backup_->FilesDone(), 1);
+  EXPECT_TRUE(errors_.empty());
+}
+
+TEST_F(FailureTest, ErrorBoxWhenOnErrorIsUnassigned) {
+  report_errors_ = false;
+  drives_.boxes().Answer(platform::BoxResult::kOk);
+  EXPECT_FALSE(Run({"c:\\data\\*.db"}, "C:\\missing\\x.bck"));
+  ASSERT_EQ(drives_.boxes().Shown().size(), 1u);
+  EXPECT_EQ(drives_.boxes().Shown()[0].text, "Cannot write to archive");
+  EXPECT_EQ(drives_.boxes().Shown()[0].icon, platform::BoxIcon::kError);
+  EXPECT_EQ(drives_.boxes().Shown()[0].buttons, platform::BoxButtons::kOk);
+}
+
+TEST_F(FailureTest, ExceptionInAPerChunkEventIsAWriteFailure) {
+  on_progress_ = [](const ProgressEvent& e, bool&) {
+    if (!e.file.empty()) throw std::runtime_error("handler");
+  };
+  EXPECT_FALSE(Run({"c:\\data\\b.db"}, ":STREAM"));
+  EXPECT_THAT(errors_, ElementsAre(Pair(4, "Cannot write to archive")));
+  // Returned at once: one chunk, no terminator.
+  const auto image = testing_archive::Parse(Bytes(stream_));
+  ASSERT_EQ(image.entries.size(), 1u);
+  EXPECT_FALSE(image.entries[0].blocks[0].terminated);
+}
+
+TEST_F(FailureTest, ExceptionInNeedDiskIsAWriteFailure) {
+  backup_->SetMaxSize(20000);
+  backup_->SetCompressionLevel(clNone);
+  backup_->SetOnNeedDisk([](TObject*, uint16_t, bool&) { throw std::runtime_error("disk"); });
+  EXPECT_FALSE(Run({"c:\\data\\b.db"}, "A:\\x.bck"));
+  EXPECT_THAT(errors_, ElementsAre(Pair(4, "Cannot write to archive")));
+  EXPECT_FALSE(drives_.Exists("A:\\x.002"));
+}
+
+TEST_F(FailureTest, ExceptionInTheFirstOrLastEventLeavesBackup) {
+  for (const int percent : {0, 100}) {
+    SCOPED_TRACE(percent);
+    events_.clear();
+    on_progress_ = [percent](const ProgressEvent& e, bool&) {
+      if (e.file.empty() && e.percent == percent) throw std::runtime_error("edge");
+    };
+    EXPECT_THROW(Run({"c:\\data\\a.db"}, ":STREAM"), std::runtime_error);
+    EXPECT_FALSE(backup_->Busy());
+    EXPECT_TRUE(errors_.empty());
+  }
+}
+
+}  // namespace
+}  // namespace engine

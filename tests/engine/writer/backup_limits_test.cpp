@@ -1,0 +1,144 @@
+// What Backup does at the edges the format cannot hold: volume limits too
+// small for a chunk, sizes at 2^31, sources that deliver less than their
+// size, and a stream given a volume limit.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <limits>
+
+#include "backup_fixture.h"
+#include "platform/stream.h"
+
+namespace engine {
+namespace {
+
+using testing::ElementsAre;
+using testing::Pair;
+
+constexpr int64_t k2Pow31 = int64_t{1} << 31;
+
+class LimitTest : public BackupTest {
+ protected:
+  void ExpectRefusedWithoutArchive(const std::string& archive) {
+    EXPECT_EQ(backup_->ErrorCode(), 4);
+    EXPECT_THAT(errors_, ElementsAre(Pair(4, "Cannot write to archive")));
+    EXPECT_FALSE(drives_.Exists(archive));
+    EXPECT_TRUE(Names("A:\\*.*").empty());
+    EXPECT_TRUE(ChunkEvents().empty());
+    ASSERT_FALSE(events_.empty());
+    EXPECT_EQ(events_.back().percent, 100);
+  }
+};
+
+class SmallMaxSizeTest : public LimitTest, public testing::WithParamInterface<int32_t> {};
+
+TEST_P(SmallMaxSizeTest, IsRefusedBeforeAnythingIsWritten) {
+  drives_.WriteFile("C:\\Data\\a.db", "abc");
+  backup_->SetMaxSize(GetParam());
+  EXPECT_FALSE(Run({"c:\\data\\a.db"}, "A:\\x.bck"));
+  ExpectRefusedWithoutArchive("A:\\x.bck");
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, SmallMaxSizeTest,
+                         testing::Values(1, 16488, -1, std::numeric_limits<int32_t>::min()));
+
+TEST_F(LimitTest, SmallestUsableMaxSizeTakesOneChunkPerFurtherVolume) {
+  const std::string data = Incompressible(40000);
+  drives_.WriteFile("C:\\Data\\a.db", data);
+  backup_->SetMaxSize(16489);
+  backup_->SetOnNeedDisk([](TObject*, uint16_t, bool&) {});
+  ASSERT_TRUE(Run({"c:\\data\\a.db"}, "A:\\x.bck"));
+  const auto image = ParseVolumes("A:\\x.bck");
+  ASSERT_EQ(image.entries.size(), 1u);
+  EXPECT_EQ(image.entries[0].Content(), data);
+  EXPECT_EQ(image.continuations.size(), 3u);
+  for (const std::string& volume : Volumes("A:\\x.bck")) EXPECT_LE(volume.size(), 16489u);
+}
+
+TEST_F(LimitTest, FileOf2Pow31BytesIsRefused) {
+  drives_.WriteFile("C:\\Data\\huge.db", "");
+  ResizeFile("C:\\Data\\huge.db", k2Pow31);
+  EXPECT_FALSE(Run({"c:\\data\\huge.db"}, "A:\\x.bck"));
+  ExpectRefusedWithoutArchive("A:\\x.bck");
+  EXPECT_GE(backup_->TotalSize(), 0);
+}
+
+TEST_F(LimitTest, TotalSizeReaching2Pow31IsRefused) {
+  drives_.WriteFile("C:\\Data\\a.db", "");
+  ResizeFile("C:\\Data\\a.db", k2Pow31 - 1);
+  drives_.WriteFile("C:\\Data\\b.db", "b");
+  backup_->SetMaxSize(1440000);
+  EXPECT_FALSE(Run({"c:\\data\\*.db"}, "A:\\x.bck"));
+  ExpectRefusedWithoutArchive("A:\\x.bck");
+  EXPECT_GE(backup_->TotalSize(), 0);
+}
+
+TEST_F(LimitTest, FileGrowingPast2Pow31DuringTheRunIsRefusedAtItsEntry) {
+  drives_.WriteFile("C:\\Data\\a.db", "abc");
+  drives_.WriteFile("C:\\Data\\b.db", "b");
+  on_progress_ = [this](const ProgressEvent& e, bool&) {
+    if (e.file == "c:\\data\\a.db") ResizeFile("C:\\Data\\b.db", k2Pow31);
+  };
+  platform::MemoryStream stream;
+  backup_->SetBackupStream(&stream);
+  EXPECT_FALSE(Run({"c:\\data\\*.db"}, ":STREAM"));
+  EXPECT_THAT(errors_, ElementsAre(Pair(4, "Cannot write to archive")));
+  const std::string bytes(stream.Bytes().begin(), stream.Bytes().end());
+  EXPECT_EQ(bytes.substr(bytes.size() - 12), "c:\\data\\b.db");  // its name, nothing after
+  EXPECT_GE(backup_->BytesDone(), 0);
+}
+
+TEST_F(LimitTest, SourceThatShrinksEndsItsBlockWithReadError) {
+  drives_.WriteFile("C:\\Data\\a.db", Incompressible(40000));
+  drives_.WriteFile("C:\\Data\\b.db", "b");
+  on_progress_ = [this](const ProgressEvent& e, bool&) {
+    if (e.file == "c:\\data\\a.db") ResizeFile("C:\\Data\\a.db", 20000);
+  };
+  platform::MemoryStream stream;
+  backup_->SetBackupStream(&stream);
+  EXPECT_FALSE(Run({"c:\\data\\*.db"}, ":STREAM"));
+  EXPECT_THAT(errors_, ElementsAre(Pair(1, "Cannot read file")));
+  const auto image =
+      testing_archive::Parse(std::string(stream.Bytes().begin(), stream.Bytes().end()));
+  ASSERT_EQ(image.entries.size(), 1u);
+  // The first chunk, then the 3616 bytes left of the second, then nothing.
+  EXPECT_THAT(image.entries[0].Sizes(), ElementsAre(16384u, 3616u));
+  EXPECT_TRUE(image.entries[0].blocks[0].terminated);
+  EXPECT_FALSE(image.end_marker);
+  EXPECT_FALSE(image.truncated);
+}
+
+TEST_F(LimitTest, SourceWhoseReadsFailEndsItsBlockWithReadError) {
+  UseFaultyFileSystem();
+  drives_.WriteFile("C:\\Data\\a.db", Incompressible(40000));
+  faulty_.FailReadsAfter("C:\\Data\\a.db", 16384);
+  platform::MemoryStream stream;
+  backup_->SetBackupStream(&stream);
+  EXPECT_FALSE(Run({"c:\\data\\a.db"}, ":STREAM"));
+  EXPECT_THAT(errors_, ElementsAre(Pair(1, "Cannot read file")));
+  const auto image =
+      testing_archive::Parse(std::string(stream.Bytes().begin(), stream.Bytes().end()));
+  ASSERT_EQ(image.entries.size(), 1u);
+  EXPECT_THAT(image.entries[0].Sizes(), ElementsAre(16384u));
+  EXPECT_TRUE(image.entries[0].blocks[0].terminated);
+}
+
+TEST_F(LimitTest, StreamIgnoresMaxSizeAndStaysOneVolume) {
+  const std::string data = Incompressible(100000);
+  drives_.WriteFile("C:\\Data\\a.db", data);
+  backup_->SetMaxSize(20000);
+  platform::MemoryStream stream;
+  backup_->SetBackupStream(&stream);
+  ASSERT_TRUE(Run({"c:\\data\\a.db"}, ":STREAM"));
+  const auto image =
+      testing_archive::Parse(std::string(stream.Bytes().begin(), stream.Bytes().end()));
+  EXPECT_TRUE(image.continuations.empty());
+  EXPECT_TRUE(image.end_marker);
+  EXPECT_EQ(image.entries[0].Content(), data);
+  EXPECT_TRUE(drives_.boxes().Shown().empty());
+  // The stream is the caller's and still usable.
+  EXPECT_EQ(stream.Seek(0, platform::SeekOrigin::kBegin), 0);
+}
+
+}  // namespace
+}  // namespace engine

@@ -1,0 +1,163 @@
+// Archive attributes are cleared only after a successful run, and only for
+// files unchanged since they were read; an archive written to a file is put
+// in place only when complete.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "backup_fixture.h"
+#include "platform/scripted_message_boxes.h"
+
+namespace engine {
+namespace {
+
+using platform::kFaArchive;
+using platform::kFaReadOnly;
+using testing::ElementsAre;
+
+class ArchiveFlagTest : public BackupTest {
+ protected:
+  void SetUp() override {
+    drives_.WriteFile("C:\\Data\\a.db", "abc");
+    drives_.WriteFile("C:\\Data\\b.db", Incompressible(40000));
+    drives_.WriteFile("C:\\Data\\c.db", "ccc");
+    ASSERT_TRUE(drives_.fs().SetAttributes("C:\\Data\\a.db", kFaArchive | kFaReadOnly).ok());
+    ASSERT_TRUE(drives_.fs().SetAttributes("C:\\Data\\c.db", 0).ok());
+    ASSERT_TRUE(drives_.fs().CreateDir("C:\\out").ok());
+    backup_->SetSetArchiveFlag(true);
+  }
+  int Attributes(const std::string& path) { return drives_.fs().GetAttributes(path); }
+};
+
+TEST_F(ArchiveFlagTest, SuccessClearsOnlyTheArchiveBit) {
+  ASSERT_TRUE(Run({"c:\\data\\*.db"}, "C:\\out\\x.bck"));
+  EXPECT_EQ(Attributes("C:\\Data\\a.db"), kFaReadOnly);
+  EXPECT_EQ(Attributes("C:\\Data\\b.db") & kFaArchive, 0);
+  EXPECT_EQ(Attributes("C:\\Data\\c.db"), 0);
+}
+
+TEST_F(ArchiveFlagTest, FailureOrStopClearsNothing) {
+  // A stop after the first chunk of b.db (a.db is complete by then), and a
+  // declined volume.
+  on_progress_ = [](const ProgressEvent& e, bool& Continue) {
+    if (e.file == "c:\\data\\b.db") Continue = false;
+  };
+  EXPECT_FALSE(Run({"c:\\data\\*.db"}, "C:\\out\\x.bck"));
+  EXPECT_NE(Attributes("C:\\Data\\a.db") & kFaArchive, 0);
+  EXPECT_NE(Attributes("C:\\Data\\b.db") & kFaArchive, 0);
+
+  on_progress_ = nullptr;
+  backup_->SetMaxSize(20000);
+  drives_.boxes().Answer(platform::BoxResult::kCancel);
+  EXPECT_FALSE(Run({"c:\\data\\*.db"}, "A:\\x.bck"));
+  EXPECT_NE(Attributes("C:\\Data\\a.db") & kFaArchive, 0);
+  EXPECT_NE(Attributes("C:\\Data\\b.db") & kFaArchive, 0);
+}
+
+TEST_F(ArchiveFlagTest, FileChangedDuringTheRunKeepsItsAttribute) {
+  // a.db is rewritten after its entry was written, with another size.
+  on_progress_ = [this](const ProgressEvent& e, bool&) {
+    if (e.file == "c:\\data\\b.db") drives_.WriteFile("C:\\Data\\a.db", "changed");
+  };
+  ASSERT_TRUE(drives_.fs().SetAttributes("C:\\Data\\a.db", kFaArchive).ok());
+  ASSERT_TRUE(Run({"c:\\data\\*.db"}, "C:\\out\\x.bck"));
+  EXPECT_NE(Attributes("C:\\Data\\a.db") & kFaArchive, 0);
+  EXPECT_EQ(Attributes("C:\\Data\\b.db") & kFaArchive, 0);
+}
+
+TEST_F(ArchiveFlagTest, IncrementalRunsPickUpOnlyWhatChanged) {
+  backup_->SetBackupMode(bmIncremental);
+  ASSERT_TRUE(drives_.fs().SetAttributes("C:\\Data\\a.db", kFaArchive).ok());
+  ASSERT_TRUE(Run({"c:\\data\\*.db"}, "C:\\out\\1.bck"));
+  EXPECT_EQ(ParseVolumes("C:\\out\\1.bck").entries.size(), 2u);  // a.db, b.db
+  drives_.WriteFile("C:\\Data\\b.db", "new");
+  ASSERT_TRUE(Run({"c:\\data\\*.db"}, "C:\\out\\2.bck"));
+  const auto image = ParseVolumes("C:\\out\\2.bck");
+  ASSERT_EQ(image.entries.size(), 1u);
+  EXPECT_EQ(image.entries[0].name, "c:\\data\\b.db");
+}
+
+class ReplaceTest : public BackupTest {
+ protected:
+  void SetUp() override {
+    drives_.WriteFile("C:\\Data\\a.db", "abc");
+    drives_.WriteFile("C:\\Data\\b.db", std::string(40000, 'b'));
+    drives_.WriteFile("C:\\Data\\x.bck", "previous archive");
+  }
+};
+
+TEST_F(ReplaceTest, SuccessReplacesThePreviousArchiveAndLeavesNoTemporary) {
+  ASSERT_TRUE(Run({"c:\\data\\*.*"}, "C:\\Data\\x.bck"));
+  EXPECT_THAT(Names("C:\\Data\\*.*"), ElementsAre("a.db", "b.db", "x.bck"));
+  const auto image = ParseVolumes("C:\\Data\\x.bck");
+  EXPECT_TRUE(image.end_marker);
+  // Neither the archive (named by full path) nor its temporary was archived.
+  ASSERT_EQ(image.entries.size(), 2u);
+  EXPECT_EQ(image.entries[1].name, "c:\\data\\b.db");
+}
+
+TEST_F(ReplaceTest, RelativeArchiveNameIsReplacedToo) {
+  ASSERT_TRUE(drives_.fs().SetCurrentDir("C:\\Data").ok());
+  ASSERT_TRUE(Run({"c:\\data\\a.db"}, "x.bck"));
+  EXPECT_TRUE(ParseVolumes("C:\\Data\\x.bck").end_marker);
+  EXPECT_THAT(Names("C:\\Data\\*.*"), ElementsAre("a.db", "b.db", "x.bck"));
+}
+
+enum class Breakage { kStop, kUnreadable, kDiskFull, kReplaceRefused };
+
+class ReplaceFailureTest : public ReplaceTest,
+                           public testing::WithParamInterface<std::pair<Breakage, int>> {};
+
+TEST_P(ReplaceFailureTest, FailureOrStopKeepsThePreviousArchive) {
+  switch (GetParam().first) {
+    case Breakage::kStop:
+      on_progress_ = [](const ProgressEvent& e, bool& Continue) {
+        if (!e.file.empty()) Continue = false;
+      };
+      break;
+    case Breakage::kUnreadable:
+      UseFaultyFileSystem();
+      faulty_.FailOpenRead("C:\\Data\\b.db", 2);
+      break;
+    case Breakage::kDiskFull:
+      UseFaultyFileSystem();
+      faulty_.LimitWrites(50);
+      break;
+    case Breakage::kReplaceRefused:
+      UseFaultyFileSystem();
+      faulty_.FailReplace();
+      break;
+  }
+  EXPECT_FALSE(Run({"c:\\data\\*.db"}, "C:\\Data\\x.bck"));
+  EXPECT_EQ(backup_->ErrorCode(), GetParam().second);
+  EXPECT_EQ(errors_.size(), GetParam().second != 0 ? 1u : 0u);
+  EXPECT_EQ(drives_.ReadFile("C:\\Data\\x.bck"), "previous archive");
+  EXPECT_THAT(Names("C:\\Data\\*.*"), ElementsAre("a.db", "b.db", "x.bck"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Breakages, ReplaceFailureTest,
+                         testing::Values(std::make_pair(Breakage::kStop, 0),
+                                         std::make_pair(Breakage::kUnreadable, 1),
+                                         std::make_pair(Breakage::kDiskFull, 4),
+                                         std::make_pair(Breakage::kReplaceRefused, 4)));
+
+TEST_F(ReplaceTest, ReadOnlyArchiveIsNotReplaced) {
+  ASSERT_TRUE(drives_.fs().SetAttributes("C:\\Data\\x.bck", kFaReadOnly).ok());
+  EXPECT_FALSE(Run({"c:\\data\\a.db"}, "C:\\Data\\x.bck"));
+  EXPECT_EQ(backup_->ErrorCode(), 4);
+  EXPECT_EQ(drives_.ReadFile("C:\\Data\\x.bck"), "previous archive");
+}
+
+TEST_F(ReplaceTest, VolumesAreWrittenInPlace) {
+  drives_.WriteFile("A:\\x.bck", "previous first volume");
+  backup_->SetMaxSize(1440000);
+  on_progress_ = [](const ProgressEvent& e, bool& Continue) {
+    if (!e.file.empty()) Continue = false;
+  };
+  EXPECT_FALSE(Run({"c:\\data\\b.db"}, "A:\\x.bck"));
+  const auto image = ParseVolumes("A:\\x.bck");
+  EXPECT_EQ(image.title, "Vastor");
+  EXPECT_FALSE(image.end_marker);
+}
+
+}  // namespace
+}  // namespace engine

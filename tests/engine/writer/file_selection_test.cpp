@@ -1,0 +1,102 @@
+#include "engine/writer/file_selection.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "platform/file_system.h"
+#include "tests/support/test_drives.h"
+
+namespace engine {
+namespace {
+
+using testing::ElementsAre;
+using testing::IsEmpty;
+
+class FileSelectionTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    drives_.WriteFile("C:\\Data\\A.DB", "a");
+    drives_.WriteFile("C:\\Data\\a.px", "p");
+    drives_.WriteFile("C:\\Data\\z.db", "z");
+    drives_.WriteFile("C:\\Data\\x.db\\inner.db", "i");
+    drives_.WriteFile("C:\\Data\\sub\\deep.db", "d");
+    drives_.WriteFile("C:\\Data\\sub\\deep.txt", "t");
+  }
+
+  std::vector<std::string> Select(const std::vector<std::string>& specs,
+                                  TBackupMode mode = bmAll,
+                                  const std::string& archive = "c:\\out\\x.bck") {
+    FileSelection selection(drives_.fs(), mode, archive);
+    for (const std::string& spec : specs) selection.AddFileSpec(spec);
+    return selection.TakeNames();
+  }
+
+  test_support::TestDrives drives_;
+};
+
+struct SpecCase {
+  const char* name;
+  std::vector<std::string> specs;
+  std::vector<std::string> selected;
+};
+
+class SpecTest : public FileSelectionTest, public testing::WithParamInterface<SpecCase> {};
+
+TEST_P(SpecTest, SelectsInSearchOrderDepthFirst) {
+  EXPECT_EQ(Select(GetParam().specs), GetParam().selected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SpecTest,
+    testing::Values(
+        SpecCase{"DuplicateInOtherCase", {"C:\\Data\\A.DB", "c:\\data\\a.db"}, {"c:\\data\\a.db"}},
+        SpecCase{"SwitchInEitherCase",
+                 {"C:\\Data\\*.DB /S", "c:\\data\\*.db /s"},
+                 {"c:\\data\\a.db", "c:\\data\\x.db\\inner.db", "c:\\data\\z.db"}},
+        SpecCase{"SpacesBeforeSwitchAreTrimmed",
+                 {"c:\\data\\*.db   /s"},
+                 {"c:\\data\\a.db", "c:\\data\\x.db\\inner.db", "c:\\data\\z.db"}},
+        SpecCase{"DirectoryMatchingMaskNotEnteredWithoutSwitch",
+                 {"c:\\data\\*.db"},
+                 {"c:\\data\\a.db", "c:\\data\\z.db"}},
+        SpecCase{"EveryDirectoryEnteredWithStarStar",
+                 {"c:\\data\\*.* /s"},
+                 {"c:\\data\\a.db", "c:\\data\\a.px", "c:\\data\\sub\\deep.db",
+                  "c:\\data\\sub\\deep.txt", "c:\\data\\x.db\\inner.db", "c:\\data\\z.db"}},
+        SpecCase{"MissingDirectoryAddsNothing", {"c:\\nothere\\*.db /s"}, {}},
+        SpecCase{"MaskMatchingNothing", {"c:\\data\\*.xyz"}, {}},
+        SpecCase{"DirectoryWithoutMask", {"c:\\data"}, {}},
+        SpecCase{"RelativeSpecIsExpanded", {"data\\z.db"}, {"c:\\data\\z.db"}},
+        SpecCase{"QuestionMark", {"c:\\data\\?.db"}, {"c:\\data\\a.db", "c:\\data\\z.db"}}),
+    [](const testing::TestParamInfo<SpecCase>& info) { return info.param.name; });
+
+TEST_F(FileSelectionTest, HiddenAndSystemFilesAreSelected) {
+  ASSERT_TRUE(drives_.fs().SetAttributes("C:\\Data\\A.DB", platform::kFaHidden).ok());
+  ASSERT_TRUE(drives_.fs().SetAttributes("C:\\Data\\z.db", platform::kFaSysFile).ok());
+  EXPECT_THAT(Select({"c:\\data\\*.db"}), ElementsAre("c:\\data\\a.db", "c:\\data\\z.db"));
+}
+
+TEST_F(FileSelectionTest, IncrementalSelectsOnlyFilesWithTheArchiveAttribute) {
+  ASSERT_TRUE(drives_.fs().SetAttributes("C:\\Data\\A.DB", 0).ok());
+  ASSERT_TRUE(drives_.fs().SetAttributes("C:\\Data\\z.db", platform::kFaArchive).ok());
+  EXPECT_THAT(Select({"c:\\data\\*.db"}, bmIncremental), ElementsAre("c:\\data\\z.db"));
+  EXPECT_THAT(Select({"c:\\data\\*.db"}, bmAll), ElementsAre("c:\\data\\a.db", "c:\\data\\z.db"));
+}
+
+TEST_F(FileSelectionTest, ArchiveNamedByFullPathIsNotSelected) {
+  drives_.WriteFile("C:\\Data\\backup.bck", "old");
+  EXPECT_THAT(Select({"c:\\data\\*.bck"}, bmAll, "C:\\Data\\Backup.BCK"), IsEmpty());
+  // A relative name is not expanded, so it never matches.
+  ASSERT_TRUE(drives_.fs().SetCurrentDir("C:\\Data").ok());
+  EXPECT_THAT(Select({"c:\\data\\*.bck"}, bmAll, "backup.bck"),
+              ElementsAre("c:\\data\\backup.bck"));
+}
+
+TEST_F(FileSelectionTest, NonAsciiLettersKeepTheirCaseButCompareWithout) {
+  // "Č" and "č" in code page 1250.
+  drives_.WriteFile("C:\\Data\\\xC8.db", "c");
+  EXPECT_THAT(Select({"c:\\data\\\xC8.db", "c:\\data\\\xE8.db"}), ElementsAre("c:\\data\\\xC8.db"));
+}
+
+}  // namespace
+}  // namespace engine
