@@ -38,11 +38,14 @@ class BackupCommand final : public Command {
  public:
   CLI::App* Register(CLI::App& app) override {
     CLI::App* cmd = app.add_subcommand(
-        "backup",
-        "Write the archive ARCHIVE of the files that the specifications SPEC select.\n"
-        "ARCHIVE and SPEC are drive paths (C:\\Data\\*.db) or host paths, which are "
-        "turned into the drive path of the drive that holds them. A SPEC may end in a "
-        "mask (* and ?) and in \" /s\" for the subdirectories whose names match it.");
+        "backup", "Write an archive of the files that the specifications select");
+    cmd->footer(
+        "ARCHIVE and each SPEC are drive paths (C:\\Data\\*.db) or host paths; a host "
+        "path (relative ones from the working directory) stands for the drive path of "
+        "the drive that holds it. The last part of a SPEC may be a mask with * and ?; "
+        "a SPEC ending in \" /s\" also takes the subdirectories whose names match the "
+        "mask. Exit status: 0 when the archive is complete, 1 when the backup failed or "
+        "was stopped, 2 for a usage error.");
     cmd->add_option("ARCHIVE", archive_, "The archive (first volume) to write")->required();
     cmd->add_option("SPEC", specs_, "File specifications: path, mask, optional \" /s\"")
         ->required();

@@ -1,6 +1,48 @@
-#include <cstdio>
+// bck: the archive engine on the command line. Each subcommand is a Command
+// (command.h) in a file of its own; this file parses the command line,
+// runs the chosen one and turns what escapes it into an exit status.
+#include <csignal>
+#include <memory>
+#include <vector>
 
-int main() {
-  std::puts("bck: backup, restore, list and test archives of Vastor's table files.");
-  return 0;
+#include <CLI/CLI.hpp>
+
+#include "cli/command.h"
+#include "cli/console_errors.h"
+#include "platform/settings.h"
+
+int main(int argc, char** argv) {
+  // A file-size limit then fails the write, which the engine reports,
+  // instead of killing the process.
+  std::signal(SIGXFSZ, SIG_IGN);
+
+  CLI::App app("bck: back up, restore, list and test archives of Vastor's table files.");
+  app.require_subcommand(1);
+  std::vector<std::unique_ptr<cli::Command>> commands;
+  commands.push_back(cli::NewBackupCommand());
+  std::vector<CLI::App*> parsers;
+  for (const auto& command : commands) parsers.push_back(command->Register(app));
+
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::ParseError& e) {
+    const int status = app.exit(e);
+    return status == 0 ? cli::kExitOk : cli::kExitUsage;
+  }
+  for (size_t i = 0; i < commands.size(); ++i) {
+    if (!parsers[i]->parsed()) continue;
+    try {
+      return commands[i]->Run();
+    } catch (const cli::UsageError& e) {
+      cli::PrintError(e.what());
+      return cli::kExitUsage;
+    } catch (const platform::SettingsError& e) {
+      cli::PrintError(e.what());
+      return cli::kExitUsage;
+    } catch (const std::exception& e) {
+      cli::PrintError(e.what());
+      return cli::kExitFailed;
+    }
+  }
+  return cli::kExitUsage;
 }
