@@ -31,6 +31,7 @@ int32_t UnixToFatTime(std::time_t t) {
 }
 
 std::time_t FatTimeToUnix(int32_t fat) {
+  if (fat == -1) return -1;
   const auto bits = static_cast<uint32_t>(fat);
   const int year = static_cast<int>(bits >> 25) + 1980;
   const int month = static_cast<int>(bits >> 21 & 0x0F);

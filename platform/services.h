@@ -37,6 +37,9 @@ struct HostOptions {
   // The folder of the store for file systems without extended attributes;
   // empty means $XDG_STATE_HOME/vastor-backup (~/.local/state when unset).
   std::string state_dir;
+  // The host folder behind TempPath(); empty means $TMPDIR, else /tmp. It
+  // must lie on a mapped drive for TempPath() to be usable.
+  std::string temp_dir;
 };
 std::unique_ptr<FileSystem> NewHostFileSystem(const Settings& settings,
                                               const HostOptions& options);

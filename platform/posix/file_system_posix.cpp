@@ -366,7 +366,9 @@ std::unique_ptr<FileSystem> NewHostFileSystem(const Settings& settings,
   if (options.use_xattrs) store = posix::NewXattrStore(std::move(store));
 
   const char* tmpdir = std::getenv("TMPDIR");
-  const std::string temp_host = tmpdir != nullptr && tmpdir[0] == '/' ? tmpdir : "/tmp";
+  const std::string temp_host = !options.temp_dir.empty()                  ? options.temp_dir
+                                : tmpdir != nullptr && tmpdir[0] == '/' ? tmpdir
+                                                                          : "/tmp";
   const std::string temp_path = IncludeTrailingBackslash(HostToDrivePath(mapped, temp_host));
   std::string current = "C:\\";
   std::error_code error;

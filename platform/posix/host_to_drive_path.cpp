@@ -9,6 +9,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// The lexically normal form without a trailing separator.
+fs::path Normal(const fs::path& path) {
+  fs::path normal = path.lexically_normal();
+  if (!normal.has_filename() && normal != normal.root_path()) normal = normal.parent_path();
+  return normal;
+}
+
 // The drive path of an absolute, normalised host path by the longest root
 // that contains it; nullopt when no root does.
 std::optional<std::string> ByLongestRoot(const Settings& settings, const fs::path& host,
@@ -17,10 +24,10 @@ std::optional<std::string> ByLongestRoot(const Settings& settings, const fs::pat
   fs::path best_root;
   size_t best_depth = 0;
   for (const auto& [letter, folder] : settings.drives) {
-    fs::path root = fs::path(folder).lexically_normal();
+    fs::path root = Normal(folder);
     if (canonical) {
       std::error_code error;
-      root = fs::weakly_canonical(root, error);
+      root = Normal(fs::weakly_canonical(root, error));
       if (error) continue;
     }
     const fs::path rest = host.lexically_relative(root);
@@ -53,11 +60,10 @@ std::string HostToDrivePath(const Settings& settings, const std::string& host_pa
   std::error_code error;
   fs::path host = fs::absolute(host_path, error);
   if (error) return "";
-  // Trailing separators would leave an empty last part.
-  host = host.lexically_normal();
-  if (host.has_filename() == false && host != host.root_path()) host = host.parent_path();
+  host = Normal(host);
   if (std::optional<std::string> found = ByLongestRoot(settings, host, false)) return *found;
-  const fs::path canonical = fs::weakly_canonical(host, error);
+  // The same folder may be reached through symbolic links.
+  const fs::path canonical = Normal(fs::weakly_canonical(host, error));
   if (error) return "";
   return ByLongestRoot(settings, canonical, true).value_or("");
 }

@@ -6,10 +6,12 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cinttypes>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <vector>
 
@@ -22,7 +24,28 @@ struct Entry {
   DosRecord record;
   uint64_t device = 0;
   uint64_t inode = 0;
+  int64_t birth_sec = 0;  // 0 where the file system keeps no birth time
+  int64_t birth_nsec = 0;
 };
+
+// The identity of the file at path: its inode alone may be reused by a file
+// made after it was deleted, its inode with its birth time is not.
+Entry Identify(const std::string& path, const struct stat& st) {
+  Entry entry;
+  entry.device = static_cast<uint64_t>(st.st_dev);
+  entry.inode = static_cast<uint64_t>(st.st_ino);
+  struct statx sx;
+  if (statx(AT_FDCWD, path.c_str(), 0, STATX_BTIME, &sx) == 0 && (sx.stx_mask & STATX_BTIME) != 0) {
+    entry.birth_sec = sx.stx_btime.tv_sec;
+    entry.birth_nsec = sx.stx_btime.tv_nsec;
+  }
+  return entry;
+}
+
+bool SameFile(const Entry& a, const Entry& b) {
+  return a.device == b.device && a.inode == b.inode && a.birth_sec == b.birth_sec &&
+         a.birth_nsec == b.birth_nsec;
+}
 
 std::string Escape(const std::string& path) {
   std::string out;
@@ -60,11 +83,13 @@ std::vector<std::string> SplitTabs(const std::string& line) {
 }
 
 std::string RecordLine(const std::string& path, const Entry& entry) {
-  char numbers[160];
+  char numbers[240];
   std::snprintf(numbers, sizeof(numbers),
-                "\t%" PRIu64 "\t%" PRIu64 "\t%x\t%d\t%" PRId64 "\t%" PRId64 "\t%" PRId64 "\n",
-                entry.device, entry.inode, entry.record.attributes, entry.record.stamped ? 1 : 0,
-                entry.record.mtime_sec, entry.record.mtime_nsec, entry.record.size);
+                "\t%" PRIu64 "\t%" PRIu64 "\t%" PRId64 ".%" PRId64 "\t%x\t%d\t%" PRId64 "\t%" PRId64
+                "\t%" PRId64 "\n",
+                entry.device, entry.inode, entry.birth_sec, entry.birth_nsec,
+                entry.record.attributes, entry.record.stamped ? 1 : 0, entry.record.mtime_sec,
+                entry.record.mtime_nsec, entry.record.size);
   return "S\t" + Escape(path) + numbers;
 }
 
@@ -87,15 +112,13 @@ class StateFileStore final : public AttributeStore {
   std::optional<DosRecord> Load(const std::string& host_path, const struct stat& st) override {
     Sync();
     const auto it = entries_.find(host_path);
-    if (it == entries_.end() || it->second.device != static_cast<uint64_t>(st.st_dev) ||
-        it->second.inode != static_cast<uint64_t>(st.st_ino)) {
-      return std::nullopt;
-    }
+    if (it == entries_.end() || !SameFile(it->second, Identify(host_path, st))) return std::nullopt;
     return it->second.record;
   }
 
   int Save(const std::string& host_path, const struct stat& st, const DosRecord& record) override {
-    const Entry entry{record, static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
+    Entry entry = Identify(host_path, st);
+    entry.record = record;
     if (const int error = Append(RecordLine(host_path, entry))) return error;
     Sync();
     if (lines_ > 4 * entries_.size() + 256) Compact();
@@ -134,15 +157,18 @@ class StateFileStore final : public AttributeStore {
 
   void ApplyLine(const std::string& line) {
     const std::vector<std::string> f = SplitTabs(line);
-    if (f[0] == "S" && f.size() == 9) {
+    if (f[0] == "S" && f.size() == 10) {
       Entry entry;
       entry.device = std::strtoull(f[2].c_str(), nullptr, 10);
       entry.inode = std::strtoull(f[3].c_str(), nullptr, 10);
-      entry.record.attributes = static_cast<int>(std::strtol(f[4].c_str(), nullptr, 16));
-      entry.record.stamped = f[5] == "1";
-      entry.record.mtime_sec = std::strtoll(f[6].c_str(), nullptr, 10);
-      entry.record.mtime_nsec = std::strtoll(f[7].c_str(), nullptr, 10);
-      entry.record.size = std::strtoll(f[8].c_str(), nullptr, 10);
+      char* dot = nullptr;
+      entry.birth_sec = std::strtoll(f[4].c_str(), &dot, 10);
+      entry.birth_nsec = *dot == '.' ? std::strtoll(dot + 1, nullptr, 10) : 0;
+      entry.record.attributes = static_cast<int>(std::strtol(f[5].c_str(), nullptr, 16));
+      entry.record.stamped = f[6] == "1";
+      entry.record.mtime_sec = std::strtoll(f[7].c_str(), nullptr, 10);
+      entry.record.mtime_nsec = std::strtoll(f[8].c_str(), nullptr, 10);
+      entry.record.size = std::strtoll(f[9].c_str(), nullptr, 10);
       entries_[Unescape(f[1])] = entry;
     } else if (f[0] == "R" && f.size() == 2) {
       entries_.erase(Unescape(f[1]));

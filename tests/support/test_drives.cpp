@@ -26,10 +26,12 @@ std::string MakeTempFolder() {
 TestDrives::TestDrives() : root_(MakeTempFolder()) {
   std::filesystem::create_directory(root_ + "/drive_c");
   std::filesystem::create_directory(root_ + "/drive_a");
+  std::filesystem::create_directory(root_ + "/drive_c/Temp");
   settings_ = platform::Settings::Defaults();
   settings_.drives = {{'C', root_ + "/drive_c"}, {'A', root_ + "/drive_a"}};
   platform::HostOptions options;
   options.state_dir = root_ + "/state";
+  options.temp_dir = root_ + "/drive_c/Temp";
   fs_ = platform::NewHostFileSystem(settings_, options);
   if (!fs_->SetCurrentDir("C:\\").ok()) throw std::runtime_error("C:\\ is missing");
   services_.fs = fs_.get();

@@ -18,8 +18,9 @@ namespace test_support {
 // A temporary host folder with drives C: and A: mapped into it (Z: is not
 // mapped), a host file system on that map with current directory C:\,
 // scripted message boxes, a NoEventLoop, and Services wired to them. The
+// temporary directory is C:\Temp (TempPath() gives "C:\Temp\"); the
 // attribute store for file systems without extended attributes lives in the
-// folder too. Removes the folder when destroyed.
+// host folder too, outside the drives. Removes the folder when destroyed.
 class TestDrives {
  public:
   TestDrives();

@@ -1,0 +1,282 @@
+#include "platform/file_system.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/errors.h"
+#include "platform/fat_time.h"
+#include "tests/platform/host_files.h"
+#include "tests/support/test_drives.h"
+
+namespace {
+
+using namespace platform;
+using namespace platform_test;
+
+using Names = std::vector<std::string>;
+
+class FileSystemTest : public ::testing::Test {
+ protected:
+  std::string C(const std::string& rest = "") const { return drives_.Root() + "/drive_c" + rest; }
+  FileSystem& fs() { return drives_.fs(); }
+
+  test_support::TestDrives drives_;
+};
+
+TEST_F(FileSystemTest, ExpandFileNameStaysInTheDriveNamespace) {
+  fs().ForceDirectories("C:\\Data").ok();
+  ASSERT_TRUE(fs().SetCurrentDir("C:\\Data").ok());
+  const struct {
+    const char* path;
+    const char* expanded;
+  } cases[] = {
+      {"x.db", "C:\\Data\\x.db"},
+      {".", "C:\\Data"},
+      {"..\\..\\..\\x", "C:\\x"},
+      {"x\\..\\..\\..\\..\\y", "C:\\y"},
+      {"\\x", "C:\\x"},
+      {"/a/b\\c", "C:\\a\\b\\c"},
+      {"C:\\Data\\.\\sub\\\\x", "C:\\Data\\sub\\x"},
+      {"c:\\DATA\\x\\", "c:\\DATA\\x\\"},
+      {"A:\\..\\y", "A:\\y"},
+      {"A:y", "A:\\y"},
+      {"C:y", "C:\\Data\\y"},
+      {"C:", "C:\\Data"},
+      {"C:\\", "C:\\"},
+      {"Q:\\x", "Q:\\x"},
+      {"\xC8" "as\\\xE8.db", "C:\\Data\\\xC8" "as\\\xE8.db"},
+      {"", ""},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(fs().ExpandFileName(c.path), c.expanded) << c.path;
+  }
+}
+
+TEST_F(FileSystemTest, DotDotNeverClimbsAboveADrivesRoot) {
+  drives_.WriteFile("A:\\secret.txt", "a");
+  EXPECT_FALSE(fs().FileExists("C:\\..\\drive_a\\secret.txt"));
+  EXPECT_THROW(fs().Open("C:\\..\\..\\drive_a\\secret.txt", OpenMode::kRead), EFOpenError);
+  drives_.WriteFile("C:\\..\\..\\x.txt", "x");
+  EXPECT_EQ(ReadHost(C("/x.txt")), "x");
+}
+
+TEST_F(FileSystemTest, NamesAreFoundWithoutRegardToCase) {
+  WriteHost(C("/Data/A.DB"), "upper");
+  EXPECT_TRUE(fs().FileExists("c:\\data\\a.db"));
+  EXPECT_TRUE(fs().DirectoryExists("C:\\DATA"));
+  EXPECT_FALSE(fs().DirectoryExists("C:\\DATA\\A.DB"));
+  EXPECT_FALSE(fs().FileExists("C:\\DATA"));
+  EXPECT_EQ(drives_.ReadFile("c:\\dAtA\\a.Db"), "upper");
+
+  // Creating "a.db" where "A.DB" exists opens A.DB.
+  fs().Open("c:\\data\\a.db", OpenMode::kCreate)->WriteBuffer("new", 3);
+  EXPECT_EQ(HostNames(C("/Data")), Names{"A.DB"});
+  EXPECT_EQ(ReadHost(C("/Data/A.DB")), "new");
+
+  // A new entry gets the spelling it was given.
+  fs().Open("C:\\data\\New.Txt", OpenMode::kCreate);
+  ASSERT_TRUE(fs().CreateDir("c:\\DATA\\Sub").ok());
+  EXPECT_EQ(HostNames(C("/Data")), (Names{"A.DB", "New.Txt", "Sub"}));
+}
+
+TEST_F(FileSystemTest, SlovakLettersMatchWithoutRegardToCase) {
+  WriteHost(C("/\xC4\x8C\xC3\x8D\xC5\xA0LO.DB"), "x");  // ČÍŠLO.DB
+  EXPECT_TRUE(fs().FileExists("C:\\\xE8\xED\x9Alo.db"));  // číšlo.db in 1250
+  EXPECT_FALSE(fs().FileExists("C:\\CISLO.DB"));
+}
+
+TEST_F(FileSystemTest, AnExactSpellingWinsOverOtherCases) {
+  WriteHost(C("/x.db"), "lower");
+  WriteHost(C("/X.DB"), "upper");
+  EXPECT_EQ(drives_.ReadFile("C:\\x.db"), "lower");
+  EXPECT_EQ(drives_.ReadFile("C:\\X.DB"), "upper");
+  // Without an exact match the first in search order is taken.
+  EXPECT_EQ(drives_.ReadFile("C:\\X.db"), "upper");
+}
+
+TEST_F(FileSystemTest, UnmappedAndMissingDrivesDoNotExist) {
+  EXPECT_FALSE(fs().DirectoryExists("Z:\\"));
+  EXPECT_FALSE(fs().FileExists("Z:\\etc\\passwd"));
+  EXPECT_EQ(fs().GetAttributes("Q:\\"), -1);
+  EXPECT_THROW(fs().Open("Q:\\x", OpenMode::kCreate), EFCreateError);
+  EXPECT_EQ(fs().CreateDir("Q:\\x").code(), kErrorPathNotFound);
+  EXPECT_EQ(fs().ForceDirectories("Q:\\x\\y").code(), kErrorPathNotFound);
+  EXPECT_TRUE(fs().FindFiles("Q:\\*.*", kFaAnyFile).empty());
+
+  // A mapped folder that is missing (an unmounted medium) is a drive that
+  // is not ready; nothing is created for it.
+  Settings settings = drives_.settings();
+  settings.drives['B'] = drives_.Root() + "/no-medium";
+  HostOptions options;
+  options.state_dir = drives_.Root() + "/state";
+  auto other = NewHostFileSystem(settings, options);
+  EXPECT_FALSE(other->DirectoryExists("B:\\"));
+  EXPECT_FALSE(other->ForceDirectories("B:\\x").ok());
+  EXPECT_FALSE(std::filesystem::exists(drives_.Root() + "/no-medium"));
+}
+
+TEST_F(FileSystemTest, NamesWindowsCannotHaveAreInvalid) {
+  WriteHost(C("/a?.db"), "q");
+  WriteHost(C("/a*.db"), "s");
+  for (const char* name : {"C:\\a?.db", "C:\\a*.db", "C:\\a<b", "C:\\a|b", "C:\\a\"b",
+                           "C:\\x:y", "C:\\a\x01"}) {
+    EXPECT_FALSE(fs().FileExists(name)) << name;
+    EXPECT_THROW(fs().Open(name, OpenMode::kRead), EFOpenError) << name;
+    EXPECT_THROW(fs().Open(name, OpenMode::kCreate), EFCreateError) << name;
+    EXPECT_EQ(fs().CreateDir(name).code(), kErrorInvalidName) << name;
+  }
+}
+
+TEST_F(FileSystemTest, AHostNameTheCodePageCannotWriteCannotBeOpened) {
+  WriteHost(C("/\xE6\x97\xA5\xE6\x9C\xAC.db"), "x");  // 日本.db
+  const std::vector<SearchRec> found = fs().FindFiles("C:\\*.db", kFaAnyFile);
+  ASSERT_EQ(found.size(), 1u);
+  EXPECT_EQ(found[0].Name, "??.db");
+  EXPECT_FALSE(fs().FileExists("C:\\??.db"));
+  try {
+    fs().Open("C:\\??.db", OpenMode::kRead);
+    ADD_FAILURE() << "opened";
+  } catch (const EFOpenError& e) {
+    EXPECT_STREQ(e.what(), "Cannot open file C:\\??.db");
+  }
+  // Nothing may be created under another spelling either.
+  EXPECT_THROW(fs().Open("C:\\??.db", OpenMode::kCreate), EFCreateError);
+  EXPECT_EQ(HostNames(C()).size(), 2u);  // the file and Temp
+}
+
+TEST_F(FileSystemTest, ReadOnlyFilesAreProtectedEvenForRoot) {
+  drives_.WriteFile("C:\\R.DB", "keep");
+  drives_.WriteFile("C:\\other.db", "other");
+  ASSERT_TRUE(fs().SetAttributes("c:\\r.db", kFaReadOnly | kFaArchive).ok());
+  EXPECT_EQ(HostMode(C("/R.DB")) & (S_IWUSR | S_IWGRP | S_IWOTH), 0u);
+  EXPECT_EQ(fs().GetAttributes("C:\\R.DB") & kFaReadOnly, kFaReadOnly);
+
+  EXPECT_EQ(fs().DeleteFile("C:\\R.DB").code(), kErrorAccessDenied);
+  EXPECT_EQ(fs().RenameFile("C:\\R.DB", "C:\\S.DB").code(), kErrorAccessDenied);
+  EXPECT_EQ(fs().ReplaceFile("C:\\other.db", "C:\\R.DB").code(), kErrorAccessDenied);
+  EXPECT_EQ(fs().ReplaceFile("C:\\R.DB", "C:\\T.DB").code(), kErrorAccessDenied);
+  EXPECT_THROW(fs().Open("C:\\R.DB", OpenMode::kCreate), EFCreateError);
+  EXPECT_THROW(fs().Open("C:\\r.db", OpenMode::kWrite), EFOpenError);
+  EXPECT_EQ(drives_.ReadFile("C:\\R.DB"), "keep");
+  EXPECT_EQ(HostNames(C()), (Names{"R.DB", "Temp", "other.db"}));
+
+  ASSERT_TRUE(fs().SetAttributes("C:\\R.DB", kFaArchive).ok());
+  EXPECT_NE(HostMode(C("/R.DB")) & S_IWUSR, 0u);
+  EXPECT_TRUE(fs().DeleteFile("C:\\R.DB").ok());
+  EXPECT_FALSE(fs().FileExists("C:\\R.DB"));
+}
+
+TEST_F(FileSystemTest, DeleteFile) {
+  drives_.WriteFile("C:\\Data\\A.DB", "a");
+  EXPECT_EQ(fs().DeleteFile("C:\\Data\\B.DB").code(), kErrorFileNotFound);
+  EXPECT_EQ(fs().DeleteFile("C:\\Nowhere\\B.DB").code(), kErrorPathNotFound);
+  EXPECT_EQ(fs().DeleteFile("C:\\Data").code(), kErrorAccessDenied);
+  EXPECT_TRUE(fs().DeleteFile("c:\\data\\a.db").ok());
+  EXPECT_TRUE(HostNames(C("/Data")).empty());
+}
+
+TEST_F(FileSystemTest, RenameFileNeverReplaces) {
+  drives_.WriteFile("C:\\a.txt", "a");
+  drives_.WriteFile("C:\\B.TXT", "b");
+  EXPECT_EQ(fs().RenameFile("C:\\a.txt", "C:\\b.txt").code(), kErrorAlreadyExists);
+  EXPECT_EQ(ReadHost(C("/B.TXT")), "b");
+  EXPECT_EQ(fs().RenameFile("C:\\missing", "C:\\c.txt").code(), kErrorFileNotFound);
+  EXPECT_EQ(fs().RenameFile("C:\\a.txt", "C:\\no\\c.txt").code(), kErrorPathNotFound);
+  // A new spelling of the same name is a rename, not a clash.
+  ASSERT_TRUE(fs().RenameFile("C:\\a.txt", "C:\\A.Txt").ok());
+  EXPECT_EQ(HostNames(C()), (Names{"A.Txt", "B.TXT", "Temp"}));
+  ASSERT_TRUE(fs().RenameFile("c:\\a.txt", "C:\\Temp\\moved.txt").ok());
+  EXPECT_EQ(ReadHost(C("/Temp/moved.txt")), "a");
+  ASSERT_TRUE(fs().ForceDirectories("C:\\Dir\\Sub").ok());
+  EXPECT_TRUE(fs().RenameFile("C:\\dir", "C:\\Folder").ok());
+  EXPECT_TRUE(fs().DirectoryExists("C:\\Folder\\Sub"));
+}
+
+TEST_F(FileSystemTest, ReplaceFileTakesTheExistingNamesPlace) {
+  drives_.WriteFile("C:\\Restore\\A.DB", "staged");
+  drives_.WriteFile("C:\\Data\\A.DB", "live");
+  ASSERT_TRUE(fs().ReplaceFile("C:\\restore\\a.db", "C:\\data\\a.db").ok());
+  EXPECT_EQ(HostNames(C("/Data")), Names{"A.DB"});
+  EXPECT_EQ(ReadHost(C("/Data/A.DB")), "staged");
+  EXPECT_TRUE(HostNames(C("/Restore")).empty());
+  drives_.WriteFile("C:\\Restore\\new.db", "n");
+  ASSERT_TRUE(fs().ReplaceFile("C:\\Restore\\new.db", "C:\\Data\\New.DB").ok());
+  EXPECT_EQ(ReadHost(C("/Data/New.DB")), "n");
+  EXPECT_EQ(fs().ReplaceFile("C:\\Restore\\gone.db", "C:\\Data\\x.db").code(),
+            kErrorFileNotFound);
+  EXPECT_EQ(fs().ReplaceFile("C:\\Data\\A.DB", "C:\\Restore").code(), kErrorAccessDenied);
+}
+
+TEST_F(FileSystemTest, Directories) {
+  EXPECT_TRUE(fs().DirectoryExists("C:\\"));
+  EXPECT_TRUE(fs().DirectoryExists("c:"));
+  EXPECT_EQ(fs().CreateDir("C:\\a\\b").code(), kErrorPathNotFound);
+  EXPECT_EQ(fs().ForceDirectories("").code(), kErrorInvalidParameter);
+  ASSERT_TRUE(fs().ForceDirectories("C:\\a\\b\\c").ok());
+  ASSERT_TRUE(fs().ForceDirectories("c:\\A\\B\\c\\D").ok());  // goes on in the existing spelling
+  EXPECT_TRUE(std::filesystem::is_directory(C("/a/b/c/D")));
+  EXPECT_EQ(fs().CreateDir("C:\\A").code(), kErrorAlreadyExists);
+  drives_.WriteFile("C:\\file", "f");
+  EXPECT_FALSE(fs().ForceDirectories("C:\\file\\x").ok());
+  EXPECT_EQ(fs().CreateDir("C:\\file").code(), kErrorAlreadyExists);
+
+  EXPECT_EQ(fs().RemoveDir("C:\\a").code(), kErrorDirNotEmpty);
+  EXPECT_EQ(fs().RemoveDir("C:\\file").code(), kErrorDirectory);
+  EXPECT_EQ(fs().RemoveDir("C:\\nothing").code(), kErrorFileNotFound);
+  EXPECT_FALSE(fs().RemoveDir("C:\\").ok());
+  EXPECT_TRUE(fs().RemoveDir("C:\\A\\B\\C\\D").ok());
+  EXPECT_FALSE(fs().DirectoryExists("C:\\a\\b\\c\\d"));
+}
+
+TEST_F(FileSystemTest, CurrentDirectory) {
+  ASSERT_TRUE(fs().ForceDirectories("C:\\Data\\Sub").ok());
+  EXPECT_EQ(fs().SetCurrentDir("C:\\Missing").code(), kErrorFileNotFound);
+  EXPECT_EQ(fs().GetCurrentDir(), "C:\\");
+  ASSERT_TRUE(fs().SetCurrentDir("c:\\data\\").ok());
+  EXPECT_EQ(fs().GetCurrentDir(), "c:\\data");
+  drives_.WriteFile("Sub\\x.db", "x");
+  EXPECT_EQ(ReadHost(C("/Data/Sub/x.db")), "x");
+  ASSERT_TRUE(fs().SetCurrentDir("..").ok());
+  EXPECT_EQ(fs().GetCurrentDir(), "c:\\");
+  ASSERT_TRUE(fs().SetCurrentDir("A:\\").ok());
+  EXPECT_EQ(fs().GetCurrentDir(), "A:\\");
+  EXPECT_EQ(fs().ExpandFileName("x"), "A:\\x");
+}
+
+TEST_F(FileSystemTest, TemporaryFilesAreNewUniqueAndUnpredictable) {
+  EXPECT_EQ(fs().TempPath(), "C:\\Temp\\");
+  std::vector<std::string> names;
+  for (int i = 0; i < 20; ++i) {
+    const std::string name = fs().CreateTempFile(fs().TempPath(), "FID");
+    ASSERT_EQ(name.rfind("C:\\Temp\\FID", 0), 0u) << name;
+    EXPECT_TRUE(fs().FileExists(name));
+    EXPECT_EQ(HostMode(drives_.HostPath(name)) & 077, 0u);  // only the owner may look
+    names.push_back(name);
+  }
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(std::unique(names.begin(), names.end()), names.end());
+  EXPECT_EQ(fs().CreateTempFile("C:\\Missing", "FID"), "");
+  EXPECT_EQ(fs().CreateTempFile("", "FID"), "");
+  EXPECT_EQ(fs().CreateTempFile("C:\\Temp", "F?D"), "");
+}
+
+TEST_F(FileSystemTest, TempPathFollowsTheDriveMap) {
+  Settings settings = drives_.settings();
+  HostOptions options;
+  options.state_dir = drives_.Root() + "/state";
+  options.temp_dir = drives_.Root() + "/drive_a/tmp";
+  EXPECT_EQ(NewHostFileSystem(settings, options)->TempPath(), "A:\\tmp\\");
+  options.temp_dir = "/var/tmp";
+  EXPECT_EQ(NewHostFileSystem(settings, options)->TempPath(), "");
+  settings.drives['Z'] = "/";
+  EXPECT_EQ(NewHostFileSystem(settings, options)->TempPath(), "Z:\\var\\tmp\\");
+}
+
+TEST_F(FileSystemTest, FileAgeIsTheLastWriteTime) {
+  const int32_t date = MakeFatTime(1999, 12, 31, 23, 59, 58);
+  drives_.WriteFile("C:\\old.db", "x", date);
+  EXPECT_EQ(fs().FileAge("c:\\OLD.DB"), date);
+  EXPECT_EQ(fs().FileAge("C:\\missing.db"), -1);
+  EXPECT_EQ(fs().FileAge("C:\\Temp"), -1);
+}
+
+}  // namespace
