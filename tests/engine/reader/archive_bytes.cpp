@@ -1,0 +1,115 @@
+#include "tests/engine/reader/archive_bytes.h"
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <stdexcept>
+
+namespace testing_support {
+
+Bytes Int32(int32_t value) {
+  const auto v = static_cast<uint32_t>(value);
+  return {static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8), static_cast<uint8_t>(v >> 16),
+          static_cast<uint8_t>(v >> 24)};
+}
+
+Bytes TextBytes(const std::string& text) { return Bytes(text.begin(), text.end()); }
+
+std::string AsString(const Bytes& bytes) { return std::string(bytes.begin(), bytes.end()); }
+
+Bytes Cat(std::initializer_list<Bytes> parts) {
+  Bytes out;
+  for (const Bytes& part : parts) out.insert(out.end(), part.begin(), part.end());
+  return out;
+}
+
+Bytes Prefix(const Bytes& data, size_t n) {
+  return Bytes(data.begin(), data.begin() + static_cast<std::ptrdiff_t>(std::min(n, data.size())));
+}
+
+Bytes Noise(size_t size, uint32_t seed) {
+  Bytes out(size);
+  uint32_t x = seed * 2654435761u + 1;
+  for (uint8_t& b : out) {
+    x ^= x << 13;
+    x ^= x >> 17;
+    x ^= x << 5;
+    b = static_cast<uint8_t>(x >> 11);
+  }
+  return out;
+}
+
+Bytes Prose(size_t size) {
+  static const std::string kWords =
+      "Vastor keeps its tables in table files, one per table, with companion "
+      "files that share its name. ";
+  Bytes out;
+  out.reserve(size);
+  for (size_t i = 0; out.size() < size; ++i) {
+    out.push_back(static_cast<uint8_t>(kWords[i % kWords.size()]));
+    if (i % 997 == 0 && out.size() < size) out.push_back(static_cast<uint8_t>('0' + i % 10));
+  }
+  return out;
+}
+
+Bytes ZlibStream(const Bytes& data, int level) {
+  uLongf size = compressBound(static_cast<uLong>(data.size()));
+  Bytes out(size);
+  if (compress2(out.data(), &size, data.data(), static_cast<uLong>(data.size()), level) != Z_OK) {
+    throw std::runtime_error("compress2 failed");
+  }
+  out.resize(size);
+  return out;
+}
+
+Bytes CompressedChunk(const Bytes& data, int level) {
+  const Bytes stream = ZlibStream(data, level);
+  return Cat({Int32(static_cast<int32_t>(stream.size())), stream});
+}
+
+Bytes StoredChunk(const Bytes& data) {
+  return Cat({Int32(-static_cast<int32_t>(data.size())), data});
+}
+
+Bytes RawChunk(int32_t length, const Bytes& payload) { return Cat({Int32(length), payload}); }
+
+Bytes CurrentBlock(std::initializer_list<Bytes> chunks) {
+  Bytes out{'E', 'C', '2', 0};
+  for (const Bytes& chunk : chunks) out.insert(out.end(), chunk.begin(), chunk.end());
+  const Bytes end = Int32(0);
+  out.insert(out.end(), end.begin(), end.end());
+  return out;
+}
+
+Bytes CurrentBlockOf(const Bytes& data, int level) {
+  Bytes out{'E', 'C', '2', 0};
+  for (size_t at = 0; at < data.size(); at += 16384) {
+    const Bytes piece(data.begin() + at, data.begin() + std::min(data.size(), at + 16384));
+    const Bytes stream = ZlibStream(piece, level);
+    const Bytes chunk = stream.size() <= 16384 ? CompressedChunk(piece, level) : StoredChunk(piece);
+    out.insert(out.end(), chunk.begin(), chunk.end());
+  }
+  const Bytes end = Int32(0);
+  out.insert(out.end(), end.begin(), end.end());
+  return out;
+}
+
+Bytes Header(const std::string& title, int32_t total_size, int32_t file_count) {
+  return Cat({Int32(static_cast<int32_t>(title.size())), TextBytes(title), Int32(total_size),
+              Int32(file_count)});
+}
+
+Bytes Entry(const std::string& name, int32_t date) {
+  return Cat({Int32(static_cast<int32_t>(name.size())), TextBytes(name), Int32(date)});
+}
+
+Bytes Continuation(int volume) {
+  char digits[8];
+  std::snprintf(digits, sizeof digits, "%03d", volume);
+  return Cat({Int32(12), TextBytes(std::string("NEXT:DISK") + digits)});
+}
+
+Bytes EndMarker() { return Int32(0); }
+
+}  // namespace testing_support
