@@ -54,7 +54,8 @@ std::optional<BoxResult> Interpret(const std::string& line, BoxButtons buttons) 
       if (word == "c" || word == "cancel") return BoxResult::kCancel;
       return std::nullopt;
     case BoxButtons::kYesNo:
-      if (word == "y" || word == "yes" || word == "a" || word == "ano" || word == "áno") {
+      if (word == "y" || word == "yes" || word == "a" || word == "ano" || word == "áno" ||
+          word == "Áno") {
         return BoxResult::kYes;
       }
       if (word == "n" || word == "no" || word == "nie") return BoxResult::kNo;

@@ -1,0 +1,160 @@
+#include "platform/stream.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+
+#include "platform/errors.h"
+#include "platform/fat_time.h"
+#include "platform/file_system.h"
+#include "tests/platform/host_files.h"
+#include "tests/support/test_drives.h"
+
+namespace {
+
+using namespace platform;
+using namespace platform_test;
+
+TEST(MemoryStreamTest, ReadsWritesAndSeeks) {
+  MemoryStream stream;
+  EXPECT_EQ(stream.Write("abcdef", 6), 6);
+  EXPECT_EQ(stream.Position(), 6);
+  EXPECT_EQ(stream.Seek(-2, SeekOrigin::kEnd), 4);
+  char buffer[8] = {};
+  EXPECT_EQ(stream.Read(buffer, 8), 2);
+  EXPECT_EQ(std::string(buffer, 2), "ef");
+  EXPECT_EQ(stream.Read(buffer, 8), 0);
+  EXPECT_EQ(stream.Seek(-1, SeekOrigin::kBegin), -1);
+  EXPECT_EQ(stream.Seek(8, SeekOrigin::kBegin), 8);  // past the end, as files allow
+  EXPECT_EQ(stream.Write("z", 1), 1);
+  EXPECT_EQ(stream.Size(), 9);
+  EXPECT_EQ(stream.Bytes()[6], 0);
+}
+
+TEST(MemoryStreamTest, ReadBufferRaisesWhenTheStreamEndsEarly) {
+  MemoryStream stream(std::vector<uint8_t>{1, 2, 3});
+  uint8_t buffer[4];
+  stream.ReadBuffer(buffer, 2);
+  EXPECT_EQ(buffer[1], 2);
+  EXPECT_THROW(stream.ReadBuffer(buffer, 2), EReadError);
+}
+
+// A stream that takes at most a given number of bytes in all.
+class FullStream final : public Stream {
+ public:
+  explicit FullStream(int64_t room) : room_(room) {}
+  int64_t Read(void*, int64_t) override { return 0; }
+  int64_t Write(const void*, int64_t count) override {
+    const int64_t n = std::min(count, room_);
+    room_ -= n;
+    return n;
+  }
+  int64_t Seek(int64_t, SeekOrigin) override { return 0; }
+
+ private:
+  int64_t room_;
+};
+
+TEST(StreamTest, WriteBufferRaisesWhenTheStreamTakesLess) {
+  FullStream stream(5);
+  stream.WriteBuffer("abc", 3);
+  EXPECT_THROW(stream.WriteBuffer("abc", 3), EWriteError);
+}
+
+class FileStreamTest : public ::testing::Test {
+ protected:
+  FileSystem& fs() { return drives_.fs(); }
+  test_support::TestDrives drives_;
+};
+
+TEST_F(FileStreamTest, ReadReturnsWhatThereIs) {
+  drives_.WriteFile("C:\\ten.bin", "0123456789");
+  auto stream = fs().Open("C:\\ten.bin", OpenMode::kRead);
+  EXPECT_TRUE(stream->IsFileStream());
+  EXPECT_EQ(stream->FileName(), "C:\\ten.bin");
+  EXPECT_EQ(stream->Size(), 10);
+  char buffer[32];
+  EXPECT_EQ(stream->Read(buffer, 4), 4);
+  EXPECT_EQ(stream->Read(buffer, 32), 6);
+  EXPECT_EQ(std::string(buffer, 6), "456789");
+  EXPECT_EQ(stream->Read(buffer, 32), 0);
+  EXPECT_EQ(stream->Seek(-3, SeekOrigin::kEnd), 7);
+  EXPECT_THROW(stream->ReadBuffer(buffer, 4), EReadError);
+  EXPECT_EQ(stream->Seek(-1, SeekOrigin::kBegin), -1);
+  EXPECT_EQ(stream->Write("x", 1), 0);  // opened for reading only
+}
+
+TEST_F(FileStreamTest, OpenModes) {
+  drives_.WriteFile("C:\\f.bin", "0123456789");
+  {
+    auto stream = fs().Open("C:\\f.bin", OpenMode::kWrite);
+    EXPECT_EQ(stream->Position(), 0);
+    EXPECT_EQ(stream->Seek(0, SeekOrigin::kEnd), 10);
+    stream->WriteBuffer("ab", 2);
+  }
+  EXPECT_EQ(drives_.ReadFile("C:\\f.bin"), "0123456789ab");
+  {
+    auto stream = fs().Open("C:\\f.bin", OpenMode::kCreate);
+    EXPECT_EQ(stream->Size(), 0);
+    stream->WriteBuffer("new", 3);
+    EXPECT_EQ(stream->Seek(0, SeekOrigin::kBegin), 0);
+    char buffer[3];
+    stream->ReadBuffer(buffer, 3);  // a created file can be read back
+    EXPECT_EQ(std::string(buffer, 3), "new");
+  }
+  EXPECT_EQ(drives_.ReadFile("C:\\f.bin"), "new");
+  EXPECT_THROW(fs().Open("C:\\missing.bin", OpenMode::kWrite), EFOpenError);
+  EXPECT_THROW(fs().Open("C:\\missing.bin", OpenMode::kRead), EFOpenError);
+  EXPECT_THROW(fs().Open("C:\\Temp", OpenMode::kRead), EFOpenError);
+  EXPECT_THROW(fs().Open("C:\\Temp", OpenMode::kCreate), EFCreateError);
+  try {
+    fs().Open("C:\\No\\x.bin", OpenMode::kCreate);
+    ADD_FAILURE() << "created";
+  } catch (const EFCreateError& e) {
+    EXPECT_STREQ(e.what(), "Cannot create file C:\\No\\x.bin");
+  }
+}
+
+TEST_F(FileStreamTest, SetDateSticksAfterLaterWritesAndClose) {
+  const int32_t date = MakeFatTime(2003, 4, 5, 6, 7, 9);
+  {
+    auto stream = fs().Open("C:\\dated.bin", OpenMode::kCreate);
+    stream->WriteBuffer("part one", 8);
+    EXPECT_TRUE(stream->SetDate(date));
+    EXPECT_EQ(stream->GetDate(), MakeFatTime(2003, 4, 5, 6, 7, 8));
+    stream->WriteBuffer(" and two", 8);
+    EXPECT_FALSE(stream->SetDate(-1));
+  }
+  EXPECT_EQ(fs().FileAge("C:\\dated.bin"), MakeFatTime(2003, 4, 5, 6, 7, 8));
+  auto reader = fs().Open("C:\\dated.bin", OpenMode::kRead);
+  EXPECT_EQ(reader->GetDate(), MakeFatTime(2003, 4, 5, 6, 7, 8));
+}
+
+// A write that the file takes only in part reports the part: here a
+// file-size limit stands in for a full disk.
+TEST_F(FileStreamTest, AShortWriteReportsTheCountTaken) {
+  auto stream = fs().Open("C:\\limited.bin", OpenMode::kCreate);
+  struct rlimit saved;
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+  const auto old_handler = signal(SIGXFSZ, SIG_IGN);
+  struct rlimit limited = saved;
+  limited.rlim_cur = 1000;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
+  const std::string bytes(4096, 'x');
+  const int64_t first = stream->Write(bytes.data(), 4096);
+  const int64_t second = stream->Write(bytes.data(), 10);
+  bool raised = false;
+  try {
+    stream->WriteBuffer(bytes.data(), 10);
+  } catch (const EWriteError&) {
+    raised = true;
+  }
+  setrlimit(RLIMIT_FSIZE, &saved);
+  signal(SIGXFSZ, old_handler);
+  EXPECT_EQ(first, 1000);
+  EXPECT_EQ(second, 0);
+  EXPECT_TRUE(raised);
+  EXPECT_EQ(stream->Size(), 1000);
+}
+
+}  // namespace
