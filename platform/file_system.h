@@ -13,8 +13,12 @@
 // enforced here (deleting, renaming or writing a read-only file fails, also
 // for root); hidden, system and archive read and write as on Windows.
 //
+// A directory's read-only bit is neither set nor reported, and volume labels
+// are never reported.
+//
 // Implementations: posix/ (drives mapped to host folders); tests may wrap one
-// in a forwarding double that fails chosen operations.
+// in a forwarding double that fails chosen operations. The calls of one
+// FileSystem may be made from one thread at a time.
 #ifndef VASTOR_PLATFORM_FILE_SYSTEM_H_
 #define VASTOR_PLATFORM_FILE_SYSTEM_H_
 

@@ -145,6 +145,17 @@ HostEntry DriveMap::Resolve(const DrivePath& path, const std::string& context) c
     entry.status = Status::Error(kErrorPathNotFound, context + ": the drive does not exist");
     return entry;
   }
+  struct stat root;
+  if (stat(entry.host.c_str(), &root) != 0 || !S_ISDIR(root.st_mode)) {
+    // A folder that is missing stands for a medium that is not inserted.
+    entry.status = Status::Error(kErrorPathNotFound, context + ": the drive is not ready");
+    return entry;
+  }
+  if (path.parts.empty()) {
+    entry.exists = true;
+    entry.st = root;
+    return entry;
+  }
   const CodePage& cp = CodePage::Current();
   for (size_t i = 0; i < path.parts.size(); ++i) {
     const std::string& part = path.parts[i];
@@ -175,15 +186,6 @@ HostEntry DriveMap::Resolve(const DrivePath& path, const std::string& context) c
     if (last) {
       entry.exists = true;
       entry.st = st;
-    }
-  }
-  if (path.parts.empty()) {
-    struct stat st;
-    if (stat(entry.host.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
-      entry.exists = true;
-      entry.st = st;
-    } else {
-      entry.status = Status::Error(kErrorPathNotFound, context + ": the drive is not ready");
     }
   }
   return entry;

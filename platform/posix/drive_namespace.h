@@ -45,7 +45,7 @@ struct HostEntry {
   struct stat st {};  // valid when exists
 };
 
-class DriveMap {
+class DriveMap final {
  public:
   explicit DriveMap(std::map<char, std::string> drives) : drives_(std::move(drives)) {}
 

@@ -1,5 +1,6 @@
 #include <filesystem>
 #include <optional>
+#include <stdexcept>
 
 #include "platform/code_page.h"
 #include "platform/services.h"
@@ -18,8 +19,8 @@ fs::path Normal(const fs::path& path) {
 
 // The drive path of an absolute, normalised host path by the longest root
 // that contains it; nullopt when no root does.
-std::optional<std::string> ByLongestRoot(const Settings& settings, const fs::path& host,
-                                         bool canonical) {
+std::optional<std::string> ByLongestRoot(const Settings& settings, const CodePage& cp,
+                                         const fs::path& host, bool canonical) {
   char best_drive = 0;
   fs::path best_root;
   size_t best_depth = 0;
@@ -44,7 +45,7 @@ std::optional<std::string> ByLongestRoot(const Settings& settings, const fs::pat
   bool first = true;
   for (const fs::path& part : host.lexically_relative(best_root)) {
     if (part == "." || part.empty()) continue;
-    const std::optional<std::string> ansi = CodePage::Current().FromUtf8(part.string());
+    const std::optional<std::string> ansi = cp.FromUtf8(part.string());
     if (!ansi) return std::string();
     if (!first) out += '\\';
     out += *ansi;
@@ -61,11 +62,20 @@ std::string HostToDrivePath(const Settings& settings, const std::string& host_pa
   fs::path host = fs::absolute(host_path, error);
   if (error) return "";
   host = Normal(host);
-  if (std::optional<std::string> found = ByLongestRoot(settings, host, false)) return *found;
+  std::optional<CodePage> own;
+  if (settings.code_page != CodePage::Current().Number()) {
+    try {
+      own.emplace(settings.code_page);
+    } catch (const std::invalid_argument&) {
+      return "";
+    }
+  }
+  const CodePage& cp = own ? *own : CodePage::Current();
+  if (std::optional<std::string> found = ByLongestRoot(settings, cp, host, false)) return *found;
   // The same folder may be reached through symbolic links.
   const fs::path canonical = Normal(fs::weakly_canonical(host, error));
   if (error) return "";
-  return ByLongestRoot(settings, canonical, true).value_or("");
+  return ByLongestRoot(settings, cp, canonical, true).value_or("");
 }
 
 }  // namespace platform

@@ -147,3 +147,44 @@ TEST(DosAttribTest, ValuesWrittenByOtherProgramsAreRead) {
 }
 
 }  // namespace
+
+namespace {
+
+std::unique_ptr<platform::FileSystem> StateFileOnly(const test_support::TestDrives& drives) {
+  platform::HostOptions options;
+  options.use_xattrs = false;
+  options.state_dir = drives.Root() + "/state";
+  return platform::NewHostFileSystem(drives.settings(), options);
+}
+
+TEST(StateFileStoreTest, TwoProgramsShareTheStore) {
+  test_support::TestDrives drives;
+  auto first = StateFileOnly(drives);
+  auto second = StateFileOnly(drives);
+  drives.WriteFile("C:\\a.db", "a");
+  ASSERT_TRUE(first->SetAttributes("C:\\a.db", platform::kFaHidden).ok());
+  EXPECT_EQ(second->GetAttributes("C:\\a.db"), platform::kFaHidden);
+  ASSERT_TRUE(second->RenameFile("C:\\a.db", "C:\\b.db").ok());
+  EXPECT_EQ(first->GetAttributes("C:\\b.db"), platform::kFaHidden);
+  ASSERT_TRUE(first->DeleteFile("C:\\b.db").ok());
+  drives.WriteFile("C:\\b.db", "new");
+  EXPECT_EQ(second->GetAttributes("C:\\b.db"), platform::kFaArchive);
+}
+
+TEST(StateFileStoreTest, TheLogIsCompactedAndKeepsItsRecords) {
+  test_support::TestDrives drives;
+  auto fs = StateFileOnly(drives);
+  drives.WriteFile("C:\\keep.db", "k");
+  ASSERT_TRUE(fs->SetAttributes("C:\\keep.db", platform::kFaSysFile).ok());
+  drives.WriteFile("C:\\flip.db", "f");
+  for (int i = 0; i < 600; ++i) {
+    ASSERT_TRUE(fs->SetAttributes("C:\\flip.db", i % 2 == 0 ? 0 : platform::kFaHidden).ok());
+  }
+  const std::string log = platform_test::ReadHost(drives.Root() + "/state/dosattrib.log");
+  EXPECT_LT(std::count(log.begin(), log.end(), '\n'), 300);  // of 602 written
+  auto later = StateFileOnly(drives);
+  EXPECT_EQ(later->GetAttributes("C:\\keep.db"), platform::kFaSysFile);
+  EXPECT_EQ(later->GetAttributes("C:\\flip.db"), platform::kFaHidden);
+}
+
+}  // namespace

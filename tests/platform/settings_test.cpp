@@ -188,6 +188,11 @@ TEST_F(SettingsTest, HostPathsBecomeDrivePathsByTheLongestRoot) {
   for (const auto& c : cases) {
     EXPECT_EQ(platform::HostToDrivePath(settings, c.host), c.drive) << c.host;
   }
+  // Names are converted to the settings' code page.
+  settings.code_page = 1252;
+  EXPECT_EQ(platform::HostToDrivePath(settings, "/srv/c/\xC4\x8C" "as.db"), "");
+  EXPECT_EQ(platform::HostToDrivePath(settings, "/srv/c/\xC3\xBF"), "C:\\\xFF");  // ÿ
+  settings.code_page = 1250;
   settings.drives.erase('Z');
   EXPECT_EQ(platform::HostToDrivePath(settings, "/etc/passwd"), "");
   settings.drives['W'] = std::filesystem::current_path().string();
