@@ -14,7 +14,7 @@ platform::Settings LoadSettings(const std::vector<std::string>& drives) {
     try {
       settings.MapDrive(assignment);
     } catch (const platform::SettingsError& e) {
-      throw UsageError("--drive " + assignment + ": " + e.what());
+      throw UsageError(e.what());
     }
   }
   return settings;
@@ -26,7 +26,8 @@ void AddConsoleOptions(CLI::App& command, ConsoleOptions& options) {
   command.add_option("--drive", options.drives,
                      "Map drive letter X to host folder DIR, over the settings file "
                      "(repeatable)")
-      ->type_name("X=DIR");
+      ->type_name("X=DIR")
+      ->allow_extra_args(false);
   command.add_flag("-q,--quiet", options.quiet, "Draw no progress bar");
 }
 

@@ -19,6 +19,13 @@ constexpr int32_t kMinVolumeSize = kVolumeReserve + 4 + 1;
 // Prefix of the temporary file that stands in for the archive.
 constexpr char kStagingPrefix[] = "BCK";
 
+// The directory search reports a name that the code page cannot spell with
+// '?' in place of the missing letters. Such a file exists, but no name
+// opens it: it is a file that cannot be read, not one that has gone.
+bool IsUnspellable(const std::string& name) {
+  return name.find_first_of("?*") != std::string::npos;
+}
+
 }  // namespace
 
 bool TBackupFile::Backup(const std::vector<std::string>& specs,
@@ -153,7 +160,7 @@ void BackupRun::CreateFirstVolume() {
 void BackupRun::WriteEntries() {
   for (size_t i = 0; i < selection_.size(); ++i) {
     if (!bf_.ContinueFlag_) break;
-    if (!fs_.FileExists(selection_[i])) continue;
+    if (!fs_.FileExists(selection_[i]) && !IsUnspellable(selection_[i])) continue;
     WriteEntry(i);
   }
 }

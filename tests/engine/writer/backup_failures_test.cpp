@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <stdexcept>
 
 #include "backup_fixture.h"
@@ -41,6 +42,15 @@ TEST_F(FailureTest, FileThatCannotBeOpenedForArchivingEndsTheArchiveAfterItsName
   EXPECT_EQ(backup_->FilesDone(), 1);
   EXPECT_EQ(backup_->CurrentFile(), "c:\\data\\b.db");
   EXPECT_EQ(events_.back().percent, 100);
+}
+
+TEST_F(FailureTest, NameTheCodePageCannotSpellIsAFileThatCannotBeRead) {
+  { std::ofstream(drives_.HostPath("C:\\Data") + "/\xE6\x97\xA5.db") << "kanji"; }
+  EXPECT_FALSE(Run({"c:\\data\\*.db"}, ":STREAM"));
+  EXPECT_THAT(errors_, ElementsAre(Pair(1, "Cannot read file")));
+  EXPECT_EQ(backup_->CurrentFile(), "c:\\data\\?.db");
+  const std::string bytes = Bytes(stream_);
+  EXPECT_EQ(bytes.substr(bytes.size() - 12), "c:\\data\\?.db");
 }
 
 TEST_F(FailureTest, FileThatCannotBeOpenedWhenMeasuredLeavesBackupAsException) {

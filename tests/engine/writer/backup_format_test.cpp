@@ -13,23 +13,8 @@ namespace {
 
 using testing::ElementsAre;
 
-std::string Int32(int32_t v) {
-  const auto u = static_cast<uint32_t>(v);
-  return std::string{static_cast<char>(u), static_cast<char>(u >> 8), static_cast<char>(u >> 16),
-                     static_cast<char>(u >> 24)};
-}
-
-// The worked example of the format: "abc" and "hello" at level 9.
-std::string WorkedExample() {
-  const std::string date = "\xC0\x53\x6F\x2A";
-  const std::string magic("EC2\0", 4);
-  return Int32(6) + "Vastor" + Int32(8) + Int32(2) +
-         Int32(13) + "c:\\data\\a.txt" + date + magic + Int32(11) +
-         std::string("\x78\xDA\x4B\x4C\x4A\x06\x00\x02\x4D\x01\x27", 11) + Int32(0) +
-         Int32(13) + "c:\\data\\b.txt" + date + magic + Int32(13) +
-         std::string("\x78\xDA\xCB\x48\xCD\xC9\xC9\x07\x00\x06\x2C\x02\x15", 13) + Int32(0) +
-         Int32(0);
-}
+using testing_archive::Int32;
+using testing_archive::WorkedExample;
 
 class WorkedExampleTest : public BackupTest,
                           public testing::WithParamInterface<std::vector<std::string>> {
