@@ -181,7 +181,8 @@ class PosixFileSystem final : public FileSystem {
       if (target.st.st_dev != source.st.st_dev || target.st.st_ino != source.st.st_ino) {
         return Error(kErrorAlreadyExists, to, "a file of that name exists");
       }
-      destination = HostParent(target.host) + "/" + *CodePage::Current().ToUtf8Exact(LastPart(to));
+      destination = HostParent(target.host) + "/" +
+                    *CodePage::Current().ToUtf8Exact(LastPart(ExpandFileName(to)));
       if (rename(source.host.c_str(), destination.c_str()) != 0) return ErrnoToStatus(from, errno);
     } else if (renameat2(AT_FDCWD, source.host.c_str(), AT_FDCWD, destination.c_str(),
                          RENAME_NOREPLACE) != 0) {
@@ -301,9 +302,9 @@ class PosixFileSystem final : public FileSystem {
     return Status::Ok();
   }
 
-  static std::string LastPart(const std::string& path) {
+  static std::string LastPart(const std::string& expanded) {
     DrivePath split;
-    SplitDrivePath(path, &split);
+    SplitDrivePath(expanded, &split);
     return split.parts.empty() ? "" : split.parts.back();
   }
 

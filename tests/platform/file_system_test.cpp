@@ -184,6 +184,9 @@ TEST_F(FileSystemTest, RenameFileNeverReplaces) {
   // A new spelling of the same name is a rename, not a clash.
   ASSERT_TRUE(fs().RenameFile("C:\\a.txt", "C:\\A.Txt").ok());
   EXPECT_EQ(HostNames(C()), (Names{"A.Txt", "B.TXT", "Temp"}));
+  ASSERT_TRUE(fs().SetCurrentDir("C:\\").ok());
+  ASSERT_TRUE(fs().RenameFile("a.txt", "a.TXT").ok());  // relative names
+  EXPECT_EQ(HostNames(C()), (Names{"B.TXT", "Temp", "a.TXT"}));
   ASSERT_TRUE(fs().RenameFile("c:\\a.txt", "C:\\Temp\\moved.txt").ok());
   EXPECT_EQ(ReadHost(C("/Temp/moved.txt")), "a");
   ASSERT_TRUE(fs().ForceDirectories("C:\\Dir\\Sub").ok());
