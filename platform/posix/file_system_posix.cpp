@@ -1,12 +1,10 @@
 // The host file system: drive letters mapped to host folders, names in the
 // ANSI code page of the settings, DOS attributes kept in an AttributeStore.
-#include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -16,17 +14,15 @@
 #include "platform/fat_time.h"
 #include "platform/paths.h"
 #include "platform/posix/attribute_store.h"
+#include "platform/posix/directory_search.h"
 #include "platform/posix/drive_namespace.h"
 #include "platform/posix/errno_status.h"
 #include "platform/posix/file_stream_posix.h"
-#include "platform/posix/name_order.h"
 #include "platform/services.h"
 
 namespace platform {
 namespace posix {
 namespace {
-
-constexpr int kAdmissionBits = kFaHidden | kFaSysFile | kFaVolumeId | kFaDirectory;
 
 bool IsFile(const HostEntry& e) { return e.exists && S_ISREG(e.st.st_mode); }
 bool IsDirectory(const HostEntry& e) { return e.exists && S_ISDIR(e.st.st_mode); }
@@ -40,10 +36,6 @@ std::string HostParent(const std::string& host) {
   const size_t slash = host.find_last_of('/');
   return slash == 0 ? "/" : host.substr(0, slash);
 }
-
-struct DirCloser {
-  void operator()(DIR* dir) const { closedir(dir); }
-};
 
 class PosixFileSystem final : public FileSystem {
  public:
@@ -77,14 +69,20 @@ class PosixFileSystem final : public FileSystem {
     const mode_t mode = e.st.st_mode & 07777;
     const mode_t wanted = (attributes & kFaReadOnly) != 0 ? mode & ~(S_IWUSR | S_IWGRP | S_IWOTH)
                                                           : mode | S_IWUSR;
-    // The record is written while the file is still writable, so that an
-    // owner who is not root may write it.
-    if ((attributes & kFaReadOnly) != 0) {
-      if (Status saved = Save(e, record, path); !saved.ok()) return saved;
+    // An owner who is not root may write a file's extended attributes only
+    // while the file is writable, so the record is written in between
+    // (neither change touches the last-write time that the stamp holds).
+    mode_t current = mode;
+    if ((current & S_IWUSR) == 0) {
+      if (chmod(e.host.c_str(), current | S_IWUSR) != 0) return ErrnoToStatus(path, errno);
+      current |= S_IWUSR;
     }
-    if (wanted != mode && chmod(e.host.c_str(), wanted) != 0) return ErrnoToStatus(path, errno);
-    if ((attributes & kFaReadOnly) == 0) return Save(e, record, path);
-    return Status::Ok();
+    const Status saved = Save(e, record, path);
+    const mode_t final_mode = saved.ok() ? wanted : mode;
+    if (final_mode != current && chmod(e.host.c_str(), final_mode) != 0 && saved.ok()) {
+      return ErrnoToStatus(path, errno);
+    }
+    return saved;
   }
 
   std::vector<SearchRec> FindFiles(const std::string& pattern, int attribute_mask) override {
@@ -96,31 +94,7 @@ class PosixFileSystem final : public FileSystem {
     SplitDrivePath(expanded.substr(0, slash + 1), &dir);
     const std::string host_dir = map_.ResolveDirectory(dir);
     if (host_dir.empty()) return {};
-    std::unique_ptr<DIR, DirCloser> handle(opendir(host_dir.c_str()));
-    if (!handle) return {};
-    const CodePage& cp = CodePage::Current();
-    std::vector<std::pair<std::string, SearchRec>> found;
-    while (const dirent* entry = readdir(handle.get())) {
-      const std::string name = entry->d_name;
-      if (name == "." || name == "..") continue;
-      SearchRec rec;
-      rec.Name = cp.FromUtf8Lossy(name);
-      if (!MatchesMask(rec.Name, mask)) continue;
-      struct stat st;
-      if (fstatat(dirfd(handle.get()), name.c_str(), &st, 0) != 0) continue;
-      if (!S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) continue;
-      rec.Attr = Attributes((host_dir == "/" ? "" : host_dir) + "/" + name, st);
-      if ((rec.Attr & kAdmissionBits & ~attribute_mask) != 0) continue;
-      rec.Time = UnixToFatTime(st.st_mtim.tv_sec);
-      rec.Size = S_ISDIR(st.st_mode) ? 0 : static_cast<int64_t>(st.st_size);
-      found.emplace_back(name, std::move(rec));
-    }
-    std::sort(found.begin(), found.end(),
-              [](const auto& a, const auto& b) { return NameOrderLess(a.first, b.first); });
-    std::vector<SearchRec> result;
-    result.reserve(found.size());
-    for (auto& [name, rec] : found) result.push_back(std::move(rec));
-    return result;
+    return SearchDirectory(host_dir, mask, attribute_mask, *store_);
   }
 
   std::unique_ptr<FileStream> Open(const std::string& path, OpenMode mode) override {

@@ -98,6 +98,14 @@ TEST_P(AttributesTest, HiddenAndSystemPersist) {
   EXPECT_EQ(fs_->GetAttributes("C:\\Moved\\g.db"), kFaArchive);
 }
 
+TEST_P(AttributesTest, AReadOnlyFileTakesTheOtherAttributesAndStaysReadOnly) {
+  WriteHost(Host("C:\\r.db"), "r");
+  ASSERT_TRUE(fs_->SetAttributes("C:\\r.db", kFaReadOnly | kFaArchive).ok());
+  ASSERT_TRUE(fs_->SetAttributes("C:\\r.db", kFaReadOnly | kFaHidden).ok());
+  EXPECT_EQ(fs_->GetAttributes("C:\\r.db"), kFaReadOnly | kFaHidden);
+  EXPECT_EQ(HostMode(Host("C:\\r.db")) & (S_IWUSR | S_IWGRP | S_IWOTH), 0u);
+}
+
 TEST_P(AttributesTest, AFileMadeLaterUnderTheSameNameStartsAfresh) {
   WriteHost(Host("C:\\x.db"), "old");
   ASSERT_TRUE(fs_->SetAttributes("C:\\x.db", kFaHidden).ok());

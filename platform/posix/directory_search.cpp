@@ -1,0 +1,57 @@
+#include "platform/posix/directory_search.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <memory>
+
+#include "platform/code_page.h"
+#include "platform/fat_time.h"
+#include "platform/paths.h"
+#include "platform/posix/name_order.h"
+
+namespace platform::posix {
+namespace {
+
+// The bits that keep an entry out unless the mask has them.
+constexpr int kAdmissionBits = kFaHidden | kFaSysFile | kFaVolumeId | kFaDirectory;
+
+struct DirCloser {
+  void operator()(DIR* dir) const { closedir(dir); }
+};
+
+}  // namespace
+
+std::vector<SearchRec> SearchDirectory(const std::string& host_dir, const std::string& mask,
+                                       int attribute_mask, AttributeStore& store) {
+  std::unique_ptr<DIR, DirCloser> handle(opendir(host_dir.c_str()));
+  if (!handle) return {};
+  const std::string prefix = host_dir == "/" ? "" : host_dir;
+  const CodePage& cp = CodePage::Current();
+  std::vector<std::pair<std::string, SearchRec>> found;
+  while (const dirent* entry = readdir(handle.get())) {
+    const std::string name = entry->d_name;
+    if (name == "." || name == "..") continue;
+    SearchRec rec;
+    rec.Name = cp.FromUtf8Lossy(name);
+    if (!MatchesMask(rec.Name, mask)) continue;
+    struct stat st;
+    if (fstatat(dirfd(handle.get()), name.c_str(), &st, 0) != 0) continue;
+    if (!S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) continue;
+    const std::string host = prefix + "/" + name;
+    rec.Attr = DosAttributes(st, store.Load(host, st));
+    if ((rec.Attr & kAdmissionBits & ~attribute_mask) != 0) continue;
+    rec.Time = UnixToFatTime(st.st_mtim.tv_sec);
+    rec.Size = S_ISDIR(st.st_mode) ? 0 : static_cast<int64_t>(st.st_size);
+    found.emplace_back(name, std::move(rec));
+  }
+  std::sort(found.begin(), found.end(),
+            [](const auto& a, const auto& b) { return NameOrderLess(a.first, b.first); });
+  std::vector<SearchRec> result;
+  result.reserve(found.size());
+  for (auto& entry : found) result.push_back(std::move(entry.second));
+  return result;
+}
+
+}  // namespace platform::posix
