@@ -20,6 +20,9 @@ class Command {
 };
 
 std::unique_ptr<Command> NewBackupCommand();
+std::unique_ptr<Command> NewRestoreCommand();
+std::unique_ptr<Command> NewListCommand();
+std::unique_ptr<Command> NewTestCommand();
 
 }  // namespace cli
 

@@ -9,9 +9,11 @@
 
 #include "cli/command.h"
 #include "cli/console_errors.h"
+#include "engine/lzrw1kh/lzrw1kh_module.h"
 #include "platform/settings.h"
 
 int main(int argc, char** argv) {
+  engine::lzrw1kh::ScopedModule lzrw1kh_module;
   // A file-size limit then fails the write, which the engine reports,
   // instead of killing the process.
   std::signal(SIGXFSZ, SIG_IGN);
@@ -20,6 +22,9 @@ int main(int argc, char** argv) {
   app.require_subcommand(1);
   std::vector<std::unique_ptr<cli::Command>> commands;
   commands.push_back(cli::NewBackupCommand());
+  commands.push_back(cli::NewRestoreCommand());
+  commands.push_back(cli::NewListCommand());
+  commands.push_back(cli::NewTestCommand());
   std::vector<CLI::App*> parsers;
   for (const auto& command : commands) parsers.push_back(command->Register(app));
 

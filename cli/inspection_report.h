@@ -1,0 +1,24 @@
+// Texts that bck list and bck test print about an archive they walk.
+#ifndef VASTOR_CLI_INSPECTION_REPORT_H_
+#define VASTOR_CLI_INSPECTION_REPORT_H_
+
+#include <cstdint>
+#include <string>
+
+#include "engine/reader/archive_inspector.h"
+
+namespace cli {
+
+// A FAT date-time as local ISO 8601 ("2001-03-15T10:30:00"); "-" for -1
+// (no time known) and "invalid (0x...)" for fields out of range.
+std::string IsoDate(int32_t fat_date);
+
+// "volume 2 (A:\Vastor.002), c:\data\a.db: <what>" in UTF-8.
+std::string ProblemLine(const engine::ArchiveProblem& problem);
+
+// The name an entry is shown under (UTF-8): the file-ID list as such.
+std::string EntryName(const engine::InspectedEntry& entry);
+
+}  // namespace cli
+
+#endif  // VASTOR_CLI_INSPECTION_REPORT_H_

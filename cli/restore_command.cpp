@@ -1,0 +1,193 @@
+// bck restore: puts the files of an archive back, into a target directory or
+// at their stored paths.
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "cli/command.h"
+#include "cli/console_environment.h"
+#include "cli/console_errors.h"
+#include "engine/backup_file.h"
+#include "platform/paths.h"
+
+namespace cli {
+namespace {
+
+const std::map<std::string, engine::TRestoreMode> kModes = {
+    {"all", engine::rmAll},
+    {"no-overwrite", engine::rmNoOverwrite},
+    {"newer", engine::rmNewer},
+    {"existing", engine::rmExisting},
+    {"existing-newer", engine::rmExistingNewer},
+};
+
+const char* SkipReason(engine::TRestoreMode mode) {
+  switch (mode) {
+    case engine::rmNoOverwrite: return "the target exists";
+    case engine::rmNewer: return "the target is as new or newer";
+    case engine::rmExisting: return "the target does not exist";
+    case engine::rmExistingNewer: return "the target does not exist or is as new or newer";
+    case engine::rmAll: break;
+  }
+  return "";
+}
+
+// The drives that stored names may reach without a target directory: every
+// mapped drive, but Z: (which stands for the host's root by default) only
+// when the user mapped it, on the command line or in the settings file.
+std::string AllowedDrives(const platform::Settings& settings,
+                          const std::vector<std::string>& drive_options) {
+  bool z_chosen = false;
+  for (const std::string& assignment : drive_options) {
+    if (!assignment.empty() && (assignment[0] == 'Z' || assignment[0] == 'z')) z_chosen = true;
+  }
+  const auto z = settings.drives.find('Z');
+  const auto default_z = platform::Settings::Defaults().drives.find('Z');
+  if (z != settings.drives.end() &&
+      (default_z == platform::Settings::Defaults().drives.end() || z->second != default_z->second)) {
+    z_chosen = true;
+  }
+  std::string letters;
+  for (const auto& [letter, folder] : settings.drives) {
+    if (letter != 'Z' || z_chosen) letters += letter;
+  }
+  return letters;
+}
+
+class RestoreCommand final : public Command {
+ public:
+  CLI::App* Register(CLI::App& app) override {
+    CLI::App* cmd = app.add_subcommand("restore", "Restore the files of an archive");
+    cmd->footer(
+        "ARCHIVE and TARGET_DIR are drive paths (A:\\Vastor.bck) or host paths. With "
+        "TARGET_DIR the files go into it (with --full-path below it along their stored "
+        "paths); without it they go back to their stored paths through the drive map, "
+        "where Z: is reached only when --drive or the settings file maps it. Entries whose "
+        "names would lead outside TARGET_DIR are refused. Exit status: 0 when every entry "
+        "was restored as asked, 1 when the restore failed or was stopped, 2 for a usage "
+        "error.");
+    cmd->add_option("ARCHIVE", archive_, "The archive (first volume) to read")->required();
+    cmd->add_option("TARGET_DIR", target_, "Directory to restore into");
+    cmd->add_option("--mode", mode_,
+                    "Which files to write: all, no-overwrite, newer, existing or "
+                    "existing-newer")
+        ->check(CLI::IsMember({"all", "no-overwrite", "newer", "existing", "existing-newer"}))
+        ->capture_default_str();
+    cmd->add_flag("--full-path", full_path_,
+                  "Keep the stored path (without its drive) below TARGET_DIR");
+    cmd->add_flag("--yes", yes_,
+                  "Answer OK to every question for the next volume; a volume still missing "
+                  "then ends the restore");
+    AddConsoleOptions(*cmd, options_);
+    return cmd;
+  }
+
+  int Run() override {
+    ConsoleEnvironment env(options_, false);
+    const std::string archive = env.ToDrivePath(archive_, "ARCHIVE");
+    const std::string target = target_.empty() ? "" : env.ToDrivePath(target_, "TARGET_DIR");
+    if (!env.fs().FileExists(archive)) {
+      PrintError("ARCHIVE \"" + archive_ + "\" does not exist");
+      return kExitFailed;
+    }
+
+    engine::TBackupFile restore(nullptr, &env.services());
+    const engine::TRestoreMode mode = kModes.at(mode_);
+    restore.SetRestoreMode(mode);
+    restore.SetRestoreFullPath(full_path_);
+    restore.SetRestoreDrives(AllowedDrives(env.settings(), options_.drives));
+    ConsoleProgress& progress = env.progress();
+    restore.SetOnProgress([&progress](platform::TObject*, const std::string& file,
+                                      engine::TPercentage percent, bool&) {
+      progress.Show(percent, ConsoleEnvironment::ToUtf8(file));
+      if (percent == 100 && file.empty()) progress.EndLine();
+    });
+    restore.SetOnRestoreNotice([&progress, mode](platform::TObject*, const std::string& stored,
+                                                 const std::string& file,
+                                                 engine::TRestoreNotice notice) {
+      progress.EndLine();
+      const std::string name = ConsoleEnvironment::ToUtf8(stored);
+      const std::string where = ConsoleEnvironment::ToUtf8(file);
+      switch (notice) {
+        case engine::rnSkippedByMode:
+          std::printf("skipped %s: %s (%s)\n", name.c_str(), SkipReason(mode), where.c_str());
+          std::fflush(stdout);
+          break;
+        case engine::rnSkippedByHandler:
+          std::printf("skipped %s\n", name.c_str());
+          std::fflush(stdout);
+          break;
+        case engine::rnNameRefused:
+          PrintError("refused " + name + ": the name leads outside the target directory");
+          break;
+        case engine::rnDriveRefused:
+          PrintError("refused " + name +
+                     ": its drive is not one that stored names may reach (map it with "
+                     "--drive, or give a target directory)");
+          break;
+        case engine::rnNoDirectory:
+          PrintError("skipped " + name + ": cannot create the directory of " + where);
+          break;
+      }
+    });
+    restore.SetOnError([&progress, &restore](platform::TObject*, int32_t code,
+                                             const std::string& message) {
+      progress.EndLine();
+      std::string text = ConsoleEnvironment::ToUtf8(message);
+      if (code == 1 || code == 6) text += ": " + ConsoleEnvironment::ToUtf8(restore.CurrentFile());
+      PrintError(text);
+    });
+    if (yes_) AnswerVolumeQuestions(restore, archive, progress);
+    try {
+      if (restore.Restore(archive, target)) return kExitOk;
+      // A stop reports nothing of its own; say why the exit status is 1.
+      if (restore.ErrorCode() == 0) PrintError("stopped; not every file was restored");
+      return kExitFailed;
+    } catch (const std::exception& e) {
+      progress.EndLine();
+      PrintError(ConsoleEnvironment::ToUtf8(e.what()));
+      return kExitFailed;
+    }
+  }
+
+ private:
+  // Answers OK once for each volume; asked again for the same one, its file
+  // beside the previous volume is missing, and the answer is Cancel.
+  void AnswerVolumeQuestions(engine::TBackupFile& restore, const std::string& archive,
+                             ConsoleProgress& progress) {
+    current_volume_ = archive;
+    restore.SetOnNeedDisk([this, &progress](platform::TObject*, uint16_t disk, bool& go_on) {
+      if (disk == asked_disk_) {
+        progress.EndLine();
+        PrintError("volume " + std::to_string(disk) + " is missing: " +
+                   ConsoleEnvironment::ToUtf8(asked_volume_));
+        go_on = false;
+        return;
+      }
+      // Asked for a further volume, the one asked for before was found.
+      if (asked_disk_ != 0) current_volume_ = asked_volume_;
+      char digits[8];
+      std::snprintf(digits, sizeof digits, ".%03u", static_cast<unsigned>(disk));
+      asked_disk_ = disk;
+      asked_volume_ = platform::ChangeFileExt(current_volume_, digits);
+      go_on = true;
+    });
+  }
+
+  std::string archive_;
+  std::string target_;
+  std::string mode_ = "all";
+  bool full_path_ = false;
+  bool yes_ = false;
+  ConsoleOptions options_;
+  std::string current_volume_;
+  std::string asked_volume_;
+  int asked_disk_ = 0;
+};
+
+}  // namespace
+
+std::unique_ptr<Command> NewRestoreCommand() { return std::make_unique<RestoreCommand>(); }
+
+}  // namespace cli
