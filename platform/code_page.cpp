@@ -63,7 +63,8 @@ void ReadTable(int number, char32_t kNoCharacter, char32_t* table) {
       table[b] = kNoCharacter;
       continue;
     }
-    table[b] = out[0] | (out[1] << 8) | (out[2] << 16) | (static_cast<char32_t>(out[3]) << 24);
+    table[b] = out[0] | (out[1] << 8) | (out[2] << 16) |
+               (static_cast<char32_t>(out[3]) << 24);
   }
 }
 
@@ -86,7 +87,8 @@ void CodePage::Select(int number) {
 CodePage::CodePage(int number) : number_(number) {
   ReadTable(number, kNoCharacter, to_unicode_);
   for (int b = 255; b >= 0; --b) {
-    if (to_unicode_[b] != kNoCharacter) from_unicode_[to_unicode_[b]] = static_cast<unsigned char>(b);
+    if (to_unicode_[b] != kNoCharacter)
+      from_unicode_[to_unicode_[b]] = static_cast<unsigned char>(b);
   }
   for (int b = 0; b < 256; ++b) {
     upper_[b] = lower_[b] = static_cast<unsigned char>(b);
@@ -117,7 +119,8 @@ std::string CodePage::FromUtf8Lossy(std::string_view utf8) const {
   size_t pos = 0;
   while (pos < utf8.size()) {
     const auto it = from_unicode_.find(DecodeUtf8(utf8, &pos));
-    out.push_back(it == from_unicode_.end() ? '?' : static_cast<char>(it->second));
+    out.push_back(it == from_unicode_.end() ? '?'
+                                            : static_cast<char>(it->second));
   }
   return out;
 }

@@ -7,9 +7,12 @@ namespace {
 
 bool Fits(BoxResult answer, BoxButtons buttons) {
   switch (buttons) {
-    case BoxButtons::kOk: return answer == BoxResult::kOk;
-    case BoxButtons::kOkCancel: return answer == BoxResult::kOk || answer == BoxResult::kCancel;
-    case BoxButtons::kYesNo: return answer == BoxResult::kYes || answer == BoxResult::kNo;
+    case BoxButtons::kOk:
+      return answer == BoxResult::kOk;
+    case BoxButtons::kOkCancel:
+      return answer == BoxResult::kOk || answer == BoxResult::kCancel;
+    case BoxButtons::kYesNo:
+      return answer == BoxResult::kYes || answer == BoxResult::kNo;
   }
   return false;
 }
@@ -20,8 +23,9 @@ std::string Describe(const ShownBox& box) {
 
 }  // namespace
 
-BoxResult ScriptedMessageBoxes::Show(const std::string& text, const std::string& caption,
-                                     BoxIcon icon, BoxButtons buttons) {
+BoxResult ScriptedMessageBoxes::Show(const std::string& text,
+                                     const std::string& caption, BoxIcon icon,
+                                     BoxButtons buttons) {
   ShownBox box{text, caption, icon, buttons, BoxResult::kOk};
   if (!answers_.empty()) {
     box.answer = answers_.front();
@@ -32,7 +36,8 @@ BoxResult ScriptedMessageBoxes::Show(const std::string& text, const std::string&
     throw std::logic_error("Unanswered message " + Describe(box));
   }
   if (!Fits(box.answer, buttons)) {
-    throw std::logic_error("The scripted answer does not fit the buttons of " + Describe(box));
+    throw std::logic_error("The scripted answer does not fit the buttons of " +
+                           Describe(box));
   }
   shown_.push_back(box);
   return box.answer;

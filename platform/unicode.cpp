@@ -3,7 +3,9 @@
 namespace platform {
 
 char32_t DecodeUtf8(std::string_view text, size_t* pos) {
-  const auto byte = [&](size_t i) { return static_cast<unsigned char>(text[i]); };
+  const auto byte = [&](size_t i) {
+    return static_cast<unsigned char>(text[i]);
+  };
   const unsigned char lead = byte(*pos);
   if (lead < 0x80) {
     ++*pos;
@@ -86,7 +88,8 @@ bool IsExtendedAUpper(char32_t c) {
       (c >= 0x14A && c <= 0x177)) {
     return c % 2 == 0;
   }
-  if ((c >= 0x139 && c <= 0x148) || (c >= 0x179 && c <= 0x17E)) return c % 2 == 1;
+  if ((c >= 0x139 && c <= 0x148) || (c >= 0x179 && c <= 0x17E))
+    return c % 2 == 1;
   return false;
 }
 
@@ -95,7 +98,8 @@ bool IsExtendedALower(char32_t c) {
       (c >= 0x14A && c <= 0x177)) {
     return c % 2 == 1;
   }
-  if ((c >= 0x139 && c <= 0x148) || (c >= 0x179 && c <= 0x17E)) return c % 2 == 0;
+  if ((c >= 0x139 && c <= 0x148) || (c >= 0x179 && c <= 0x17E))
+    return c % 2 == 0;
   return false;
 }
 
@@ -107,7 +111,7 @@ char32_t UnicodeToUpper(char32_t c) {
   if (c == 0xFF) return 0x178;
   if (IsExtendedALower(c)) return c - 1;
   if (c >= 0x3B1 && c <= 0x3C9 && c != 0x3C2) return c - 0x20;  // Greek
-  if (c >= 0x430 && c <= 0x44F) return c - 0x20;                 // Cyrillic
+  if (c >= 0x430 && c <= 0x44F) return c - 0x20;                // Cyrillic
   if (c >= 0x450 && c <= 0x45F) return c - 0x50;
   return c;
 }

@@ -34,7 +34,8 @@ class PosixFileStream final : public FileStream {
   int64_t Read(void* buffer, int64_t count) override {
     if (count <= 0) return 0;
     for (;;) {
-      const ssize_t n = read(fd_, buffer, static_cast<size_t>(std::min(count, kMaxTransfer)));
+      const ssize_t n =
+          read(fd_, buffer, static_cast<size_t>(std::min(count, kMaxTransfer)));
       if (n >= 0) return n;
       if (errno != EINTR) return 0;
     }
@@ -45,7 +46,8 @@ class PosixFileStream final : public FileStream {
     int64_t done = 0;
     while (done < count) {
       const ssize_t n =
-          write(fd_, bytes + done, static_cast<size_t>(std::min(count - done, kMaxTransfer)));
+          write(fd_, bytes + done,
+                static_cast<size_t>(std::min(count - done, kMaxTransfer)));
       if (n < 0 && errno == EINTR) continue;
       if (n <= 0) break;
       done += n;

@@ -16,7 +16,9 @@ using Names = std::vector<std::string>;
 
 class FileSystemTest : public ::testing::Test {
  protected:
-  std::string C(const std::string& rest = "") const { return drives_.Root() + "/drive_c" + rest; }
+  std::string C(const std::string& rest = "") const {
+    return drives_.Root() + "/drive_c" + rest;
+  }
   FileSystem& fs() { return drives_.fs(); }
 
   test_support::TestDrives drives_;
@@ -43,7 +45,10 @@ TEST_F(FileSystemTest, ExpandFileNameStaysInTheDriveNamespace) {
       {"C:", "C:\\Data"},
       {"C:\\", "C:\\"},
       {"Q:\\x", "Q:\\x"},
-      {"\xC8" "as\\\xE8.db", "C:\\Data\\\xC8" "as\\\xE8.db"},
+      {"\xC8"
+       "as\\\xE8.db",
+       "C:\\Data\\\xC8"
+       "as\\\xE8.db"},
       {"", ""},
   };
   for (const auto& c : cases) {
@@ -54,7 +59,8 @@ TEST_F(FileSystemTest, ExpandFileNameStaysInTheDriveNamespace) {
 TEST_F(FileSystemTest, DotDotNeverClimbsAboveADrivesRoot) {
   drives_.WriteFile("A:\\secret.txt", "a");
   EXPECT_FALSE(fs().FileExists("C:\\..\\drive_a\\secret.txt"));
-  EXPECT_THROW(fs().Open("C:\\..\\..\\drive_a\\secret.txt", OpenMode::kRead), EFOpenError);
+  EXPECT_THROW(fs().Open("C:\\..\\..\\drive_a\\secret.txt", OpenMode::kRead),
+               EFOpenError);
   drives_.WriteFile("C:\\..\\..\\x.txt", "x");
   EXPECT_EQ(ReadHost(C("/x.txt")), "x");
 }
@@ -79,7 +85,7 @@ TEST_F(FileSystemTest, NamesAreFoundWithoutRegardToCase) {
 }
 
 TEST_F(FileSystemTest, SlovakLettersMatchWithoutRegardToCase) {
-  WriteHost(C("/\xC4\x8C\xC3\x8D\xC5\xA0LO.DB"), "x");  // ČÍŠLO.DB
+  WriteHost(C("/\xC4\x8C\xC3\x8D\xC5\xA0LO.DB"), "x");    // ČÍŠLO.DB
   EXPECT_TRUE(fs().FileExists("C:\\\xE8\xED\x9Alo.db"));  // číšlo.db in 1250
   EXPECT_FALSE(fs().FileExists("C:\\CISLO.DB"));
 }
@@ -117,8 +123,8 @@ TEST_F(FileSystemTest, UnmappedAndMissingDrivesDoNotExist) {
 TEST_F(FileSystemTest, NamesWindowsCannotHaveAreInvalid) {
   WriteHost(C("/a?.db"), "q");
   WriteHost(C("/a*.db"), "s");
-  for (const char* name : {"C:\\a?.db", "C:\\a*.db", "C:\\a<b", "C:\\a|b", "C:\\a\"b",
-                           "C:\\x:y", "C:\\a\x01"}) {
+  for (const char* name : {"C:\\a?.db", "C:\\a*.db", "C:\\a<b", "C:\\a|b",
+                           "C:\\a\"b", "C:\\x:y", "C:\\a\x01"}) {
     EXPECT_FALSE(fs().FileExists(name)) << name;
     EXPECT_THROW(fs().Open(name, OpenMode::kRead), EFOpenError) << name;
     EXPECT_THROW(fs().Open(name, OpenMode::kCreate), EFCreateError) << name;
@@ -152,8 +158,10 @@ TEST_F(FileSystemTest, ReadOnlyFilesAreProtectedEvenForRoot) {
 
   EXPECT_EQ(fs().DeleteFile("C:\\R.DB").code(), kErrorAccessDenied);
   EXPECT_EQ(fs().RenameFile("C:\\R.DB", "C:\\S.DB").code(), kErrorAccessDenied);
-  EXPECT_EQ(fs().ReplaceFile("C:\\other.db", "C:\\R.DB").code(), kErrorAccessDenied);
-  EXPECT_EQ(fs().ReplaceFile("C:\\R.DB", "C:\\T.DB").code(), kErrorAccessDenied);
+  EXPECT_EQ(fs().ReplaceFile("C:\\other.db", "C:\\R.DB").code(),
+            kErrorAccessDenied);
+  EXPECT_EQ(fs().ReplaceFile("C:\\R.DB", "C:\\T.DB").code(),
+            kErrorAccessDenied);
   EXPECT_THROW(fs().Open("C:\\R.DB", OpenMode::kCreate), EFCreateError);
   EXPECT_THROW(fs().Open("C:\\r.db", OpenMode::kWrite), EFOpenError);
   EXPECT_EQ(drives_.ReadFile("C:\\R.DB"), "keep");
@@ -177,10 +185,13 @@ TEST_F(FileSystemTest, DeleteFile) {
 TEST_F(FileSystemTest, RenameFileNeverReplaces) {
   drives_.WriteFile("C:\\a.txt", "a");
   drives_.WriteFile("C:\\B.TXT", "b");
-  EXPECT_EQ(fs().RenameFile("C:\\a.txt", "C:\\b.txt").code(), kErrorAlreadyExists);
+  EXPECT_EQ(fs().RenameFile("C:\\a.txt", "C:\\b.txt").code(),
+            kErrorAlreadyExists);
   EXPECT_EQ(ReadHost(C("/B.TXT")), "b");
-  EXPECT_EQ(fs().RenameFile("C:\\missing", "C:\\c.txt").code(), kErrorFileNotFound);
-  EXPECT_EQ(fs().RenameFile("C:\\a.txt", "C:\\no\\c.txt").code(), kErrorPathNotFound);
+  EXPECT_EQ(fs().RenameFile("C:\\missing", "C:\\c.txt").code(),
+            kErrorFileNotFound);
+  EXPECT_EQ(fs().RenameFile("C:\\a.txt", "C:\\no\\c.txt").code(),
+            kErrorPathNotFound);
   // A new spelling of the same name is a rename, not a clash.
   ASSERT_TRUE(fs().RenameFile("C:\\a.txt", "C:\\A.Txt").ok());
   EXPECT_EQ(HostNames(C()), (Names{"A.Txt", "B.TXT", "Temp"}));
@@ -206,7 +217,8 @@ TEST_F(FileSystemTest, ReplaceFileTakesTheExistingNamesPlace) {
   EXPECT_EQ(ReadHost(C("/Data/New.DB")), "n");
   EXPECT_EQ(fs().ReplaceFile("C:\\Restore\\gone.db", "C:\\Data\\x.db").code(),
             kErrorFileNotFound);
-  EXPECT_EQ(fs().ReplaceFile("C:\\Data\\A.DB", "C:\\Restore").code(), kErrorAccessDenied);
+  EXPECT_EQ(fs().ReplaceFile("C:\\Data\\A.DB", "C:\\Restore").code(),
+            kErrorAccessDenied);
 }
 
 TEST_F(FileSystemTest, Directories) {
@@ -215,7 +227,8 @@ TEST_F(FileSystemTest, Directories) {
   EXPECT_EQ(fs().CreateDir("C:\\a\\b").code(), kErrorPathNotFound);
   EXPECT_EQ(fs().ForceDirectories("").code(), kErrorInvalidParameter);
   ASSERT_TRUE(fs().ForceDirectories("C:\\a\\b\\c").ok());
-  ASSERT_TRUE(fs().ForceDirectories("c:\\A\\B\\c\\D").ok());  // goes on in the existing spelling
+  ASSERT_TRUE(fs().ForceDirectories("c:\\A\\B\\c\\D")
+                  .ok());  // goes on in the existing spelling
   EXPECT_TRUE(std::filesystem::is_directory(C("/a/b/c/D")));
   EXPECT_EQ(fs().CreateDir("C:\\A").code(), kErrorAlreadyExists);
   drives_.WriteFile("C:\\file", "f");
@@ -252,7 +265,8 @@ TEST_F(FileSystemTest, TemporaryFilesAreNewUniqueAndUnpredictable) {
     const std::string name = fs().CreateTempFile(fs().TempPath(), "FID");
     ASSERT_EQ(name.rfind("C:\\Temp\\FID", 0), 0u) << name;
     EXPECT_TRUE(fs().FileExists(name));
-    EXPECT_EQ(HostMode(drives_.HostPath(name)) & 077, 0u);  // only the owner may look
+    EXPECT_EQ(HostMode(drives_.HostPath(name)) & 077,
+              0u);  // only the owner may look
     names.push_back(name);
   }
   std::sort(names.begin(), names.end());

@@ -55,7 +55,8 @@ TEST(PathsTest, SmallTextHelpers) {
   EXPECT_EQ(IncludeTrailingBackslash("C:\\Data"), "C:\\Data\\");
   EXPECT_EQ(IncludeTrailingBackslash("C:\\"), "C:\\");
   EXPECT_EQ(IncludeTrailingBackslash(""), "");
-  EXPECT_EQ(AsciiLowerCase("C:\\DATA\\\xC8.DB"), "c:\\data\\\xC8.db");  // Č stays
+  EXPECT_EQ(AsciiLowerCase("C:\\DATA\\\xC8.DB"),
+            "c:\\data\\\xC8.db");  // Č stays
   EXPECT_EQ(AsciiUpperCase("c:\\\xE8.db"), "C:\\\xE8.DB");
   EXPECT_EQ(Trim(" \t x y \x01\n"), "x y");
   EXPECT_EQ(Trim("\x80 "), "\x80");  // bytes above 127 are not blanks
@@ -68,31 +69,21 @@ TEST(PathsTest, MatchesMask) {
     const char* mask;
     bool matches;
   } cases[] = {
-      {"A.DB", "*.db", true},
-      {"a.db", "*.DB", true},
-      {"A.DBX", "*.db", false},
-      {"README", "*.*", true},
-      {"README", "R*.*", true},
-      {"README", "*.txt", false},
-      {".profile", "*.*", true},
-      {"A.PX", "A.*", true},
-      {"AB.PX", "A.*", false},
-      {"X.Y.DB", "X.*", true},
-      {"abc", "a?c", true},
-      {"ac", "a?c", false},
-      {"abc", "?", false},
-      {"abc", "*", true},
-      {"", "*", true},
-      {"abcabd", "*abd", true},
-      {"abcab", "*ab*c", false},
-      {"\xC8.db", "\xE8*", true},   // Č.db against č*
-      {"\xC8.db", "c*", false},
-      {"Vastor.002", "vastor.00?", true},
-      {"data", "data", true},
-      {"data", "dat", false},
+      {"A.DB", "*.db", true},    {"a.db", "*.DB", true},
+      {"A.DBX", "*.db", false},  {"README", "*.*", true},
+      {"README", "R*.*", true},  {"README", "*.txt", false},
+      {".profile", "*.*", true}, {"A.PX", "A.*", true},
+      {"AB.PX", "A.*", false},   {"X.Y.DB", "X.*", true},
+      {"abc", "a?c", true},      {"ac", "a?c", false},
+      {"abc", "?", false},       {"abc", "*", true},
+      {"", "*", true},           {"abcabd", "*abd", true},
+      {"abcab", "*ab*c", false}, {"\xC8.db", "\xE8*", true},  // Č.db against č*
+      {"\xC8.db", "c*", false},  {"Vastor.002", "vastor.00?", true},
+      {"data", "data", true},    {"data", "dat", false},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(MatchesMask(c.name, c.mask), c.matches) << c.name << " vs " << c.mask;
+    EXPECT_EQ(MatchesMask(c.name, c.mask), c.matches)
+        << c.name << " vs " << c.mask;
   }
 }
 

@@ -25,7 +25,9 @@ class SettingsTest : public ::testing::Test {
     dir_ = pattern;
     for (const char* name : kVariables) {
       const char* value = std::getenv(name);
-      saved_.emplace_back(name, value == nullptr ? std::nullopt : std::optional<std::string>(value));
+      saved_.emplace_back(name, value == nullptr
+                                    ? std::nullopt
+                                    : std::optional<std::string>(value));
       unsetenv(name);
     }
     setenv("HOME", (dir_ + "/home").c_str(), 1);
@@ -50,28 +52,34 @@ class SettingsTest : public ::testing::Test {
   std::string dir_;
 
  private:
-  static constexpr const char* kVariables[] = {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME",
-                                               "XDG_STATE_HOME", "VASTOR_BACKUP_CONFIG"};
+  static constexpr const char* kVariables[] = {
+      "HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_STATE_HOME",
+      "VASTOR_BACKUP_CONFIG"};
   std::vector<std::pair<const char*, std::optional<std::string>>> saved_;
 };
 
 TEST_F(SettingsTest, DefaultsWithoutAnyFile) {
   const Settings defaults = Settings::Load(dir_ + "/missing.ini");
   const std::string data = dir_ + "/home/.local/share/vastor-backup";
-  EXPECT_EQ(defaults.drives, (std::map<char, std::string>{
-                                 {'A', data + "/drive_a"}, {'C', data + "/drive_c"}, {'Z', "/"}}));
+  EXPECT_EQ(
+      defaults.drives,
+      (std::map<char, std::string>{
+          {'A', data + "/drive_a"}, {'C', data + "/drive_c"}, {'Z', "/"}}));
   EXPECT_EQ(defaults.code_page, 1250);
   EXPECT_EQ(defaults.aliases.at("Data"), "C:\\Program Files\\Vastor\\Data");
-  EXPECT_EQ(defaults.aliases.at("Ciselniky"), "C:\\Program Files\\Vastor\\Ciselniky");
+  EXPECT_EQ(defaults.aliases.at("Ciselniky"),
+            "C:\\Program Files\\Vastor\\Ciselniky");
 
   setenv("XDG_DATA_HOME", (dir_ + "/data").c_str(), 1);
-  EXPECT_EQ(Settings::Defaults().drives.at('C'), dir_ + "/data/vastor-backup/drive_c");
+  EXPECT_EQ(Settings::Defaults().drives.at('C'),
+            dir_ + "/data/vastor-backup/drive_c");
   setenv("XDG_DATA_HOME", "relative/is/ignored", 1);
   EXPECT_EQ(Settings::Defaults().drives.at('C'), data + "/drive_c");
 }
 
 TEST_F(SettingsTest, PathOfTheSettingsFileAndTheStateFolder) {
-  EXPECT_EQ(Settings::DefaultPath(), dir_ + "/home/.config/vastor-backup/vastor.ini");
+  EXPECT_EQ(Settings::DefaultPath(),
+            dir_ + "/home/.config/vastor-backup/vastor.ini");
   EXPECT_EQ(Settings::StateDir(), dir_ + "/home/.local/state/vastor-backup");
   setenv("XDG_CONFIG_HOME", "/etc/xdg-here", 1);
   setenv("XDG_STATE_HOME", "/var/state-here", 1);
@@ -82,25 +90,26 @@ TEST_F(SettingsTest, PathOfTheSettingsFileAndTheStateFolder) {
 }
 
 TEST_F(SettingsTest, AGoodFileOverridesTheDefaults) {
-  const Settings settings = Settings::Load(WriteIni(
-      "; drives of this machine\n"
-      "[Drives]\n"
-      "A = /media/usb\n"
-      "d=~/floppy\n"
-      "Z=\n"
-      "\n"
-      "[Names]\n"
-      "CodePage=1252\n"
-      "[Aliases]\n"
-      "Data=D:\\Vastor\\Data\n"
-      "ciselniky = C:\\\xC4\x8C\\Ciselniky\n"));
+  const Settings settings =
+      Settings::Load(WriteIni("; drives of this machine\n"
+                              "[Drives]\n"
+                              "A = /media/usb\n"
+                              "d=~/floppy\n"
+                              "Z=\n"
+                              "\n"
+                              "[Names]\n"
+                              "CodePage=1252\n"
+                              "[Aliases]\n"
+                              "Data=D:\\Vastor\\Data\n"
+                              "ciselniky = C:\\\xC4\x8C\\Ciselniky\n"));
   EXPECT_EQ(settings.drives.at('A'), "/media/usb");
   EXPECT_EQ(settings.drives.at('D'), dir_ + "/home/floppy");
   EXPECT_EQ(settings.drives.count('Z'), 0u);
   EXPECT_EQ(settings.drives.count('C'), 1u);
   EXPECT_EQ(settings.code_page, 1252);
   EXPECT_EQ(settings.aliases.at("Data"), "D:\\Vastor\\Data");
-  EXPECT_EQ(settings.aliases.at("Ciselniky"), "C:\\\xC4\x8C\\Ciselniky");  // UTF-8 as written
+  EXPECT_EQ(settings.aliases.at("Ciselniky"),
+            "C:\\\xC4\x8C\\Ciselniky");  // UTF-8 as written
   EXPECT_EQ(settings.aliases.size(), 2u);
 }
 
@@ -110,13 +119,17 @@ TEST_F(SettingsTest, ABadFileNamesTheFileAndTheLine) {
     const char* expected;
   } cases[] = {
       {"[Drives]\nA=/ok\nAB=/x\n", ", line 3: \"AB\" is not a drive letter"},
-      {"[Drives]\n\nA=media/usb\n", ", line 3: drive A: needs an absolute folder"},
+      {"[Drives]\n\nA=media/usb\n",
+       ", line 3: drive A: needs an absolute folder"},
       {"[Names]\nCodePage=cp1250\n", ", line 2: CodePage needs a number"},
       {"[Names]\nCodePage=4711\n", ", line 2: Unknown code page 4711"},
-      {"[Names]\nCodepage=1250\nLanguage=sk\n", ", line 3: unknown setting \"Language\""},
-      {"[Aliases]\nData=Program Files\\Data\n", ", line 2: alias Data needs a full drive path"},
+      {"[Names]\nCodepage=1250\nLanguage=sk\n",
+       ", line 3: unknown setting \"Language\""},
+      {"[Aliases]\nData=Program Files\\Data\n",
+       ", line 2: alias Data needs a full drive path"},
       {"[Drivez]\nA=/x\n", ", line 2: unknown section [Drivez]"},
-      {"[Drives]\nA=/x\nthis is no setting\nB=relative\n", ", line 3: expected [Section]"},
+      {"[Drives]\nA=/x\nthis is no setting\nB=relative\n",
+       ", line 3: expected [Section]"},
       {"[Drives\nA=/x\n", ", line 1: expected [Section]"},
       {"[Drives]\n", ""},
   };
@@ -131,7 +144,8 @@ TEST_F(SettingsTest, ABadFileNamesTheFileAndTheLine) {
       Settings::Load(path);
       ADD_FAILURE() << "no error";
     } catch (const SettingsError& e) {
-      EXPECT_EQ(std::string(e.what()).rfind(path + c.expected, 0), 0u) << e.what();
+      EXPECT_EQ(std::string(e.what()).rfind(path + c.expected, 0), 0u)
+          << e.what();
     }
   }
 }
@@ -161,7 +175,8 @@ TEST_F(SettingsTest, DriveOptionReplacesOneDrive) {
   EXPECT_EQ(settings.drives.at('C'), Settings::Defaults().drives.at('C'));
   // A relative folder on the command line is taken from the working directory.
   settings.MapDrive("E=floppy");
-  EXPECT_EQ(settings.drives.at('E'), std::filesystem::current_path().string() + "/floppy");
+  EXPECT_EQ(settings.drives.at('E'),
+            std::filesystem::current_path().string() + "/floppy");
   for (const char* bad : {"A", "A=", "=/x", "AB=/x", "1=/x", ""}) {
     EXPECT_THROW(settings.MapDrive(bad), SettingsError) << bad;
   }
@@ -181,8 +196,11 @@ TEST_F(SettingsTest, HostPathsBecomeDrivePathsByTheLongestRoot) {
       {"/srv/c/floppy", "A:\\"},
       {"/srv/cc/x", "Z:\\srv\\cc\\x"},
       {"/srv/c/./Data/../B.DB", "C:\\B.DB"},
-      {"/srv/c/\xC4\x8C" "as.db", "C:\\\xC8" "as.db"},  // Čas.db
-      {"/srv/c/\xE6\x97\xA5.db", ""},                  // no byte for it in 1250
+      {"/srv/c/\xC4\x8C"
+       "as.db",
+       "C:\\\xC8"
+       "as.db"},                       // Čas.db
+      {"/srv/c/\xE6\x97\xA5.db", ""},  // no byte for it in 1250
       {"/", "Z:\\"},
   };
   for (const auto& c : cases) {
@@ -190,8 +208,12 @@ TEST_F(SettingsTest, HostPathsBecomeDrivePathsByTheLongestRoot) {
   }
   // Names are converted to the settings' code page.
   settings.code_page = 1252;
-  EXPECT_EQ(platform::HostToDrivePath(settings, "/srv/c/\xC4\x8C" "as.db"), "");
-  EXPECT_EQ(platform::HostToDrivePath(settings, "/srv/c/\xC3\xBF"), "C:\\\xFF");  // ÿ
+  EXPECT_EQ(platform::HostToDrivePath(settings,
+                                      "/srv/c/\xC4\x8C"
+                                      "as.db"),
+            "");
+  EXPECT_EQ(platform::HostToDrivePath(settings, "/srv/c/\xC3\xBF"),
+            "C:\\\xFF");  // ÿ
   settings.code_page = 1250;
   settings.drives.erase('Z');
   EXPECT_EQ(platform::HostToDrivePath(settings, "/etc/passwd"), "");

@@ -25,7 +25,8 @@ TEST(MemoryStreamTest, ReadsWritesAndSeeks) {
   EXPECT_EQ(std::string(buffer, 2), "ef");
   EXPECT_EQ(stream.Read(buffer, 8), 0);
   EXPECT_EQ(stream.Seek(-1, SeekOrigin::kBegin), -1);
-  EXPECT_EQ(stream.Seek(8, SeekOrigin::kBegin), 8);  // past the end, as files allow
+  EXPECT_EQ(stream.Seek(8, SeekOrigin::kBegin),
+            8);  // past the end, as files allow
   EXPECT_EQ(stream.Write("z", 1), 1);
   EXPECT_EQ(stream.Size(), 9);
   EXPECT_EQ(stream.Bytes()[6], 0);
