@@ -1,0 +1,185 @@
+// bck restore through the built program.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "platform/fat_time.h"
+#include "reader_commands_fixture.h"
+#include "tests/engine/reader/lzrw_test_encoder.h"
+
+namespace bck_test {
+namespace {
+
+using namespace testing_support;
+using testing::HasSubstr;
+
+const int32_t kDate = platform::MakeFatTime(2001, 3, 15, 10, 30, 0);
+
+class BckRestoreTest : public ReaderCommandsTest {
+ protected:
+  void SetUp() override {
+    drives_.WriteFile("C:\\Data\\a.db", AsString(Prose(70000)), kDate);
+    drives_.WriteFile("C:\\Data\\b.db", AsString(Noise(45000, 2)),
+                      platform::MakeFatTime(2003, 1, 2, 3, 4, 6));
+    drives_.WriteFile("C:\\Data\\e.db", "", kDate);
+  }
+  void ExpectRestored(const std::string& dir) {
+    for (const char* name : {"a.db", "b.db", "e.db"}) {
+      const std::string source = std::string("C:\\Data\\") + name;
+      const std::string copy = dir + "\\" + name;
+      EXPECT_EQ(drives_.ReadFile(copy), drives_.ReadFile(source)) << copy;
+      EXPECT_EQ(drives_.fs().FileAge(copy), drives_.fs().FileAge(source)) << copy;
+    }
+  }
+};
+
+TEST_F(BckRestoreTest, RestoresWhatBackupWroteAtEveryLevel) {
+  for (const char* level : {"fastest", "none", "default", "max"}) {
+    for (const bool volumes : {false, true}) {
+      for (const bool file_ids : {false, true}) {
+        const std::string tag = std::string(level) + (volumes ? "v" : "") + (file_ids ? "f" : "");
+        SCOPED_TRACE(tag);
+        std::vector<std::string> args = {"--level", level, "--yes"};
+        if (volumes) args.insert(args.end(), {"--max-size", "30000"});
+        if (file_ids) args.push_back("--file-ids");
+        args.insert(args.end(), {"A:\\" + tag + ".bck", "C:\\Data\\*.db"});
+        const BckResult backup = Bck("backup", args);
+        ASSERT_EQ(backup.status, 0) << backup.err;
+        const BckResult restore =
+            Bck("restore", {"--yes", "A:\\" + tag + ".bck", "C:\\Out\\" + tag});
+        EXPECT_EQ(restore.status, 0) << restore.err;
+        EXPECT_EQ(restore.err, "");
+        ExpectRestored("C:\\Out\\" + tag);
+        EXPECT_FALSE(drives_.Exists("C:\\Out\\" + tag + "\\LIST"));
+      }
+    }
+  }
+}
+
+TEST_F(BckRestoreTest, TargetAsAHostPathAndFullPath) {
+  ASSERT_EQ(Bck("backup", {"A:\\v.bck", "C:\\Data\\*.db"}).status, 0);
+  const std::string host_target = drives_.Root() + "/drive_c/Host";
+  const BckResult result = Bck("restore", {"--full-path", "A:\\v.bck", host_target});
+  EXPECT_EQ(result.status, 0) << result.err;
+  ExpectRestored("C:\\Host\\data");
+}
+
+TEST_F(BckRestoreTest, WithoutATargetFilesGoBackToTheirPaths) {
+  ASSERT_EQ(Bck("backup", {"A:\\v.bck", "C:\\Data\\*.db"}).status, 0);
+  const std::string original = drives_.ReadFile("C:\\Data\\a.db");
+  drives_.WriteFile("C:\\Data\\a.db", "changed", kDate);
+  const BckResult result = Bck("restore", {"A:\\v.bck"});
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(drives_.ReadFile("C:\\Data\\a.db"), original);
+}
+
+TEST_F(BckRestoreTest, SkippedEntriesAreNamedWithTheReason) {
+  ASSERT_EQ(Bck("backup", {"A:\\v.bck", "C:\\Data\\*.db"}).status, 0);
+  drives_.WriteFile("C:\\Out\\a.db", "kept", kDate);
+  const BckResult result = Bck("restore", {"--mode", "no-overwrite", "A:\\v.bck", "C:\\Out"});
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_THAT(result.out, HasSubstr("skipped c:\\data\\a.db: the target exists"));
+  EXPECT_EQ(drives_.ReadFile("C:\\Out\\a.db"), "kept");
+  EXPECT_TRUE(drives_.Exists("C:\\Out\\b.db"));
+}
+
+TEST_F(BckRestoreTest, NameLeadingOutsideTheTargetIsRefused) {
+  Put("A:\\evil.bck", Cat({Header("", 4, 1), Entry("c:\\..\\..\\evil.db", kDate),
+                           CurrentBlockOf(TextBytes("evil")), EndMarker()}));
+  const BckResult result = Bck("restore", {"--full-path", "A:\\evil.bck", "C:\\Out"});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_THAT(result.err, HasSubstr("refused c:\\..\\..\\evil.db: the name leads outside"));
+  EXPECT_THAT(result.err, HasSubstr("Cannot read file"));
+  for (const auto& item : std::filesystem::recursive_directory_iterator(drives_.Root())) {
+    EXPECT_NE(item.path().filename(), "evil.db") << item.path();
+  }
+}
+
+TEST_F(BckRestoreTest, HostRootIsReachedOnlyWhenMappedExplicitly) {
+  const std::string host_file = drives_.Root() + "/z/h.txt";
+  // A stored name on Z:, the drive that names host paths.
+  Put("A:\\z.bck", Cat({Header("", 2, 1), Entry("z:\\h.txt", kDate),
+                        CurrentBlockOf(TextBytes("hi")), EndMarker()}));
+  const BckResult refused = Bck("restore", {"A:\\z.bck"});
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_THAT(refused.err, HasSubstr("refused z:\\h.txt"));
+  EXPECT_FALSE(std::filesystem::exists(host_file));
+  EXPECT_FALSE(std::filesystem::exists("/h.txt"));
+
+  std::filesystem::create_directories(drives_.Root() + "/z");
+  const BckResult mapped = Bck("restore", {"--drive", "Z=" + drives_.Root() + "/z", "A:\\z.bck"});
+  EXPECT_EQ(mapped.status, 0) << mapped.err;
+  EXPECT_EQ(ReadHostFile(host_file), "hi");
+
+  std::filesystem::remove(host_file);
+  bck_.WriteSettings("[Drives]\nZ=" + drives_.Root() + "/z\n");
+  const BckResult by_settings = Bck("restore", {"A:\\z.bck"});
+  EXPECT_EQ(by_settings.status, 0) << by_settings.err;
+  EXPECT_EQ(ReadHostFile(host_file), "hi");
+}
+
+TEST_F(BckRestoreTest, MissingVolumeWithYesEndsTheRunNamingTheFile) {
+  ASSERT_EQ(Bck("backup", {"--yes", "--max-size", "20000", "A:\\v.bck", "C:\\Data\\b.db"}).status,
+            0);
+  ASSERT_TRUE(drives_.Exists("A:\\v.003"));
+  ASSERT_TRUE(drives_.fs().DeleteFile("A:\\v.003").ok());
+  const BckResult result = Bck("restore", {"--yes", "A:\\v.bck", "C:\\Out"});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_THAT(result.err, HasSubstr("volume 3 is missing: A:\\v.003"));
+}
+
+TEST_F(BckRestoreTest, VolumeQuestionOnTheTerminal) {
+  ASSERT_EQ(Bck("backup", {"--yes", "--max-size", "20000", "A:\\v.bck", "C:\\Data\\b.db"}).status,
+            0);
+  const BckResult declined = Bck("restore", {"A:\\v.bck", "C:\\Out"}, "c\n");
+  EXPECT_EQ(declined.status, 1);
+  EXPECT_THAT(declined.err, HasSubstr("Please insert disk 2 and click OK to continue."));
+  EXPECT_THAT(declined.err, HasSubstr("stopped"));
+  const BckResult accepted = Bck("restore", {"A:\\v.bck", "C:\\Ok"}, "o\no\no\no\no\n");
+  EXPECT_EQ(accepted.status, 0) << accepted.err;
+  EXPECT_EQ(drives_.ReadFile("C:\\Ok\\b.db"), drives_.ReadFile("C:\\Data\\b.db"));
+}
+
+TEST_F(BckRestoreTest, LegacyArchiveRestoresExactly) {
+  const Bytes data = Cat({Prose(40000), Noise(5000, 9)});
+  Put("A:\\old.bck", Cat({Header("", 45000, 1), Entry("c:\\data\\old.db", kDate),
+                          LegacyBlockOf(data, 20000), EndMarker()}));
+  const BckResult result = Bck("restore", {"A:\\old.bck", "C:\\Out"});
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(drives_.ReadFile("C:\\Out\\old.db"), AsString(data));
+  EXPECT_EQ(drives_.fs().FileAge("C:\\Out\\old.db"), kDate);
+}
+
+TEST_F(BckRestoreTest, DirectoryThatCannotBeMadeIsReported) {
+  drives_.WriteFile("C:\\Out\\data", "a file in the directory's place");
+  ASSERT_EQ(Bck("backup", {"A:\\v.bck", "C:\\Data\\*.db"}).status, 0);
+  const BckResult result = Bck("restore", {"--full-path", "A:\\v.bck", "C:\\Out"});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_THAT(result.err, HasSubstr("skipped c:\\data\\a.db: cannot create the directory of"));
+}
+
+TEST_F(BckRestoreTest, FailuresAndUsage) {
+  const BckResult missing = Bck("restore", {"A:\\none.bck", "C:\\Out"});
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_THAT(missing.err, HasSubstr("does not exist"));
+
+  Put("A:\\bad.bck", Bytes{1, 0});
+  const BckResult bad = Bck("restore", {"A:\\bad.bck", "C:\\Out"});
+  EXPECT_EQ(bad.status, 1);
+  EXPECT_THAT(bad.err, HasSubstr("Cannot read archive"));
+
+  Bytes damaged = Cat({Header("", 3, 1), Entry("c:\\a.db", kDate), CurrentBlockOf(TextBytes("abc")),
+                       EndMarker()});
+  damaged[damaged.size() - 9] ^= 0xFF;  // the stream's check value
+  Put("A:\\crc.bck", damaged);
+  const BckResult crc = Bck("restore", {"A:\\crc.bck", "C:\\Out"});
+  EXPECT_EQ(crc.status, 1);
+  EXPECT_THAT(crc.err, HasSubstr("Compression error: C:\\Out\\a.db"));
+
+  EXPECT_EQ(Bck("restore", {"--mode", "sometimes", "A:\\v.bck"}).status, 2);
+  EXPECT_EQ(Bck("restore", {}).status, 2);
+}
+
+}  // namespace
+}  // namespace bck_test
