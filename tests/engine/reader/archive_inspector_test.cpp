@@ -205,18 +205,21 @@ TEST_F(ArchiveInspectorTest, MissingArchiveCannotBeOpened) {
 // Cut anywhere, an archive never tests intact, and the walk reports why.
 TEST_F(ArchiveInspectorTest, ArchiveCutAtEveryOffsetIsNeverIntact) {
   const Bytes archive =
-      Cat({Header("Vastor", 30, 2), Entry("FILE:LIST", kDate1), CurrentBlockOf(TextBytes("l\r\n")),
-           Entry("c:\\d\\a.db", kDate1),
-           CurrentBlock({StoredChunk(Noise(16384, 2)), CompressedChunk(TextBytes("def"))}),
+      Cat({Header("Vastor", 30, 3), Entry("FILE:LIST", kDate1), CurrentBlockOf(TextBytes("l\r\n")),
+           Entry("c:\\d\\a.db", kDate1), CurrentBlock({StoredChunk(TextBytes("abc"))}),
+           Entry("c:\\d\\c.db", kDate1), CurrentBlock({CompressedChunk(TextBytes("def"))}),
            Entry("c:\\d\\b.db", kDate2), LegacyBlock({LzrwEncodeChunk(TextBytes("legacy legacy"))}),
            EndMarker()});
-  Put("C:\\V\\a.bck", archive);
-  ASSERT_TRUE(Inspect().intact());
+  engine::ArchiveInspector inspector(drives_.fs());
+  engine::InspectionCallbacks callbacks;
+  callbacks.problem = [this](const engine::ArchiveProblem& p) { problems_.push_back(p); };
+  platform::MemoryStream whole(archive);
+  ASSERT_TRUE(inspector.Inspect(whole, callbacks).intact());
   for (size_t size = 0; size < archive.size(); ++size) {
     SCOPED_TRACE(size);
-    Put("C:\\V\\a.bck", Prefix(archive, size));
+    platform::MemoryStream cut(Prefix(archive, size));
     problems_.clear();
-    EXPECT_FALSE(Inspect().intact());
+    EXPECT_FALSE(inspector.Inspect(cut, callbacks).intact());
     EXPECT_FALSE(problems_.empty());
   }
 }

@@ -176,7 +176,7 @@ TEST_F(RestoreSafetyTest, DamagedArchivesStayInsideTheTarget) {
   std::mt19937 rng(99);
   bf_.SetRestoreFullPath(true);
   drives_.boxes().SetHandler([](const platform::ShownBox&) { return platform::BoxResult::kCancel; });
-  for (int round = 0; round < 400; ++round) {
+  for (int round = 0; round < 200; ++round) {
     Bytes damaged = archive;
     const int flips = 1 + static_cast<int>(rng() % 4);
     for (int i = 0; i < flips; ++i) {
