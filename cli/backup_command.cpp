@@ -103,7 +103,10 @@ class BackupCommand final : public Command {
       PrintError(text);
     });
     try {
-      return backup.Backup(specs, archive) ? kExitOk : kExitFailed;
+      if (backup.Backup(specs, archive)) return kExitOk;
+      // A stop reports nothing of its own; say why the exit status is 1.
+      if (backup.ErrorCode() == 0) PrintError("stopped; the archive is not complete");
+      return kExitFailed;
     } catch (const std::exception& e) {
       progress.EndLine();
       PrintError(ConsoleEnvironment::ToUtf8(e.what()));

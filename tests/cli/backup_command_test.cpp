@@ -126,6 +126,7 @@ TEST_F(BckBackupTest, VolumeQuestionsAreAnsweredOnStandardInput) {
   EXPECT_THAT(result.err, HasSubstr("Please insert disk 3 and click OK to continue."));
   EXPECT_TRUE(drives_.Exists("A:\\v.002"));
   EXPECT_FALSE(drives_.Exists("A:\\v.003"));
+  EXPECT_THAT(result.err, HasSubstr("bck: stopped; the archive is not complete\n"));
   // End of input counts as Cancel.
   result = Backup(args, "");
   EXPECT_EQ(result.status, 1);

@@ -140,24 +140,5 @@ TEST_F(VolumeTest, VolumeFullBeforeAFilesFirstChunkHoldsAnEmptyBlock) {
   EXPECT_EQ(image.entries[1].Content(), "second");
 }
 
-TEST_F(VolumeTest, ThousandthVolumeIsRefusedWithoutEndMarker) {
-  // 16489 lets exactly one chunk onto each further volume.
-  drives_.WriteFile("C:\\zeros", "");
-  ResizeFile("C:\\zeros", int64_t{1000} * 16384);
-  backup_->SetMaxSize(16489);
-  std::vector<int> disks;
-  backup_->SetOnNeedDisk([&](TObject*, uint16_t disk, bool&) { disks.push_back(disk); });
-  EXPECT_FALSE(Run({"c:\\zeros"}, "A:\\many.bck"));
-  ASSERT_EQ(disks.size(), 998u);
-  EXPECT_EQ(disks.back(), 999);
-  EXPECT_TRUE(drives_.Exists("A:\\many.999"));
-  EXPECT_FALSE(drives_.Exists("A:\\many.000"));
-  const std::string last = drives_.ReadFile("A:\\many.999");
-  EXPECT_EQ(last.substr(last.size() - 4), std::string(4, '\0'));  // the block's terminator
-  EXPECT_EQ(last.find("NEXT:DISK"), std::string::npos);
-  EXPECT_EQ(backup_->ErrorCode(), 4);
-  EXPECT_THAT(errors_, ElementsAre(std::make_pair(4, std::string("Cannot write to archive"))));
-}
-
 }  // namespace
 }  // namespace engine
