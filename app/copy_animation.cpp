@@ -107,11 +107,11 @@ void TAnimate::paintEvent(QPaintEvent*) {
   PaintFolder(painter, right_folder);
 
   const double t = (frame_ - 1) / double(kFrameCount - 1);
-  const QPointF from = left_folder + QPointF(20, 14);
-  const QPointF to = right_folder + QPointF(20, 14);
-  const double lift = 34.0 * std::sin(t * M_PI);
+  const QPointF from = left_folder + QPointF(20, 12);
+  const QPointF to = right_folder + QPointF(20, 12);
+  const double lift = 22.0 * std::sin(t * M_PI);
   const QPointF centre(from.x() + (to.x() - from.x()) * t, from.y() - lift);
-  PaintPage(painter, centre, 360.0 * t);
+  PaintPage(painter, centre, 50.0 * t - 25.0);
 }
 
 }  // namespace app

@@ -118,6 +118,12 @@ void TForm1::BackupFile1Progress(platform::TObject*, const std::string& Filename
 }
 
 void TForm1::BackupFile1NeedDisk(platform::TObject*, uint16_t DiskID, bool& Continue) {
+  if (!Restoring) {
+    // The previous volume has just been closed: recorded before the user can
+    // change the diskette, so that the diskette check knows it.
+    written_volumes_.Record(fs(), WrittenVolumes::VolumeName(backup_archive_, DiskID - 1));
+    backup_volume_ = DiskID;
+  }
   const std::string message = "Vložte disketu č. " + std::to_string(DiskID) +
                               " do mechaniky a stlačte tlačidlo \"OK\".";
   if (boxes().Show(message, "Ďalšia disketa", platform::BoxIcon::kNone,
@@ -126,9 +132,6 @@ void TForm1::BackupFile1NeedDisk(platform::TObject*, uint16_t DiskID, bool& Cont
   } else if (Restoring) {
     Continue = true;
   } else {
-    // The previous volume is closed now: the diskette check must know it.
-    written_volumes_.Record(fs(), WrittenVolumes::VolumeName(backup_archive_, DiskID - 1));
-    backup_volume_ = DiskID;
     Continue = EnsureEmptyDiskette();
   }
 }

@@ -5,6 +5,19 @@
 #include <QRadioButton>
 
 namespace app {
+namespace {
+
+// An item of the group: the whole of its cell takes the click, not only the
+// indicator and the text.
+class GroupButton : public QRadioButton {
+ public:
+  GroupButton(const QString& text, QWidget* parent) : QRadioButton(text, parent) {}
+
+ protected:
+  bool hitButton(const QPoint& pos) const override { return rect().contains(pos); }
+};
+
+}  // namespace
 
 TRadioGroup::TRadioGroup(QWidget* parent) : QGroupBox(parent) {
   group_.setExclusive(true);
@@ -21,7 +34,7 @@ void TRadioGroup::setItems(const QStringList& items) {
   for (QRadioButton* button : buttons_) delete button;
   buttons_.clear();
   for (int i = 0; i < items.size(); ++i) {
-    auto* button = new QRadioButton(items[i], this);
+    auto* button = new GroupButton(items[i], this);
     group_.addButton(button, i);
     buttons_.push_back(button);
     button->show();

@@ -1,0 +1,58 @@
+// A main window on a pair of test drives: C: and A: in a temporary folder,
+// boxes answered by ScriptedMessageBoxes, the engine letting Qt process its
+// events as in the program. Form1 and dgWorking are set as at program start.
+#ifndef VASTOR_TESTS_APP_APP_FIXTURE_H_
+#define VASTOR_TESTS_APP_APP_FIXTURE_H_
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/main_window.h"
+#include "app/qt_message_boxes.h"
+#include "app/working_dialog.h"
+#include "platform/scripted_message_boxes.h"
+#include "tests/support/test_drives.h"
+
+namespace app_test {
+
+inline constexpr char kDataDir[] = "C:\\Program Files\\Vastor\\Data";
+inline constexpr char kCodeListDir[] = "C:\\Program Files\\Vastor\\Ciselniky";
+inline constexpr char kStagingDir[] = "C:\\Program Files\\Vastor\\Data\\Restore";
+inline constexpr char kRestoreFailed[] =
+    "Obnovovanie súborov zo zálohy neprebehlo korektne - vyskytli sa nejaké problémy.";
+
+// Bytes that no compressor can shrink, the same for the same seed.
+std::string Incompressible(size_t size, uint32_t seed);
+
+class AppTest : public ::testing::Test {
+ protected:
+  AppTest();
+  ~AppTest() override;
+
+  platform::FileSystem& fs() { return *services_.fs; }
+  platform::ScriptedMessageBoxes& boxes() { return drives_.boxes(); }
+  app::TForm1& form() { return *form_; }
+
+  // A new main window on these services and settings (the drives' own by
+  // default), shown.
+  void MakeForm(const platform::Settings& settings);
+  void MakeForm(const platform::Services& services);
+  // The texts of the boxes shown so far, in order.
+  std::vector<std::string> BoxTexts();
+  // The main window has closed (the program would end).
+  bool Closed() const { return closed_; }
+
+  test_support::TestDrives drives_;
+  app::QtEventLoop loop_;
+  platform::Services services_;
+  std::unique_ptr<app::TForm1> form_;
+  bool closed_ = false;
+};
+
+}  // namespace app_test
+
+#endif  // VASTOR_TESTS_APP_APP_FIXTURE_H_

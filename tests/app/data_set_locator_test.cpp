@@ -1,0 +1,103 @@
+// Alias directories, table files and staging directories.
+#include "platform/errors.h"
+#include "tests/app/app_fixture.h"
+
+namespace app_test {
+namespace {
+
+using DataSetLocatorTest = AppTest;
+
+TEST_F(DataSetLocatorTest, AliasDirectoriesComeFromTheSettings) {
+  EXPECT_EQ(form().GetAliasPath("Data"), kDataDir);
+  EXPECT_EQ(form().GetAliasPath("Ciselniky"), kCodeListDir);
+  // Alias names are not case-sensitive.
+  EXPECT_EQ(form().GetAliasPath("DATA"), kDataDir);
+}
+
+TEST_F(DataSetLocatorTest, AliasDirectoryIsTakenAsConfigured) {
+  platform::Settings settings = drives_.settings();
+  settings.aliases["Data"] = "C:\\Dáta\\";
+  settings.aliases["Ciselniky"] = "";
+  MakeForm(settings);
+  EXPECT_EQ(form().GetAliasPath("Data"), "C:\\D\xE1ta\\");
+  EXPECT_EQ(form().PrepareStagingDir("Data"), "C:\\D\xE1ta\\\\Restore");
+  EXPECT_TRUE(drives_.Exists("C:\\D\xE1ta\\Restore"));
+  EXPECT_EQ(form().GetAliasPath("Ciselniky"), "");
+}
+
+TEST_F(DataSetLocatorTest, UnknownAliasRaisesAnErrorThatNamesIt) {
+  try {
+    form().GetAliasPath("Faktury");
+    FAIL() << "no error";
+  } catch (const platform::Exception& error) {
+    EXPECT_NE(std::string(error.what()).find("Faktury"), std::string::npos) << error.what();
+  }
+  EXPECT_THROW(form().CollectTableFiles("Faktury"), platform::Exception);
+  EXPECT_THROW(form().PrepareStagingDir("Faktury"), platform::Exception);
+}
+
+TEST_F(DataSetLocatorTest, TableFilesAreEachDbFileWithItsCompanions) {
+  const std::string dir = kDataDir;
+  for (const char* name : {"A.DB", "A.PX", "B.DB", "B.MB", "C.TXT"}) {
+    drives_.WriteFile(dir + "\\" + name, name);
+  }
+  EXPECT_EQ(form().CollectTableFiles("Data"),
+            (std::vector<std::string>{dir + "\\A.DB", dir + "\\A.PX", dir + "\\B.DB",
+                                      dir + "\\B.MB"}));
+}
+
+TEST_F(DataSetLocatorTest, NamesUpToTheFirstDotFormThePattern) {
+  const std::string dir = kDataDir;
+  for (const char* name : {"X.Y.DB", "X.DB", "X.PX"}) drives_.WriteFile(dir + "\\" + name, name);
+  // X.DB gives X.*, and so does X.Y.DB: the table's files appear twice.
+  const std::vector<std::string> twice{dir + "\\X.DB", dir + "\\X.PX", dir + "\\X.Y.DB"};
+  std::vector<std::string> expected = twice;
+  expected.insert(expected.end(), twice.begin(), twice.end());
+  EXPECT_EQ(form().CollectTableFiles("Data"), expected);
+}
+
+TEST_F(DataSetLocatorTest, HiddenSystemAndDirectoryEntriesAreNeverListed) {
+  const std::string dir = kDataDir;
+  drives_.WriteFile(dir + "\\H.DB", "h");
+  drives_.WriteFile(dir + "\\S.DB", "s");
+  drives_.WriteFile(dir + "\\SUB.DB\\IN.DB", "in");
+  drives_.WriteFile(dir + "\\Restore\\R.DB", "r");
+  ASSERT_TRUE(fs().SetAttributes(dir + "\\H.DB", platform::kFaHidden).ok());
+  ASSERT_TRUE(fs().SetAttributes(dir + "\\S.DB", platform::kFaSysFile).ok());
+  EXPECT_TRUE(form().CollectTableFiles("Data").empty());
+}
+
+TEST_F(DataSetLocatorTest, DirectoryWithoutTablesGivesAnEmptyList) {
+  EXPECT_TRUE(form().CollectTableFiles("Data").empty());
+  drives_.WriteFile(std::string(kDataDir) + "\\README.TXT", "no tables");
+  EXPECT_TRUE(form().CollectTableFiles("Data").empty());
+}
+
+TEST_F(DataSetLocatorTest, StagingDirectoryIsCreatedOnFirstUse) {
+  EXPECT_EQ(form().PrepareStagingDir("Ciselniky"), std::string(kCodeListDir) + "\\Restore");
+  EXPECT_TRUE(fs().DirectoryExists(std::string(kCodeListDir) + "\\Restore"));
+}
+
+TEST_F(DataSetLocatorTest, StagingDirectoryLosesItsFilesButKeepsSubdirectories) {
+  const std::string staging = kStagingDir;
+  drives_.WriteFile(staging + "\\A.DB", "a");
+  drives_.WriteFile(staging + "\\B.DB", "b");
+  drives_.WriteFile(staging + "\\SUB\\C.DB", "c");
+  EXPECT_EQ(form().PrepareStagingDir("Data"), staging);
+  EXPECT_FALSE(drives_.Exists(staging + "\\A.DB"));
+  EXPECT_FALSE(drives_.Exists(staging + "\\B.DB"));
+  EXPECT_TRUE(drives_.Exists(staging + "\\SUB\\C.DB"));
+}
+
+TEST_F(DataSetLocatorTest, ReadOnlyFileStopsTheClearing) {
+  const std::string staging = kStagingDir;
+  for (const char* name : {"A.DB", "B.DB", "C.DB"}) drives_.WriteFile(staging + "\\" + name, name);
+  ASSERT_TRUE(fs().SetAttributes(staging + "\\B.DB", platform::kFaReadOnly).ok());
+  form().PrepareStagingDir("Data");
+  EXPECT_FALSE(drives_.Exists(staging + "\\A.DB"));
+  EXPECT_TRUE(drives_.Exists(staging + "\\B.DB"));
+  EXPECT_TRUE(drives_.Exists(staging + "\\C.DB"));
+}
+
+}  // namespace
+}  // namespace app_test

@@ -1,0 +1,138 @@
+// The diskette check and the erasing of a diskette.
+#include "app/diskette.h"
+#include "platform/code_page.h"
+#include "platform/errors.h"
+#include "tests/app/app_fixture.h"
+#include "tests/app/diskettes.h"
+#include "tests/app/faulty_file_system.h"
+
+namespace app_test {
+namespace {
+
+constexpr char kNotEmpty[] = "Táto disketa nie je prázdna. Mám ju vymazať?";
+constexpr char kTryAnother[] = "Skúste vložiť inú disketu.";
+
+class DisketteTest : public AppTest {
+ protected:
+  app::WipeGuard Guard() const { return app::WipeGuard(drives_.settings(), "/nonexistent-home"); }
+};
+
+TEST_F(DisketteTest, EmptyDriveNeedsNoQuestion) {
+  EXPECT_TRUE(form().EnsureEmptyDiskette());
+  EXPECT_TRUE(boxes().Shown().empty());
+}
+
+TEST_F(DisketteTest, HiddenFileAloneMakesTheDisketteNotEmpty) {
+  drives_.WriteFile("A:\\H.SYS", "h");
+  ASSERT_TRUE(fs().SetAttributes("A:\\H.SYS", platform::kFaHidden | platform::kFaSysFile).ok());
+  boxes().Answer(platform::BoxResult::kYes);
+  EXPECT_TRUE(form().EnsureEmptyDiskette());
+  ASSERT_EQ(boxes().Shown().size(), 1u);
+  const platform::ShownBox& box = boxes().Shown()[0];
+  EXPECT_EQ(box.text, kNotEmpty);
+  EXPECT_EQ(box.caption, "Disketa nie je prázdna.");
+  EXPECT_EQ(box.buttons, platform::BoxButtons::kYesNo);
+  EXPECT_EQ(box.icon, platform::BoxIcon::kNone);
+}
+
+TEST_F(DisketteTest, NoAsksForAnotherDisketteUntilAnEmptyOneIsIn) {
+  drives_.WriteFile("A:\\F.TXT", "f");
+  Diskettes diskettes(drives_);
+  int another = 0;
+  boxes().SetHandler([&](const platform::ShownBox& box) {
+    if (box.text == kNotEmpty) return platform::BoxResult::kNo;
+    // The user changes the diskette while the second box is open.
+    if (++another == 2) diskettes.Eject("full");
+    return platform::BoxResult::kOk;
+  });
+  EXPECT_TRUE(form().EnsureEmptyDiskette());
+  EXPECT_EQ(BoxTexts(), (std::vector<std::string>{kNotEmpty, kTryAnother, kNotEmpty, kTryAnother}));
+  EXPECT_EQ(boxes().Shown()[1].caption, boxes().ApplicationTitle());
+  EXPECT_EQ(diskettes.Files("full"), std::vector<std::string>{"F.TXT"});
+}
+
+TEST_F(DisketteTest, YesErasesFilesThenDirectoriesDeepestFirst) {
+  drives_.WriteFile("A:\\F.TXT", "f");
+  drives_.WriteFile("A:\\DIR1\\SUB\\G.TXT", "g");
+  drives_.WriteFile("A:\\RO.TXT", "r");
+  ASSERT_TRUE(fs().SetAttributes("A:\\RO.TXT", platform::kFaReadOnly).ok());
+  boxes().Answer(platform::BoxResult::kYes);
+  EXPECT_TRUE(form().EnsureEmptyDiskette());
+  EXPECT_TRUE(fs().FindFiles("A:\\*.*", platform::kFaAnyFile).empty());
+}
+
+TEST_F(DisketteTest, HiddenDirectoryIsEmptiedButStaysAndIsFoundAgain) {
+  drives_.WriteFile("A:\\HID\\G.TXT", "g");
+  ASSERT_TRUE(fs().SetAttributes("A:\\HID", platform::kFaHidden).ok());
+  boxes().Answer(platform::BoxResult::kYes);
+  EXPECT_TRUE(form().EnsureEmptyDiskette());
+  EXPECT_FALSE(drives_.Exists("A:\\HID\\G.TXT"));
+  EXPECT_TRUE(drives_.Exists("A:\\HID"));
+  boxes().Answer(platform::BoxResult::kYes);
+  form().EnsureEmptyDiskette();
+  EXPECT_EQ(BoxTexts(), (std::vector<std::string>{kNotEmpty, kNotEmpty}));
+}
+
+TEST_F(DisketteTest, WipeRefusesTheProtectedRootsBeforeTouchingAnything) {
+  drives_.WriteFile("C:\\KEEP.TXT", "keep");
+  for (const std::string root : {"c:", "C:\\", "d:\\", "D:"}) {
+    SCOPED_TRACE(root);
+    try {
+      app::WipeDirectory(fs(), Guard(), root);
+      FAIL() << "no error";
+    } catch (const platform::Exception& error) {
+      EXPECT_EQ(platform::CodePage::Current().ToUtf8(error.what()), "Nemôžem mazať koreňový adresár.");
+    }
+  }
+  EXPECT_TRUE(drives_.Exists("C:\\KEEP.TXT"));
+}
+
+TEST_F(DisketteTest, WipeErasesAnyOtherDirectoryAndKeepsTheCurrentOne) {
+  drives_.WriteFile("A:\\X\\Y.TXT", "y");
+  drives_.WriteFile("C:\\Work\\Z.TXT", "z");
+  ASSERT_TRUE(fs().SetCurrentDir("C:\\Work").ok());
+  app::WipeDirectory(fs(), Guard(), "a:");
+  EXPECT_FALSE(drives_.Exists("A:\\X"));
+  EXPECT_EQ(fs().GetCurrentDir(), "C:\\Work");
+  EXPECT_TRUE(drives_.Exists("C:\\Work\\Z.TXT"));
+}
+
+TEST_F(DisketteTest, FileThatCannotBeDeletedEndsTheWipeWithAnIoError) {
+  FaultyFileSystem faulty(fs());
+  faulty.FailDelete("STUCK.TXT");
+  drives_.WriteFile("A:\\A.TXT", "a");
+  drives_.WriteFile("A:\\DIR\\STUCK.TXT", "s");
+  ASSERT_TRUE(fs().SetCurrentDir("C:\\").ok());
+  try {
+    app::WipeDirectory(faulty, Guard(), "A:\\");
+    FAIL() << "no error";
+  } catch (const platform::EInOutError& error) {
+    EXPECT_EQ(error.what(), "I/O error " + std::to_string(error.ErrorCode()));
+  }
+  EXPECT_FALSE(drives_.Exists("A:\\A.TXT"));
+  EXPECT_TRUE(drives_.Exists("A:\\DIR\\STUCK.TXT"));
+  EXPECT_EQ(fs().GetCurrentDir(), "C:\\");
+}
+
+TEST_F(DisketteTest, ErrorOfTheWipeLeavesTheCheck) {
+  platform::Services services = services_;
+  FaultyFileSystem faulty(fs());
+  faulty.FailDelete("STUCK.TXT");
+  services.fs = &faulty;
+  MakeForm(services);
+  drives_.WriteFile("A:\\DIR\\STUCK.TXT", "s");
+  boxes().Answer(platform::BoxResult::kYes);
+  EXPECT_THROW(form().EnsureEmptyDiskette(), platform::EInOutError);
+}
+
+TEST_F(DisketteTest, GuardRefusesADriveSharingItsFolderBeforeTouchingAnything) {
+  platform::Settings settings = drives_.settings();
+  settings.drives['A'] = settings.drives['C'];
+  drives_.WriteFile("A:\\LIVE.DB", "live");
+  EXPECT_THROW(app::WipeDirectory(fs(), app::WipeGuard(settings, "/nonexistent-home"), "A:\\"),
+               platform::Exception);
+  EXPECT_TRUE(drives_.Exists("A:\\LIVE.DB"));
+}
+
+}  // namespace
+}  // namespace app_test

@@ -1,0 +1,114 @@
+// Moving restored files over the live tables: a file is renamed into place
+// when it can be, else copied beside its table and put in its place only
+// when the copy is complete.
+#include "platform/errors.h"
+#include "platform/fat_time.h"
+#include "tests/app/app_fixture.h"
+#include "tests/app/faulty_file_system.h"
+
+namespace app_test {
+namespace {
+
+class MoveStagedFilesTest : public AppTest {
+ protected:
+  const std::string staging_ = kStagingDir;
+  const std::string data_ = kDataDir;
+  const int32_t archived_ = platform::MakeFatTime(2001, 3, 15, 10, 30, 0);
+
+  void Move() { form().MoveStagedFiles(staging_, data_); }
+  // Files of the alias directory that are neither tables nor leftovers.
+  std::vector<std::string> Temporaries() {
+    std::vector<std::string> names;
+    for (const auto& found : fs().FindFiles(data_ + "\\~VB*", platform::kFaAnyFile)) {
+      names.push_back(found.Name);
+    }
+    return names;
+  }
+};
+
+TEST_F(MoveStagedFilesTest, NewTableIsRenamedIntoPlaceWithItsDate) {
+  drives_.WriteFile(staging_ + "\\NEW.DB", "new table", archived_);
+  Move();
+  EXPECT_EQ(drives_.ReadFile(data_ + "\\NEW.DB"), "new table");
+  EXPECT_EQ(fs().FileAge(data_ + "\\NEW.DB"), archived_);
+  EXPECT_FALSE(drives_.Exists(staging_ + "\\NEW.DB"));
+}
+
+TEST_F(MoveStagedFilesTest, ExistingTableIsReplacedByACopyWithTheStagedDate) {
+  drives_.WriteFile(data_ + "\\A.DB", "live contents that are longer");
+  drives_.WriteFile(data_ + "\\OTHER.DB", "not in the archive");
+  drives_.WriteFile(staging_ + "\\A.DB", Incompressible(20000, 1), archived_);
+  drives_.WriteFile(staging_ + "\\RO.DB", "read-only in staging", archived_);
+  ASSERT_TRUE(fs().SetAttributes(staging_ + "\\RO.DB", platform::kFaReadOnly).ok());
+  drives_.WriteFile(data_ + "\\RO.DB", "live");
+  drives_.WriteFile(staging_ + "\\SUB\\S.DB", "stays");
+  Move();
+  EXPECT_EQ(drives_.ReadFile(data_ + "\\A.DB"), Incompressible(20000, 1));
+  EXPECT_EQ(fs().FileAge(data_ + "\\A.DB"), archived_);
+  EXPECT_EQ(drives_.ReadFile(data_ + "\\RO.DB"), "read-only in staging");
+  EXPECT_EQ(drives_.ReadFile(data_ + "\\OTHER.DB"), "not in the archive");
+  EXPECT_FALSE(drives_.Exists(staging_ + "\\A.DB"));
+  EXPECT_FALSE(drives_.Exists(staging_ + "\\RO.DB"));
+  EXPECT_TRUE(drives_.Exists(staging_ + "\\SUB\\S.DB"));
+  EXPECT_FALSE(drives_.Exists(data_ + "\\SUB"));
+  EXPECT_TRUE(Temporaries().empty());
+}
+
+TEST_F(MoveStagedFilesTest, HiddenStagedFileIsMovedToo) {
+  drives_.WriteFile(staging_ + "\\H.DB", "hidden");
+  ASSERT_TRUE(fs().SetAttributes(staging_ + "\\H.DB", platform::kFaHidden).ok());
+  Move();
+  EXPECT_EQ(drives_.ReadFile(data_ + "\\H.DB"), "hidden");
+}
+
+TEST_F(MoveStagedFilesTest, ReadOnlyLiveTableCannotBeCreated) {
+  drives_.WriteFile(data_ + "\\A.DB", "live");
+  ASSERT_TRUE(fs().SetAttributes(data_ + "\\A.DB", platform::kFaReadOnly).ok());
+  drives_.WriteFile(staging_ + "\\A.DB", "restored");
+  try {
+    Move();
+    FAIL() << "no error";
+  } catch (const platform::EFCreateError& error) {
+    EXPECT_EQ(std::string(error.what()), "Cannot create file " + data_ + "\\A.DB");
+  }
+  EXPECT_EQ(drives_.ReadFile(data_ + "\\A.DB"), "live");
+  EXPECT_TRUE(drives_.Exists(staging_ + "\\A.DB"));
+  EXPECT_TRUE(Temporaries().empty());
+}
+
+TEST_F(MoveStagedFilesTest, FullDiskLeavesTheLiveTableAsItWas) {
+  platform::Services services = services_;
+  FaultyFileSystem faulty(fs());
+  services.fs = &faulty;
+  MakeForm(services);
+  drives_.WriteFile(data_ + "\\A.DB", "live");
+  drives_.WriteFile(staging_ + "\\A.DB", Incompressible(30000, 2));
+  faulty.LimitWrites(10000);
+  EXPECT_THROW(Move(), platform::EWriteError);
+  EXPECT_EQ(drives_.ReadFile(data_ + "\\A.DB"), "live");
+  EXPECT_TRUE(Temporaries().empty());
+}
+
+TEST_F(MoveStagedFilesTest, ReadErrorLeavesTheLiveTableAsItWas) {
+  platform::Services services = services_;
+  FaultyFileSystem faulty(fs());
+  services.fs = &faulty;
+  MakeForm(services);
+  drives_.WriteFile(data_ + "\\A.DB", "live");
+  drives_.WriteFile(staging_ + "\\A.DB", Incompressible(30000, 3));
+  faulty.FailReadsAfter(staging_ + "\\A.DB", 9000);
+  EXPECT_THROW(Move(), platform::EReadError);
+  EXPECT_EQ(drives_.ReadFile(data_ + "\\A.DB"), "live");
+  EXPECT_TRUE(drives_.Exists(staging_ + "\\A.DB"));
+  EXPECT_TRUE(Temporaries().empty());
+}
+
+TEST_F(MoveStagedFilesTest, EmptyStagingDirectoryMovesNothing) {
+  ASSERT_TRUE(fs().ForceDirectories(staging_).ok());
+  drives_.WriteFile(data_ + "\\A.DB", "live");
+  Move();
+  EXPECT_EQ(drives_.ReadFile(data_ + "\\A.DB"), "live");
+}
+
+}  // namespace
+}  // namespace app_test

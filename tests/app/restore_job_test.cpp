@@ -1,0 +1,286 @@
+// The restore job: the archive looked for, the date confirmed, the archive
+// unpacked into the staging directory and moved over the live tables.
+#include "platform/fat_time.h"
+#include "tests/app/app_fixture.h"
+#include "tests/app/diskettes.h"
+
+namespace app_test {
+namespace {
+
+constexpr char kQuestionEnd[] =
+    ". Naozaj chcete prepísať týmito staršími dátami momentálne dáta v programe Vastor "
+    "(všetky úpravy od tohto dátumu budú stratené)?";
+constexpr char kRestored[] = "Súbory zo zálohy boli obnovené.";
+constexpr char kContinue[] = "Pokračujeme rozbaľovaním zálohy číselníkov?";
+constexpr char kCodeListsRestored[] = "Číselníky boli obnovené zo zálohy.";
+constexpr char kNoArchiveOnDisk[] = "Na zadanej ceste sa nenachádza zálohovací súbor.";
+constexpr char kNoDiskette[] =
+    "V disketovej mechanike nie je zálohovacia disketa č. 1. Vložte ju tam a opäť spustite "
+    "obnovu zálohy.";
+
+class RestoreJobTest : public AppTest {
+ protected:
+  const std::string data_ = kDataDir;
+  const std::string codes_ = kCodeListDir;
+
+  RestoreJobTest() {
+    EXPECT_TRUE(fs().CreateDir("C:\\Zaloha").ok());
+    drives_.WriteFile(data_ + "\\A.DB", "old a");
+    drives_.WriteFile(data_ + "\\A.PX", "old a index");
+    drives_.WriteFile(codes_ + "\\K.DB", "old code list");
+  }
+
+  // The archive of the top-level files of dir, as the backup job writes it.
+  void WriteArchive(const std::string& dir, const std::string& archive) {
+    engine::TBackupFile writer(nullptr, &drives_.services());
+    writer.SetCompressionLevel(engine::clMax);
+    ASSERT_TRUE(writer.Backup({dir + "\\*.*"}, archive));
+  }
+  void SetDate(const std::string& path, int32_t fat_time) {
+    ASSERT_TRUE(fs().Open(path, platform::OpenMode::kWrite)->SetDate(fat_time));
+  }
+  // Archives of both aliases in C:\Zaloha; the live tables change afterwards.
+  void BackUpToDirectory() {
+    WriteArchive(data_, "C:\\Zaloha\\Vastor.bck");
+    WriteArchive(codes_, "C:\\Zaloha\\VastorC.bck");
+    SetDate("C:\\Zaloha\\Vastor.bck", platform::MakeFatTime(2001, 3, 15, 10, 30, 0));
+    drives_.WriteFile(data_ + "\\A.DB", "new a, edited since");
+    drives_.WriteFile(codes_ + "\\K.DB", "new code list");
+  }
+  void FromDirectory() {
+    form().RadioGroup2->setItemIndex(1);
+    form().DirectoryEdit2->setText("C:\\Zaloha");
+  }
+  void Run() { form().btRestore->click(); }
+  static std::string Question(const std::string& date) {
+    return "Dáta zo zálohy pochádzajú z " + date + kQuestionEnd;
+  }
+};
+
+TEST_F(RestoreJobTest, NoToTheDateQuestionLeavesEverythingButAnEmptyStagingDirectory) {
+  BackUpToDirectory();
+  drives_.WriteFile(std::string(kStagingDir) + "\\OLD.DB", "left from before");
+  FromDirectory();
+  boxes().Answer(platform::BoxResult::kNo);
+  Run();
+  ASSERT_EQ(boxes().Shown().size(), 1u);
+  const platform::ShownBox& box = boxes().Shown()[0];
+  EXPECT_EQ(box.text, Question("15. 3. 2001 10:30:00"));
+  EXPECT_EQ(box.caption, "Ste si istý");
+  EXPECT_EQ(box.buttons, platform::BoxButtons::kYesNo);
+  EXPECT_EQ(box.icon, platform::BoxIcon::kNone);
+  EXPECT_TRUE(fs().DirectoryExists(kStagingDir));
+  EXPECT_TRUE(fs().FindFiles(std::string(kStagingDir) + "\\*.*", 39).empty());
+  EXPECT_EQ(drives_.ReadFile(data_ + "\\A.DB"), "new a, edited since");
+  EXPECT_TRUE(form().isVisible());
+  EXPECT_FALSE(Closed());
+  EXPECT_FALSE(form().Restoring);
+}
+
+TEST_F(RestoreJobTest, BackupMadeAtMidnightShowsItsDateAlone) {
+  BackUpToDirectory();
+  SetDate("C:\\Zaloha\\Vastor.bck", platform::MakeFatTime(2004, 12, 1, 0, 0, 0));
+  FromDirectory();
+  boxes().Answer(platform::BoxResult::kNo);
+  Run();
+  EXPECT_EQ(BoxTexts(), std::vector<std::string>{Question("1. 12. 2004")});
+}
+
+TEST_F(RestoreJobTest, MissingArchiveIsReportedForEachSource) {
+  const struct {
+    const char* name;
+    bool from_directory;
+    const char* on_diskette;
+    const char* message;
+  } kCases[] = {
+      {"empty directory", true, nullptr, kNoArchiveOnDisk},
+      {"empty drive", false, nullptr, kNoDiskette},
+      {"second diskette of a set", false, "A:\\Vastor.002", kNoDiskette},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    MakeForm(drives_.settings());
+    if (c.from_directory) FromDirectory();
+    if (c.on_diskette != nullptr) drives_.WriteFile(c.on_diskette, "volume 2");
+    const size_t before = boxes().Shown().size();
+    boxes().Answer(platform::BoxResult::kOk);
+    Run();
+    ASSERT_EQ(boxes().Shown().size(), before + 1);
+    EXPECT_EQ(boxes().Shown().back().text, c.message);
+    EXPECT_EQ(boxes().Shown().back().caption, boxes().ApplicationTitle());
+    EXPECT_TRUE(fs().DirectoryExists(kStagingDir));
+    EXPECT_TRUE(form().isVisible());
+    EXPECT_FALSE(Closed());
+  }
+}
+
+TEST_F(RestoreJobTest, DataAreRestoredAndTheProgramEndsWithoutTheCodeLists) {
+  BackUpToDirectory();
+  ASSERT_TRUE(fs().DeleteFile(data_ + "\\A.PX").ok());
+  FromDirectory();
+  std::string window_text;
+  bool animation_active = true;
+  int animation_frame = 0;
+  boxes().SetHandler([&](const platform::ShownBox& box) {
+    if (box.text == kRestored) {
+      window_text = app::dgWorking->Label2->text().toStdString();
+      animation_active = app::dgWorking->Animate1->active();
+      animation_frame = app::dgWorking->Animate1->frame();
+      EXPECT_FALSE(form().isVisible());
+      return platform::BoxResult::kOk;
+    }
+    return box.text == kContinue ? platform::BoxResult::kNo : platform::BoxResult::kYes;
+  });
+  Run();
+  EXPECT_EQ(BoxTexts(), (std::vector<std::string>{Question("15. 3. 2001 10:30:00"), kRestored,
+                                                  kContinue}));
+  EXPECT_EQ(boxes().Shown()[2].caption, "Pokračovať?");
+  EXPECT_EQ(boxes().Shown()[2].buttons, platform::BoxButtons::kYesNo);
+  EXPECT_EQ(window_text, "Prebieha obnova Vašich údajov...");
+  EXPECT_FALSE(animation_active);
+  EXPECT_EQ(animation_frame, 1);
+  EXPECT_EQ(drives_.ReadFile(data_ + "\\A.DB"), "old a");
+  EXPECT_EQ(drives_.ReadFile(data_ + "\\A.PX"), "old a index");
+  EXPECT_EQ(drives_.ReadFile(codes_ + "\\K.DB"), "new code list");
+  EXPECT_TRUE(fs().FindFiles(std::string(kStagingDir) + "\\*.*", 39).empty());
+  EXPECT_TRUE(form().Restoring);
+  EXPECT_EQ(app::dgWorking, nullptr);
+  EXPECT_TRUE(Closed());
+}
+
+TEST_F(RestoreJobTest, CodeListsFollowWhenTheUserAgrees) {
+  BackUpToDirectory();
+  FromDirectory();
+  std::string window_text;
+  boxes().SetHandler([&](const platform::ShownBox& box) {
+    if (box.text == kCodeListsRestored) window_text = app::dgWorking->Label2->text().toStdString();
+    return box.buttons == platform::BoxButtons::kYesNo ? platform::BoxResult::kYes
+                                                       : platform::BoxResult::kOk;
+  });
+  Run();
+  EXPECT_EQ(BoxTexts(), (std::vector<std::string>{Question("15. 3. 2001 10:30:00"), kRestored,
+                                                  kContinue, kCodeListsRestored}));
+  EXPECT_EQ(window_text, "Prebieha obnova číselníkov...");
+  EXPECT_EQ(drives_.ReadFile(data_ + "\\A.DB"), "old a");
+  EXPECT_EQ(drives_.ReadFile(codes_ + "\\K.DB"), "old code list");
+  EXPECT_TRUE(Closed());
+}
+
+TEST_F(RestoreJobTest, MissingCodeListArchiveFailsAfterTheDataStayRestored) {
+  BackUpToDirectory();
+  ASSERT_TRUE(fs().DeleteFile("C:\\Zaloha\\VastorC.bck").ok());
+  FromDirectory();
+  boxes().SetHandler([](const platform::ShownBox& box) {
+    return box.buttons == platform::BoxButtons::kYesNo ? platform::BoxResult::kYes
+                                                       : platform::BoxResult::kOk;
+  });
+  Run();
+  ASSERT_GE(boxes().Shown().size(), 4u);
+  EXPECT_EQ(BoxTexts().back(), kRestoreFailed);
+  EXPECT_EQ(drives_.ReadFile(data_ + "\\A.DB"), "old a");
+  EXPECT_EQ(drives_.ReadFile(codes_ + "\\K.DB"), "new code list");
+  EXPECT_TRUE(Closed());
+}
+
+TEST_F(RestoreJobTest, CancelAtTheSecondDisketteMovesNothing) {
+  drives_.WriteFile(data_ + "\\BIG.DB", Incompressible(1600000, 7));
+  engine::TBackupFile writer(nullptr, &drives_.services());
+  writer.SetMaxSize(1440000);
+  Diskettes diskettes(drives_);
+  writer.SetOnNeedDisk([&](platform::TObject*, uint16_t disk, bool&) {
+    diskettes.Eject(std::to_string(disk - 1));
+  });
+  ASSERT_TRUE(writer.Backup({data_ + "\\*.*"}, "A:\\Vastor.bck"));
+  diskettes.Eject("2");
+  diskettes.Insert("1");
+  drives_.WriteFile(data_ + "\\A.DB", "new a, edited since");
+
+  boxes().Answer({platform::BoxResult::kYes, platform::BoxResult::kCancel, platform::BoxResult::kOk});
+  Run();
+  ASSERT_EQ(boxes().Shown().size(), 3u);
+  EXPECT_EQ(BoxTexts()[1], "Vložte disketu č. 2 do mechaniky a stlačte tlačidlo \"OK\".");
+  EXPECT_EQ(BoxTexts()[2], kRestoreFailed);
+  EXPECT_EQ(drives_.ReadFile(data_ + "\\A.DB"), "new a, edited since");
+  EXPECT_TRUE(Closed());
+}
+
+TEST_F(RestoreJobTest, UnreadableArchiveIsShownAndEndsTheProgram) {
+  drives_.WriteFile("C:\\Zaloha\\Vastor.bck", "not an archive");
+  FromDirectory();
+  boxes().Answer({platform::BoxResult::kYes, platform::BoxResult::kOk});
+  Run();
+  EXPECT_EQ(BoxTexts().back(), "Cannot read archive.");
+  EXPECT_EQ(boxes().Shown().back().icon, platform::BoxIcon::kError);
+  EXPECT_EQ(app::dgWorking, nullptr);
+  EXPECT_TRUE(Closed());
+}
+
+TEST_F(RestoreJobTest, StagingDirectoryThatCannotBeCreatedIsAFailure) {
+  BackUpToDirectory();
+  drives_.WriteFile(data_ + "\\Restore", "a file where the directory belongs");
+  FromDirectory();
+  boxes().SetHandler([](const platform::ShownBox& box) {
+    return box.buttons == platform::BoxButtons::kYesNo ? platform::BoxResult::kYes
+                                                       : platform::BoxResult::kOk;
+  });
+  Run();
+  const std::vector<std::string> texts = BoxTexts();
+  EXPECT_EQ(texts.back(), kRestoreFailed);
+  EXPECT_EQ(std::count(texts.begin(), texts.end(), kRestored), 0);
+  EXPECT_EQ(drives_.ReadFile(data_ + "\\A.DB"), "new a, edited since");
+  EXPECT_TRUE(Closed());
+}
+
+TEST_F(RestoreJobTest, LeftoverInTheStagingDirectoryStopsTheRestore) {
+  BackUpToDirectory();
+  const std::string leftover = std::string(kStagingDir) + "\\STALE.DB";
+  drives_.WriteFile(leftover, "from an earlier restore");
+  ASSERT_TRUE(fs().SetAttributes(leftover, platform::kFaReadOnly).ok());
+  FromDirectory();
+  boxes().Answer(platform::BoxResult::kOk);
+  Run();
+  ASSERT_EQ(boxes().Shown().size(), 1u);
+  EXPECT_EQ(BoxTexts()[0],
+            "Z adresára C:\\Program Files\\Vastor\\Data\\Restore sa nepodarilo zmazať súbor "
+            "STALE.DB z predchádzajúcej obnovy. Kým ho neodstránite, obnova sa nespustí.");
+  EXPECT_FALSE(drives_.Exists(data_ + "\\STALE.DB"));
+  EXPECT_EQ(drives_.ReadFile(data_ + "\\A.DB"), "new a, edited since");
+  EXPECT_TRUE(form().isVisible());
+  EXPECT_FALSE(Closed());
+}
+
+TEST_F(RestoreJobTest, LeftoverOfTheCodeListsSkipsThemAndEndsTheProgram) {
+  BackUpToDirectory();
+  const std::string leftover = codes_ + "\\Restore\\STALE.DB";
+  drives_.WriteFile(leftover, "from an earlier restore");
+  ASSERT_TRUE(fs().SetAttributes(leftover, platform::kFaReadOnly).ok());
+  FromDirectory();
+  boxes().SetHandler([](const platform::ShownBox& box) {
+    return box.buttons == platform::BoxButtons::kYesNo ? platform::BoxResult::kYes
+                                                       : platform::BoxResult::kOk;
+  });
+  Run();
+  EXPECT_EQ(BoxTexts().size(), 4u);
+  EXPECT_TRUE(BoxTexts().back().starts_with("Z adresára C:\\Program Files\\Vastor\\Ciselniky"));
+  EXPECT_EQ(drives_.ReadFile(data_ + "\\A.DB"), "old a");
+  EXPECT_EQ(drives_.ReadFile(codes_ + "\\K.DB"), "new code list");
+  EXPECT_FALSE(drives_.Exists(codes_ + "\\STALE.DB"));
+  EXPECT_TRUE(Closed());
+}
+
+TEST_F(RestoreJobTest, ReadOnlyLiveTableStopsTheMoveWithTheCopyError) {
+  BackUpToDirectory();
+  ASSERT_TRUE(fs().SetAttributes(data_ + "\\A.DB", platform::kFaReadOnly).ok());
+  FromDirectory();
+  boxes().Answer({platform::BoxResult::kYes, platform::BoxResult::kOk});
+  Run();
+  ASSERT_EQ(boxes().Shown().size(), 2u);
+  // Names come out of the archive in lower case.
+  EXPECT_EQ(BoxTexts()[1], "Cannot create file C:\\Program Files\\Vastor\\Data\\a.db.");
+  EXPECT_EQ(drives_.ReadFile(data_ + "\\A.DB"), "new a, edited since");
+  EXPECT_TRUE(drives_.Exists(std::string(kStagingDir) + "\\a.db"));
+  EXPECT_TRUE(Closed());
+}
+
+}  // namespace
+}  // namespace app_test
