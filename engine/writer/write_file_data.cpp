@@ -7,6 +7,7 @@
 #include "engine/format.h"
 #include "engine/writer/backup_run.h"
 #include "engine/writer/chunk_encoder.h"
+#include "platform/errors.h"
 #include "platform/paths.h"
 
 namespace engine {
@@ -48,8 +49,11 @@ void BackupRun::WriteFileData() {
 }
 
 bool BackupRun::VolumeHasRoom() {
-  return max_size_ == 0 ||
-         volume_->Position() < static_cast<int64_t>(max_size_) - kVolumeReserve;
+  if (max_size_ == 0) return true;
+  const int64_t position = volume_->Position();
+  // A volume whose position cannot be told may be full already.
+  if (position < 0) throw platform::EWriteError();
+  return position < static_cast<int64_t>(max_size_) - kVolumeReserve;
 }
 
 int BackupRun::ReadChunk() {

@@ -15,6 +15,9 @@ class FaultyFileSystem::Plan {
       ++seen_;
       call.failed = seen_ == nth_ || (persist_ && seen_ > nth_);
     }
+    if (call.failed) {
+      for (const auto& [id, file] : open_files_) call.open_files.push_back(file);
+    }
     calls_.push_back(call);
     return call.failed;
   }
@@ -33,7 +36,15 @@ class FaultyFileSystem::Plan {
 
   const std::vector<FsCall>& calls() const { return calls_; }
   int64_t count(FsOp op) const { return counts_[static_cast<size_t>(op)]; }
-  int& open_streams() { return open_streams_; }
+  int open_streams() const { return static_cast<int>(open_files_.size()); }
+  // Returns an id for Closed.
+  int64_t Opened(const std::string& path, OpenMode mode) {
+    open_files_.emplace_back(++last_id_, std::make_pair(path, mode));
+    return last_id_;
+  }
+  void Closed(int64_t id) {
+    std::erase_if(open_files_, [id](const auto& entry) { return entry.first == id; });
+  }
 
  private:
   std::vector<FsOp> kinds_;
@@ -42,7 +53,8 @@ class FaultyFileSystem::Plan {
   int64_t seen_ = 0;
   std::array<int64_t, kFsOpCount> counts_{};
   std::vector<FsCall> calls_;
-  int open_streams_ = 0;
+  std::vector<std::pair<int64_t, std::pair<std::string, OpenMode>>> open_files_;
+  int64_t last_id_ = 0;
 };
 
 namespace {
@@ -53,10 +65,11 @@ class FaultyFileStream final : public ForwardingFileStream {
  public:
   FaultyFileStream(std::unique_ptr<FileStream> base, OpenMode mode,
                    std::shared_ptr<FaultyFileSystem::Plan> plan)
-      : ForwardingFileStream(std::move(base)), mode_(mode), plan_(std::move(plan)) {
-    ++plan_->open_streams();
-  }
-  ~FaultyFileStream() override { --plan_->open_streams(); }
+      : ForwardingFileStream(std::move(base)),
+        mode_(mode),
+        plan_(std::move(plan)),
+        id_(plan_->Opened(FileName(), mode)) {}
+  ~FaultyFileStream() override { plan_->Closed(id_); }
 
   int64_t Read(void* buffer, int64_t count) override {
     if (Fails(FsOp::kRead)) return 0;
@@ -85,11 +98,12 @@ class FaultyFileStream final : public ForwardingFileStream {
  private:
   bool Fails(FsOp op) {
     // The position is asked of the real stream, so that it is not counted.
-    return plan_->Fails({op, FileName(), mode_, base().Seek(0, SeekOrigin::kCurrent), false});
+    return plan_->Fails({op, FileName(), mode_, base().Seek(0, SeekOrigin::kCurrent), false, {}});
   }
 
   const OpenMode mode_;
   std::shared_ptr<FaultyFileSystem::Plan> plan_;
+  const int64_t id_;
   bool full_ = false;
 };
 
@@ -139,7 +153,7 @@ void FaultyFileSystem::ClearCalls() { plan_->Clear(); }
 int FaultyFileSystem::OpenStreams() const { return plan_->open_streams(); }
 
 bool FaultyFileSystem::Fails(FsOp op, const std::string& path, OpenMode mode) {
-  return plan_->Fails({op, path, mode, -1, false});
+  return plan_->Fails({op, path, mode, -1, false, {}});
 }
 
 Status FaultyFileSystem::Denied(const std::string& path) {

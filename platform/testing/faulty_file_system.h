@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/testing/forwarding_file_system.h"
@@ -49,6 +50,9 @@ struct FsCall {
   OpenMode mode;          // for Open and stream operations: how the file was opened
   int64_t position = -1;  // for stream operations: the position before the call
   bool failed = false;    // the failure was injected
+  // For a failed call: the files open through this file system at that
+  // moment, with how each was opened.
+  std::vector<std::pair<std::string, OpenMode>> open_files;
 };
 
 class FaultyFileSystem : public ForwardingFileSystem {

@@ -1,0 +1,184 @@
+// A whole Backup under every injected file-system failure it can meet: the
+// file-ID list and SetArchiveFlag on, once into volumes and once into a
+// single named file that holds a previous archive.
+#include <gtest/gtest.h>
+
+#include <iostream>
+#include <memory>
+#include <set>
+
+#include "engine/backup_file.h"
+#include "platform/paths.h"
+#include "tests/reliability/fault_sweep.h"
+#include "tests/reliability/source_tree.h"
+
+namespace reliability {
+namespace {
+
+using platform::testing::FaultyFileSystem;
+
+enum class Target { kVolumes, kSingleFile };
+
+constexpr char kVolumeArchive[] = "A:\\Vastor.bck";
+constexpr char kSingleArchive[] = "C:\\Out\\Vastor.bck";
+constexpr char kPreviousArchive[] = "the previous archive";
+
+bool IsFileIdList(const std::string& path) { return path.starts_with("C:\\Temp\\FID"); }
+
+// What a failure of calls[index] does to a backup.
+Expected Classify(const std::vector<FsCall>& calls, size_t index) {
+  const FsCall& call = calls[index];
+  switch (call.op) {
+    case FsOp::kOpen:
+      // A source is opened to be measured, to be archived, and once more
+      // before its archive attribute is cleared; the file-ID list only to
+      // be archived.
+      if (IsFileIdList(call.path)) return Expected::Code(1);
+      switch (Occurrence(calls, index)) {
+        case 1: return Expected::Throws("Cannot open file " + call.path);
+        case 2: return Expected::Code(1);
+        default: return Expected::Ignored();
+      }
+    case FsOp::kCreate:
+    case FsOp::kWrite:
+      return Expected::Code(IsFileIdList(call.path) ? 7 : 4);
+    case FsOp::kRead:
+      return Expected::Code(1);
+    case FsOp::kSeek:
+      // The volume's position, asked before each chunk: without it the
+      // writer cannot keep the volume within its size.
+      return Expected::Code(4);
+    case FsOp::kRename:
+      return Expected::Code(4);
+    case FsOp::kDelete:
+    case FsOp::kSetAttributes:
+      return Expected::Ignored();
+    default:
+      ADD_FAILURE() << "Backup is not expected to " << Describe(call);
+      return Expected::Ignored();
+  }
+}
+
+class BackupScene {
+ public:
+  explicit BackupScene(Target target) : target_(target), tree_(SweepTree()) {
+    WriteTree(drives_, tree_);
+    if (target_ == Target::kSingleFile) drives_.WriteFile(kSingleArchive, kPreviousArchive);
+  }
+
+  RunOutcome Run() {
+    platform::Services services = drives_.services();
+    services.fs = &fs_;
+    engine::TBackupFile bf(nullptr, &services);
+    bf.SetBackupTitle("Vastor");
+    bf.SetCompressionLevel(engine::clMax);
+    bf.SetSaveFileID(true);
+    bf.SetSetArchiveFlag(true);
+    if (target_ == Target::kVolumes) {
+      bf.SetMaxSize(kSweepVolumeSize);
+      bf.SetOnNeedDisk([](platform::TObject*, uint16_t, bool&) {});
+    }
+    return RunRecorded(bf, fs_, [&] { return bf.Backup({kSweepSpec}, archive()); });
+  }
+
+  // Checks what the run left on the drives.
+  void CheckAftermath(const RunOutcome& run, const Expected& expected) {
+    const bool success = expected.kind == Expected::kIgnored;
+    std::set<std::string> failed_paths;
+    bool delete_failed = false;
+    for (const FsCall& call : run.calls) {
+      if (!call.failed) continue;
+      failed_paths.insert(platform::AsciiLowerCase(call.path));
+      if (call.op == FsOp::kDelete) delete_failed = true;
+    }
+    for (const SourceFile& file : tree_) {
+      const int attributes = drives_.fs().GetAttributes(file.path);
+      const bool cleared = (attributes & platform::kFaArchive) == 0;
+      // Attributes are cleared only after a complete archive, and then for
+      // every file but one whose clearing failed.
+      const bool should_clear =
+          success && !failed_paths.contains(platform::AsciiLowerCase(file.path));
+      EXPECT_EQ(cleared, should_clear) << file.path;
+    }
+    if (!delete_failed) {
+      EXPECT_TRUE(drives_.fs().FindFiles("C:\\Temp\\*.*", platform::kFaAnyFile).empty())
+          << "the file-ID list's temporary file was left behind";
+      EXPECT_EQ(drives_.fs().FindFiles("C:\\Out\\*.TMP", platform::kFaAnyFile).size(), 0u)
+          << "the archive's temporary file was left behind";
+    }
+    if (success) {
+      ExpectArchiveRestores(drives_, archive(), tree_, "C:\\Check");
+    } else if (target_ == Target::kSingleFile) {
+      EXPECT_EQ(drives_.ReadFile(kSingleArchive), kPreviousArchive);
+    } else if (expected.kind == Expected::kException) {
+      EXPECT_FALSE(drives_.Exists(kVolumeArchive)) << "created before the files were measured";
+    }
+  }
+
+  FaultyFileSystem& fs() { return fs_; }
+
+ private:
+  std::string archive() const {
+    return target_ == Target::kVolumes ? kVolumeArchive : kSingleArchive;
+  }
+
+  const Target target_;
+  test_support::TestDrives drives_;
+  FaultyFileSystem fs_{drives_.fs()};
+  const std::vector<SourceFile> tree_;
+};
+
+class BackupFaultSweepTest : public testing::TestWithParam<Target> {};
+
+TEST_P(BackupFaultSweepTest, EveryFailureEndsAsItsTableSays) {
+  std::array<int64_t, platform::testing::kFsOpCount> counts{};
+  {
+    BackupScene scene(GetParam());
+    const RunOutcome clean = scene.Run();
+    ExpectOutcome(clean, Expected::Ignored());
+    scene.CheckAftermath(clean, Expected::Ignored());
+    for (FsOp op : platform::testing::kAllFsOps) {
+      counts[static_cast<size_t>(op)] = scene.fs().Count(op);
+    }
+  }
+  ASSERT_FALSE(HasFailure()) << "the unharmed run failed";
+
+  SweepTally tally;
+  int mismatches = 0;
+  for (FsOp op : platform::testing::kAllFsOps) {
+    for (int64_t n = 1; n <= counts[static_cast<size_t>(op)]; ++n) {
+      for (const bool persist : {false, true}) {
+        SCOPED_TRACE(std::string(platform::testing::FsOpName(op)) + " #" + std::to_string(n) +
+                     (persist ? ", persisting" : ", once"));
+        BackupScene scene(GetParam());
+        scene.fs().FailNth(op, n, persist);
+        const RunOutcome run = scene.Run();
+        std::vector<Expected> expected;
+        std::string failures;
+        for (size_t i = 0; i < run.calls.size(); ++i) {
+          if (!run.calls[i].failed) continue;
+          expected.push_back(Classify(run.calls, i));
+          failures += Describe(run.calls[i]) + "; ";
+        }
+        SCOPED_TRACE("failed: " + failures);
+        ASSERT_FALSE(expected.empty());
+        const Expected outcome = Combine(expected);
+        ExpectOutcome(run, outcome);
+        scene.CheckAftermath(run, outcome);
+        tally.Add(op, persist, expected.size());
+        if (HasFailure() && ++mismatches >= 10) return;
+      }
+    }
+  }
+  std::cout << tally.Summary(GetParam() == Target::kVolumes ? "Backup into volumes"
+                                                            : "Backup into one file");
+}
+
+INSTANTIATE_TEST_SUITE_P(Targets, BackupFaultSweepTest,
+                         testing::Values(Target::kVolumes, Target::kSingleFile),
+                         [](const testing::TestParamInfo<Target>& info) {
+                           return info.param == Target::kVolumes ? "Volumes" : "SingleFile";
+                         });
+
+}  // namespace
+}  // namespace reliability

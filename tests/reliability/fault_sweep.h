@@ -1,0 +1,93 @@
+// What a whole run under injected faults must end in, and the checks that
+// compare a run with it.
+//
+// A sweep first runs an operation unharmed and counts its file-system
+// operations of each kind; then, for every kind and every n up to that
+// count, it runs it again with the nth operation failing, once and then
+// persisting. A test classifies each failed call by where it struck (the
+// failure tables of the writer and the reader); Combine turns the failures
+// of one run into the outcome the run must have.
+#ifndef VASTOR_TESTS_RELIABILITY_FAULT_SWEEP_H_
+#define VASTOR_TESTS_RELIABILITY_FAULT_SWEEP_H_
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/backup_file.h"
+#include "platform/testing/faulty_file_system.h"
+
+namespace reliability {
+
+using platform::testing::FsCall;
+using platform::testing::FsOp;
+
+// What one failed call does to the run.
+struct Expected {
+  enum Kind { kIgnored, kErrorCode, kException };
+  Kind kind = kIgnored;
+  int code = 0;         // kErrorCode: the error recorded
+  std::string message;  // kException: its message
+
+  static Expected Ignored() { return {}; }
+  static Expected Code(int code) { return {kErrorCode, code, ""}; }
+  static Expected Throws(std::string message) { return {kException, 0, std::move(message)}; }
+};
+
+// The outcome of a run: the first exception ends it; otherwise every failure
+// that is not ignored is recorded, a later one overwriting the code of an
+// earlier one, and reported once at the end; a run whose failures were all
+// ignored succeeds.
+Expected Combine(const std::vector<Expected>& failures);
+
+// What a run of Backup or Restore did.
+struct RunOutcome {
+  bool result = false;
+  bool threw = false;
+  std::string exception;
+  std::vector<std::pair<int32_t, std::string>> reports;  // OnError
+  int32_t error_code = 0;
+  int final_progress_events = 0;  // "" and 100
+  bool busy_after = false;
+  int open_streams_after = 0;
+  std::vector<FsCall> calls;  // every counted call, the failed ones marked
+};
+
+// Runs operation (a Backup or Restore of bf), recording its reports and
+// final progress events through bf's events and its failures through fs.
+RunOutcome RunRecorded(engine::TBackupFile& bf, platform::testing::FaultyFileSystem& fs,
+                       const std::function<bool()>& operation);
+
+// Checks a run against what its failures call for, and what every run must
+// do: release every stream, clear Busy, and raise the last progress event
+// and report once exactly when it did not leave by an exception.
+void ExpectOutcome(const RunOutcome& run, const Expected& expected);
+
+// How many calls up to and including calls[index] had its kind and path.
+int Occurrence(const std::vector<FsCall>& calls, size_t index);
+
+// Faults injected and survived, per kind.
+class SweepTally {
+ public:
+  void Add(FsOp op, bool persist, size_t faults);
+  // One line per kind that was swept: runs and faults.
+  std::string Summary(const std::string& title) const;
+
+ private:
+  struct Row {
+    int runs = 0;
+    int persisting_runs = 0;
+    size_t faults = 0;
+  };
+  std::array<Row, platform::testing::kFsOpCount> rows_{};
+};
+
+// Describes a failed call for a trace: kind, path, position.
+std::string Describe(const FsCall& call);
+
+}  // namespace reliability
+
+#endif  // VASTOR_TESTS_RELIABILITY_FAULT_SWEEP_H_
