@@ -1,0 +1,198 @@
+// A whole Restore of an archive of three volumes (with the file-ID list)
+// under every injected file-system failure it can meet: once restoring
+// everything, once passing over the file that spans the volumes.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <iostream>
+
+#include "engine/backup_file.h"
+#include "platform/paths.h"
+#include "tests/reliability/fault_sweep.h"
+#include "tests/reliability/source_tree.h"
+
+namespace reliability {
+namespace {
+
+using platform::OpenMode;
+using platform::testing::FaultyFileSystem;
+
+enum class Variant { kRestoreAll, kSkipSpanning };
+
+constexpr char kArchive[] = "A:\\Vastor.bck";
+constexpr char kTarget[] = "C:\\Out";
+// The header: title length, "Vastor", TotalSize, FileCount.
+constexpr int64_t kHeaderSize = 4 + 6 + 4 + 4;
+constexpr char kSpanning[] = "C:\\Data\\b.db";
+
+bool IsVolume(const std::string& path) { return path.starts_with("A:\\"); }
+
+// True when a directory creation that did not fail, before calls[index],
+// made the directory calls[index] asks for.
+bool DirectoryMadeBefore(const std::vector<FsCall>& calls, size_t index) {
+  const std::string& wanted = calls[index].path;
+  for (size_t i = 0; i < index; ++i) {
+    const FsCall& call = calls[i];
+    if (call.op != FsOp::kCreateDir || call.failed) continue;
+    if (call.path == wanted || call.path.starts_with(wanted + "\\")) return true;
+  }
+  return false;
+}
+
+// What a failure of calls[index] does to a restore.
+Expected Classify(const std::vector<FsCall>& calls, size_t index) {
+  const FsCall& call = calls[index];
+  const bool writing_new_target =
+      std::any_of(call.open_files.begin(), call.open_files.end(),
+                  [](const auto& file) { return file.second == OpenMode::kCreate; });
+  switch (call.op) {
+    case FsOp::kOpen:
+      if (call.path == kArchive) return Expected::Throws("Cannot read archive");
+      // A further volume, or a target reopened to be continued.
+      return Expected::Throws("Cannot open file " + call.path);
+    case FsOp::kCreate:
+      return Expected::Code(1);
+    case FsOp::kRead:
+      if (call.path == kArchive && call.position < kHeaderSize) {
+        return Expected::Throws("Cannot read archive");
+      }
+      // Only the data of an entry on the volume where it begins is guarded.
+      if (writing_new_target) return Expected::Code(1);
+      return Expected::Throws("Stream read error");
+    case FsOp::kWrite:
+      if (call.mode == OpenMode::kCreate) return Expected::Code(1);
+      return Expected::Throws("Stream write error");
+    case FsOp::kSeek:
+      // Passing over a block, or finding the end of a continued target.
+      if (IsVolume(call.path)) return Expected::Throws("Stream read error");
+      return Expected::Throws("Cannot open file " + call.path);
+    case FsOp::kSetDate:
+      return Expected::Ignored();
+    case FsOp::kCreateDir:
+      // An entry whose directory cannot be made is passed over, and the run
+      // ends with error 1 so that it does not pass for complete.
+      return DirectoryMadeBefore(calls, index) ? Expected::Ignored() : Expected::Code(1);
+    default:
+      ADD_FAILURE() << "Restore is not expected to " << Describe(call);
+      return Expected::Ignored();
+  }
+}
+
+class RestoreScene {
+ public:
+  explicit RestoreScene(Variant variant) : variant_(variant), tree_(SweepTree()) {
+    WriteTree(drives_, tree_);
+    engine::TBackupFile writer(nullptr, &drives_.services());
+    writer.SetBackupTitle("Vastor");
+    writer.SetCompressionLevel(engine::clMax);
+    writer.SetSaveFileID(true);
+    writer.SetMaxSize(kSweepVolumeSize);
+    writer.SetOnNeedDisk([](platform::TObject*, uint16_t, bool&) {});
+    if (!writer.Backup({kSweepSpec}, kArchive) || !drives_.Exists("A:\\Vastor.003")) {
+      throw std::runtime_error("the archive of three volumes was not written");
+    }
+  }
+
+  RunOutcome Run() {
+    std::filesystem::remove_all(drives_.HostPath(kTarget));
+    fs_.ClearCalls();
+    platform::Services services = drives_.services();
+    services.fs = &fs_;
+    engine::TBackupFile bf(nullptr, &services);
+    bf.SetRestoreFullPath(true);
+    bf.SetOnNeedDisk([](platform::TObject*, uint16_t, bool&) {});
+    if (variant_ == Variant::kSkipSpanning) {
+      const std::string skipped = RestoredPath(kTarget, kSpanning);
+      bf.SetOnRestoreFile([skipped](platform::TObject*, std::string& name, int32_t, bool& go) {
+        if (name == skipped) go = false;
+      });
+    }
+    RunOutcome run = RunRecorded(bf, fs_, [&] { return bf.Restore(kArchive, kTarget); });
+    last_target_ = bf.CurrentFile();
+    return run;
+  }
+
+  // Checks the restored files: all of them after a run that succeeded
+  // (their dates too, unless setting one failed); after a failure, every
+  // file but the one the run stopped in.
+  void CheckAftermath(const RunOutcome& run, const Expected& expected) {
+    const bool success = expected.kind == Expected::kIgnored;
+    for (const SourceFile& file : tree_) {
+      const std::string copy = RestoredPath(kTarget, file.path);
+      if (variant_ == Variant::kSkipSpanning && file.path == kSpanning) {
+        EXPECT_FALSE(drives_.Exists(copy)) << copy;
+        continue;
+      }
+      if (!success && (copy == last_target_ || !drives_.Exists(copy))) continue;
+      const bool date_failed =
+          std::any_of(run.calls.begin(), run.calls.end(), [&copy](const FsCall& call) {
+            return call.failed && call.op == FsOp::kSetDate && call.path == copy;
+          });
+      ExpectCopy(drives_, file, copy, !date_failed);
+    }
+    EXPECT_FALSE(drives_.Exists(RestoredPath(kTarget, "C:\\FILE:LIST")));
+  }
+
+  FaultyFileSystem& fs() { return fs_; }
+
+ private:
+  const Variant variant_;
+  test_support::TestDrives drives_;
+  FaultyFileSystem fs_{drives_.fs()};
+  const std::vector<SourceFile> tree_;
+  std::string last_target_;
+};
+
+class RestoreFaultSweepTest : public testing::TestWithParam<Variant> {};
+
+TEST_P(RestoreFaultSweepTest, EveryFailureEndsAsItsTableSays) {
+  RestoreScene scene(GetParam());
+  std::array<int64_t, platform::testing::kFsOpCount> counts{};
+  const RunOutcome clean = scene.Run();
+  ExpectOutcome(clean, Expected::Ignored());
+  scene.CheckAftermath(clean, Expected::Ignored());
+  for (FsOp op : platform::testing::kAllFsOps) {
+    counts[static_cast<size_t>(op)] = scene.fs().Count(op);
+  }
+  ASSERT_FALSE(HasFailure()) << "the unharmed run failed";
+
+  SweepTally tally;
+  int mismatches = 0;
+  for (FsOp op : platform::testing::kAllFsOps) {
+    for (int64_t n = 1; n <= counts[static_cast<size_t>(op)]; ++n) {
+      for (const bool persist : {false, true}) {
+        SCOPED_TRACE(std::string(platform::testing::FsOpName(op)) + " #" + std::to_string(n) +
+                     (persist ? ", persisting" : ", once"));
+        scene.fs().FailNth(op, n, persist);
+        const RunOutcome run = scene.Run();
+        scene.fs().Disarm();
+        std::vector<Expected> expected;
+        std::string failures;
+        for (size_t i = 0; i < run.calls.size(); ++i) {
+          if (!run.calls[i].failed) continue;
+          expected.push_back(Classify(run.calls, i));
+          failures += Describe(run.calls[i]) + "; ";
+        }
+        SCOPED_TRACE("failed: " + failures);
+        ASSERT_FALSE(expected.empty());
+        const Expected outcome = Combine(expected);
+        ExpectOutcome(run, outcome);
+        scene.CheckAftermath(run, outcome);
+        tally.Add(op, persist, expected.size());
+        if (HasFailure() && ++mismatches >= 10) return;
+      }
+    }
+  }
+  std::cout << tally.Summary(GetParam() == Variant::kRestoreAll ? "Restore of every file"
+                                                                 : "Restore passing over a file");
+}
+
+INSTANTIATE_TEST_SUITE_P(Variants, RestoreFaultSweepTest,
+                         testing::Values(Variant::kRestoreAll, Variant::kSkipSpanning),
+                         [](const testing::TestParamInfo<Variant>& info) {
+                           return info.param == Variant::kRestoreAll ? "RestoreAll"
+                                                                     : "SkipSpanning";
+                         });
+
+}  // namespace
+}  // namespace reliability
