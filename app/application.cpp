@@ -17,6 +17,18 @@ std::string ErrorText(const std::exception& error) {
   return text;
 }
 
+// The error box for an exception that reached the event loop. When not even
+// the box can be shown, the terminal is all that is left.
+void ShowFromEventLoop(const std::exception& error) {
+  try {
+    ShowException(*platform::DefaultServices().boxes, error);
+  } catch (const std::exception& box_error) {
+    qCritical("%s: %s (%s)", kProgramName, error.what(), box_error.what());
+  } catch (...) {
+    qCritical("%s: %s", kProgramName, error.what());
+  }
+}
+
 }  // namespace
 
 void ShowException(platform::MessageBoxes& boxes, const std::exception& error) {
@@ -39,17 +51,14 @@ bool RunGuarded(platform::MessageBoxes& boxes, const std::function<void()>& hand
 VastorApplication::VastorApplication(int& argc, char** argv) : QApplication(argc, argv) {}
 
 bool VastorApplication::notify(QObject* receiver, QEvent* event) {
-  bool handled = false;
   try {
-    RunGuarded(*platform::DefaultServices().boxes,
-               [&] { handled = QApplication::notify(receiver, event); });
+    return QApplication::notify(receiver, event);
   } catch (const std::exception& error) {
-    // Not even the error box could be shown: the terminal is all that is left.
-    qCritical("%s: %s", kProgramName, error.what());
+    ShowFromEventLoop(error);
   } catch (...) {
-    qCritical("%s: %s", kProgramName, kUnknownError);
+    ShowFromEventLoop(std::runtime_error(kUnknownError));
   }
-  return handled;
+  return false;
 }
 
 }  // namespace app

@@ -27,6 +27,8 @@ int main(int argc, char** argv) {
 
   app::VastorApplication application(argc, argv);
   QCoreApplication::setApplicationName(app::kProgramName);
+  // The program ends when its main window closes, whatever else is open.
+  QApplication::setQuitOnLastWindowClosed(false);
   // The boxes' buttons in Slovak, as the rest of the program.
   QTranslator qt_texts;
   if (qt_texts.load(QLocale(QLocale::Slovak, QLocale::Slovakia), "qtbase", "_",

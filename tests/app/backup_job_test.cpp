@@ -225,5 +225,29 @@ TEST_F(BackupJobTest, FailedWipeIsShownAndEndsTheProgram) {
   EXPECT_TRUE(Closed());
 }
 
+TEST_F(BackupJobTest, FailedWipeOfTheNextDisketteStopsTheBackup) {
+  platform::Services services = services_;
+  FaultyFileSystem faulty(fs());
+  faulty.FailDelete("STUCK.TXT");
+  services.fs = &faulty;
+  MakeForm(services);
+  drives_.WriteFile(std::string(kDataDir) + "\\BIG.DB", Incompressible(1600000, 4));
+  Diskettes diskettes(drives_);
+  boxes().SetHandler([&](const platform::ShownBox& box) {
+    if (box.text.starts_with("Vložte")) {
+      diskettes.Eject("1");
+      drives_.WriteFile("A:\\DIR\\STUCK.TXT", "s");
+    }
+    return box.text == kNotEmpty ? platform::BoxResult::kYes : platform::BoxResult::kOk;
+  });
+  Run();
+  // The component turns the wipe's error into one of its own.
+  EXPECT_EQ(BoxTexts(), (std::vector<std::string>{
+                            "Vložte disketu č. 2 do mechaniky a stlačte tlačidlo \"OK\".",
+                            kNotEmpty, "Cannot write to archive", kIncomplete}));
+  EXPECT_EQ(diskettes.Files("1"), std::vector<std::string>{"Vastor.bck"});
+  EXPECT_TRUE(Closed());
+}
+
 }  // namespace
 }  // namespace app_test
