@@ -1,6 +1,7 @@
 // The backup job: targets, archive names, the diskette check, boxes and the
 // end of the program.
 #include <QApplication>
+#include <QTimer>
 
 #include "tests/app/app_fixture.h"
 #include "tests/app/diskettes.h"
@@ -65,6 +66,21 @@ TEST_F(BackupJobTest, DisketteBackupOfTheDataEndsTheProgram) {
   EXPECT_FALSE(form().Restoring);
   EXPECT_EQ(app::dgWorking, nullptr);
   EXPECT_TRUE(Closed());
+}
+
+TEST_F(BackupJobTest, QtProcessesItsEventsWhileTheComponentRuns) {
+  bool fired = false;
+  bool fired_before_the_end = false;
+  QTimer::singleShot(0, [&] { fired = true; });
+  const engine::TProgressEvent handler = form().BackupFile1.OnProgress();
+  form().BackupFile1.SetOnProgress([&](platform::TObject* sender, const std::string& name,
+                                       engine::TPercentage percent, bool& go_on) {
+    handler(sender, name, percent, go_on);
+    if (percent == 100 && name.empty()) fired_before_the_end = fired;
+  });
+  boxes().Answer(platform::BoxResult::kOk);
+  Run();
+  EXPECT_TRUE(fired_before_the_end);
 }
 
 TEST_F(BackupJobTest, FullDisketteIsErasedOnYes) {

@@ -224,10 +224,22 @@ TEST_F(RestoreJobTest, StagingDirectoryThatCannotBeCreatedIsAFailure) {
                                                        : platform::BoxResult::kOk;
   });
   Run();
-  const std::vector<std::string> texts = BoxTexts();
-  EXPECT_EQ(texts.back(), kRestoreFailed);
-  EXPECT_EQ(std::count(texts.begin(), texts.end(), kRestored), 0);
+  // The component reports each file it could not write, then the job fails.
+  EXPECT_EQ(BoxTexts(), (std::vector<std::string>{Question("15. 3. 2001 10:30:00"),
+                                                  "Cannot read file", kRestoreFailed}));
   EXPECT_EQ(drives_.ReadFile(data_ + "\\A.DB"), "new a, edited since");
+  EXPECT_TRUE(Closed());
+}
+
+TEST_F(RestoreJobTest, ArchiveWithoutFilesIntoAStagingDirectoryThatIsNotThereIsAFailure) {
+  ASSERT_TRUE(fs().CreateDir("C:\\Prazdne").ok());
+  WriteArchive("C:\\Prazdne", "C:\\Zaloha\\Vastor.bck");
+  drives_.WriteFile(data_ + "\\Restore", "a file where the directory belongs");
+  FromDirectory();
+  boxes().Answer({platform::BoxResult::kYes, platform::BoxResult::kOk});
+  Run();
+  ASSERT_EQ(boxes().Shown().size(), 2u);
+  EXPECT_EQ(BoxTexts()[1], kRestoreFailed);
   EXPECT_TRUE(Closed());
 }
 
