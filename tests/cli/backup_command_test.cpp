@@ -6,6 +6,7 @@
 
 #include "bck_runner.h"
 #include "platform/fat_time.h"
+#include "platform/file_system.h"
 #include "tests/engine/writer/archive_image.h"
 #include "tests/support/test_drives.h"
 
@@ -80,6 +81,41 @@ TEST_F(BckBackupTest, RecursiveOptionAddsTheSwitch) {
   const BckResult result = Backup({"-r", "A:\\r.bck", "c:\\data\\*.*"});
   EXPECT_EQ(result.status, 0) << result.err;
   EXPECT_EQ(testing_archive::Parse(drives_.ReadFile("A:\\r.bck")).entries.size(), 3u);
+}
+
+TEST_F(BckBackupTest, LevelNamesSelectTheirZlibLevels) {
+  // The second byte of a zlib stream tells its level: 01 fastest, 9C
+  // default, DA max. At none a full chunk is stored.
+  drives_.WriteFile("C:\\Data\\x.db", std::string(40000, 'x'));
+  const std::vector<std::pair<std::string, std::string>> levels = {
+      {"fastest", "\x78\x01"}, {"default", "\x78\x9C"}, {"max", "\x78\xDA"}, {"none", ""}};
+  for (const auto& [level, header] : levels) {
+    SCOPED_TRACE(level);
+    const std::string archive = "C:\\" + level + ".bck";
+    const BckResult result = Backup({"--level", level, archive, "c:\\data\\x.db"});
+    ASSERT_EQ(result.status, 0) << result.err;
+    const std::string bytes = drives_.ReadFile(archive);
+    // Header (18), entry (4 + 12 + 4), magic (4): the first chunk's length.
+    const int32_t length = testing_archive::Int32At(bytes, 42);
+    if (header.empty()) {
+      EXPECT_EQ(length, -16384);
+    } else {
+      EXPECT_GT(length, 0);
+      EXPECT_EQ(bytes.substr(46, 2), header);
+    }
+  }
+}
+
+TEST_F(BckBackupTest, ClearArchiveThenIncremental) {
+  ASSERT_EQ(Backup({"--clear-archive", "C:\\full.bck", "c:\\data\\*.txt"}).status, 0);
+  EXPECT_EQ(drives_.fs().GetAttributes("C:\\Data\\a.txt") & platform::kFaArchive, 0);
+  drives_.WriteFile("C:\\Data\\b.txt", "changed");
+  ASSERT_EQ(Backup({"--incremental", "C:\\incr.bck", "c:\\data\\*.txt"}).status, 0);
+  const auto image = testing_archive::Parse(drives_.ReadFile("C:\\incr.bck"));
+  ASSERT_EQ(image.entries.size(), 1u);
+  EXPECT_EQ(image.entries[0].name, "c:\\data\\b.txt");
+  // --incremental clears what it archived.
+  EXPECT_EQ(drives_.fs().GetAttributes("C:\\Data\\b.txt") & platform::kFaArchive, 0);
 }
 
 TEST_F(BckBackupTest, FileIdsLeadTheArchive) {
