@@ -42,10 +42,12 @@ std::string AllowedDrives(const platform::Settings& settings,
   for (const std::string& assignment : drive_options) {
     if (!assignment.empty() && (assignment[0] == 'Z' || assignment[0] == 'z')) z_chosen = true;
   }
+  // The settings file chose Z: when it maps it elsewhere than by default.
+  const platform::Settings defaults = platform::Settings::Defaults();
   const auto z = settings.drives.find('Z');
-  const auto default_z = platform::Settings::Defaults().drives.find('Z');
+  const auto default_z = defaults.drives.find('Z');
   if (z != settings.drives.end() &&
-      (default_z == platform::Settings::Defaults().drives.end() || z->second != default_z->second)) {
+      (default_z == defaults.drives.end() || z->second != default_z->second)) {
     z_chosen = true;
   }
   std::string letters;
