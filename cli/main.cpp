@@ -13,7 +13,13 @@
 #include "platform/settings.h"
 
 int main(int argc, char** argv) {
-  engine::lzrw1kh::ScopedModule lzrw1kh_module;
+  std::unique_ptr<engine::lzrw1kh::ScopedModule> lzrw1kh_module;
+  try {
+    lzrw1kh_module = std::make_unique<engine::lzrw1kh::ScopedModule>();
+  } catch (const std::exception& e) {
+    cli::PrintError(e.what());
+    return cli::kExitFailed;
+  }
   // A file-size limit then fails the write, which the engine reports,
   // instead of killing the process.
   std::signal(SIGXFSZ, SIG_IGN);

@@ -68,6 +68,23 @@ TEST_F(RestoreTest, ProgressCountsChunksPlusOnePerFileAndEndsAt100) {
   EXPECT_EQ(progress_[5].percent, 100);
 }
 
+TEST_F(RestoreTest, PercentagesStayRightBeyond32BitProducts) {
+  // 22,000,000 bytes: BytesDone × 100 passes 2^31 from 21,474,837 on.
+  const Bytes chunk = CompressedChunk(Bytes(16384, 0));
+  Bytes block = {'E', 'C', '2', 0};
+  for (int i = 0; i < 1342; ++i) block.insert(block.end(), chunk.begin(), chunk.end());
+  block = Cat({block, CompressedChunk(Bytes(22000000 - 1342 * 16384, 0)), Int32(0)});
+  Put("C:\\a.bck", Cat({Header("", 44000000, 1), Entry("c:\\z.db", kDate1), block, EndMarker()}));
+  EXPECT_TRUE(bf_.Restore("C:\\a.bck", "C:\\R"));
+  ASSERT_GT(progress_.size(), 2u);
+  int previous = 0;
+  for (size_t i = 0; i + 1 < progress_.size(); ++i) {
+    EXPECT_GE(progress_[i].percent, previous);
+    previous = progress_[i].percent;
+  }
+  EXPECT_EQ(progress_[progress_.size() - 2].percent, 50);
+}
+
 struct NamingCase {
   const char* name;
   const char* target_dir;
