@@ -13,10 +13,16 @@
 // Beyond restoring in place, the run guards against hostile archives: with a
 // target directory no entry is written outside it, without one no entry goes
 // to a drive outside RestoreDrives (both refused with error 1, ending the
-// run); a record length above kMaxRecordLength is taken as a damaged archive
-// (EReadError), so that no name is read into memory of a size the archive
-// dictates. An entry whose directory cannot be created is passed over, and
-// the run goes on but ends with error 1.
+// run; a name that an OnRestoreFile handler gives is the caller's own and is
+// not checked); a record length above kMaxRecordLength is taken as a damaged
+// archive (EReadError), so that no name is read into memory of a size the
+// archive dictates. An entry whose directory cannot be created is passed
+// over, and the run goes on but ends with error 1.
+//
+// A continuation record in a caller's stream ends the run as a declined
+// volume would (the stream has no next volume and stays the caller's); one
+// before any file entry has nothing to continue and is a read failure; its
+// three digits must be decimal, since they name the next volume's file.
 #ifndef VASTOR_ENGINE_READER_RESTORE_RUN_H_
 #define VASTOR_ENGINE_READER_RESTORE_RUN_H_
 
