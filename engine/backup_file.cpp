@@ -4,7 +4,8 @@ namespace engine {
 
 int ZlibLevel(TCompressionLevel level) {
   static constexpr signed char kLevels[] = {1, 0, -1, 9};
-  return kLevels[level];
+  // A value outside the enumeration has no level; zlib refuses it.
+  return level <= clMax ? kLevels[level] : -2;
 }
 
 std::string ErrorMessage(int32_t code) {

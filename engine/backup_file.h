@@ -41,7 +41,7 @@ using TBackupErrorEvent = std::function<void(TObject* Sender, int32_t Error,
                                              const std::string& ErrString)>;
 
 // The zlib level of each compression level (the enumeration is not in level
-// order).
+// order); -2, which zlib refuses, for a value outside the enumeration.
 int ZlibLevel(TCompressionLevel level);
 // The English message of an error code; empty for an unknown code.
 std::string ErrorMessage(int32_t code);

@@ -199,6 +199,15 @@ class PosixFileSystem final : public FileSystem {
     if (target.exists && (!IsFile(target) || IsReadOnlyFile(target))) {
       return Error(kErrorAccessDenied, to, "access denied");
     }
+    // A temporary file is private to its creator; in the target's place it
+    // takes the replaced file's permissions, or those of a new file.
+    mode_t mode = target.exists ? (target.st.st_mode & 07777) : 0;
+    if (!target.exists) {
+      const mode_t mask = umask(0);
+      umask(mask);
+      mode = 0666 & ~mask;
+    }
+    (void)chmod(source.host.c_str(), mode);
     if (rename(source.host.c_str(), target.host.c_str()) != 0)
       return ErrnoToStatus(from, errno);
     store_->Moved(source.host, target.host);
