@@ -7,6 +7,7 @@ packages=(
   libcli11-dev libinih-dev libdeflate-dev
   qt6-base-dev libgl-dev
   attr
+  clang libclang-rt-14-dev
 )
 missing=()
 for p in "${packages[@]}"; do
