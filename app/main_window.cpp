@@ -97,6 +97,8 @@ void TForm1::RunHandler(void (TForm1::*handler)(QObject*), QObject* sender) {
 
 void TForm1::RunJob(void (TForm1::*job)(QObject*), QObject* sender) {
   if (RunGuarded(boxes(), [&] { (this->*job)(sender); })) return;
+  // The error has been shown. The job may have hidden this window and left
+  // its progress window open: end the program as the job's last step would.
   FreeProgressWindow();
   close();
 }
