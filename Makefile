@@ -46,5 +46,30 @@ fuzz: build-fuzz
 run: build
 	@scripts/run-app.sh $(BUILD)
 
+# Times bck against zip, tar with gzip, pigz and the chunked-zlib limit on a
+# generated corpus (BENCH_MB megabytes); the table goes to build/bench/results.md.
+BENCH_DIR ?= $(BUILD)/bench
+BENCH_MB ?= 100
+BENCH_REPS ?= 3
+
+$(BENCH_DIR)/chunk_reference: bench/chunk_reference.cpp
+	@mkdir -p $(BENCH_DIR)
+	c++ -O2 -std=c++20 -Wall -Wextra $< -o $@ -lz -pthread
+
+$(BENCH_DIR)/corpus-$(BENCH_MB).stamp: bench/make_corpus.py
+	rm -rf $(BENCH_DIR)/corpus $(BENCH_DIR)/corpus-*.stamp
+	python3 bench/make_corpus.py $(BENCH_DIR)/corpus --size-mb $(BENCH_MB)
+	touch $@
+
+bench: build $(BENCH_DIR)/chunk_reference
+	@bench/install-peers.sh
+	$(MAKE) $(BENCH_DIR)/corpus-$(BENCH_MB).stamp
+	python3 bench/run_bench.py --bck $(BUILD)/bin/bck --reference $(BENCH_DIR)/chunk_reference \
+	  --out $(BENCH_DIR) --reps $(BENCH_REPS)
+
+# Peak resident memory of backup and restore of one 1 GB file.
+bench-memory: build
+	python3 bench/memory_check.py --bck $(BUILD)/bin/bck --out $(BENCH_DIR)/memory
+
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)
