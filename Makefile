@@ -32,12 +32,13 @@ build-asan: deps $(ASAN_BUILD)/CMakeCache.txt
 build-fuzz: deps $(FUZZ_BUILD)/CMakeCache.txt
 	cmake --build $(FUZZ_BUILD) -j$(JOBS) --target fuzz_targets
 
-# The sanitizer build runs the engine, platform and command-line tests; the
-# regular build runs everything; then each fuzz target runs briefly.
+# Each fuzz target runs briefly; the sanitizer build runs the engine,
+# platform and command-line tests; the regular build runs everything last, so
+# that the output ends with CTest's summary.
 test: build build-asan build-fuzz
+	fuzz/run.sh $(FUZZ_BUILD) $(FUZZ_SMOKE_SECONDS)
 	ctest --test-dir $(ASAN_BUILD) --output-on-failure -j$(JOBS) -LE slow
 	ctest --test-dir $(BUILD) --output-on-failure -j$(JOBS)
-	fuzz/run.sh $(FUZZ_BUILD) $(FUZZ_SMOKE_SECONDS)
 
 # Every fuzz target for FUZZ_SECONDS; prints executions and findings.
 fuzz: build-fuzz
