@@ -65,6 +65,10 @@ class BackupCommand final : public Command {
                   "Clear the archive attribute of the archived files after a successful run");
     cmd->add_flag("--file-ids", file_ids_,
                   "Store the list of the files' names, dates and sizes as the first entry");
+    cmd->add_option("--threads", threads_,
+                    "Threads that compress ahead: 0 one per core, 1 none besides this one")
+        ->check(CLI::Range(0, 256))
+        ->capture_default_str();
     cmd->add_flag("-r,--recursive", recursive_, "Add \" /s\" to every SPEC");
     cmd->add_flag("--yes", yes_, "Answer OK to every question for the next volume");
     AddConsoleOptions(*cmd, options_);
@@ -88,6 +92,7 @@ class BackupCommand final : public Command {
     if (incremental_) backup.SetBackupMode(engine::bmIncremental);
     if (clear_archive_) backup.SetSetArchiveFlag(true);
     backup.SetSaveFileID(file_ids_);
+    backup.SetThreads(threads_);
     ConsoleProgress& progress = env.progress();
     backup.SetOnProgress([&progress](platform::TObject*, const std::string& file,
                                      engine::TPercentage percent, bool&) {
@@ -132,6 +137,7 @@ class BackupCommand final : public Command {
   bool incremental_ = false;
   bool clear_archive_ = false;
   bool file_ids_ = false;
+  int threads_ = 0;
   bool recursive_ = false;
   bool yes_ = false;
   ConsoleOptions options_;

@@ -108,6 +108,11 @@ class TBackupFile : public TComponent {
   // Told why Restore passes over or refuses an entry.
   const TRestoreNoticeEvent& OnRestoreNotice() const { return OnRestoreNotice_; }
   void SetOnRestoreNotice(TRestoreNoticeEvent handler) { OnRestoreNotice_ = std::move(handler); }
+  // Threads that compress (Backup) or inflate (Restore) chunks ahead of the
+  // calling thread, which still reads, writes and raises every event in
+  // order: 1 does all on the calling thread, 0 takes one per core.
+  int Threads() const { return Threads_; }
+  void SetThreads(int value) { Threads_ = value < 0 ? 1 : value; }
 
   // Writes the archive of the files that specs select; true exactly when the
   // end marker was written.
@@ -164,6 +169,7 @@ class TBackupFile : public TComponent {
   // Not part of the saved fields: safety and reporting of Restore.
   std::string RestoreDrives_ = kDefaultRestoreDrives;
   TRestoreNoticeEvent OnRestoreNotice_;
+  int Threads_ = 1;
 };
 
 }  // namespace engine

@@ -42,7 +42,11 @@ BackupRun::BackupRun(TBackupFile& owner, const std::string& archive_name)
       max_size_(stream_mode_ ? 0 : owner.MaxSize_),
       level_(ChunkZlibLevel(owner.CompressionLevel_)),
       input_(kChunkSize),
-      output_(kChunkSize) {}
+      output_(kChunkSize),
+      encoder_(level_) {
+  const int threads = EffectiveThreads(owner.Threads_);
+  if (threads > 1) pipeline_ = std::make_unique<ChunkPipeline>(threads, level_);
+}
 
 BackupRun::~BackupRun() {
   source_.reset();
@@ -198,9 +202,13 @@ void BackupRun::WriteEntry(size_t index) {
     return Fail(4);
   }
   remaining_ = static_cast<int32_t>(size);
+  unread_ = remaining_;
+  read_ended_ = false;
   do {
     WriteFileData();
   } while (remaining_ > 0 && bf_.ContinueFlag_);
+  // What was read ahead of a stop or a failure is never written.
+  if (pipeline_) pipeline_->Discard();
   if (!is_file_id_list) ++bf_.FilesDone_;
   source_.reset();
   if (bf_.ContinueFlag_ && !is_file_id_list) written_.push_back({name, date, size});

@@ -25,6 +25,8 @@
 #include <vector>
 
 #include "engine/backup_file.h"
+#include "engine/writer/chunk_encoder.h"
+#include "engine/writer/chunk_pipeline.h"
 #include "platform/file_system.h"
 #include "platform/stream.h"
 
@@ -67,9 +69,20 @@ class BackupRun {
   // the volume is full before the source ends, changes the volume.
   void WriteFileData();
   bool VolumeHasRoom();
-  // Fills the input area with up to one chunk of the source's remaining
-  // bytes; returns the count, 0 when the source delivers nothing.
-  int ReadChunk();
+  // The next chunk of the source, read and compressed: on the calling
+  // thread, or taken in order from the chunks compressed ahead.
+  struct ReadyChunk {
+    const uint8_t* input;
+    const uint8_t* output;
+    int count;  // 0 when the source delivered nothing
+    EncodedChunk encoded;
+  };
+  ReadyChunk NextChunk();
+  // Reads ahead into the free slots of the pipeline.
+  void ReadAhead();
+  // Fills buffer with up to one chunk of the left bytes of the source;
+  // returns the count, 0 when the source delivers nothing.
+  int ReadChunk(uint8_t* buffer, int32_t left);
   void WriteChunk();
   void ChangeVolume();
   void AddArchiveSize(int64_t bytes);
@@ -99,6 +112,12 @@ class BackupRun {
   int32_t remaining_ = 0;
   std::vector<uint8_t> input_;
   std::vector<uint8_t> output_;
+  ChunkEncoder encoder_;
+  // With more than one thread: the chunks compressed ahead, the source's
+  // bytes not yet read into them, and whether the source stopped giving.
+  std::unique_ptr<ChunkPipeline> pipeline_;
+  int32_t unread_ = 0;
+  bool read_ended_ = false;
 
   std::vector<WrittenEntry> written_;
   bool result_ = false;

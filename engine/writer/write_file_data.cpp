@@ -1,6 +1,7 @@
 // WriteFileData: one data block of the current source, cut into chunks, and
 // the change to the next volume when the current one is full.
 #include <cstdlib>
+#include <exception>
 #include <limits>
 #include <string>
 
@@ -17,25 +18,26 @@ void BackupRun::WriteFileData() {
     volume_->WriteBuffer(kCurrentMagic, 4);
     AddArchiveSize(4);
     while (remaining_ > 0 && bf_.ContinueFlag_ && VolumeHasRoom()) {
-      const int n = ReadChunk();
-      if (n == 0) {
+      const ReadyChunk chunk = NextChunk();
+      if (chunk.count == 0) {
         // The source shrank or failed to read: end the block here rather
         // than turn the loop without input.
         Fail(1);
         break;
       }
-      remaining_ -= n;
-      bf_.BytesDone_ += n;
-      const EncodedChunk chunk = EncodeChunk(input_.data(), n, level_, output_.data());
-      if (chunk.kind == EncodedChunk::kError) {
+      remaining_ -= chunk.count;
+      bf_.BytesDone_ += chunk.count;
+      const int32_t length = chunk.encoded.length;
+      if (chunk.encoded.kind == EncodedChunk::kError) {
         Fail(6);
       } else {
-        WriteInt32(*volume_, chunk.length);
+        WriteInt32(*volume_, length);
         const uint8_t* payload =
-            chunk.kind == EncodedChunk::kCompressed ? output_.data() : input_.data();
-        volume_->WriteBuffer(payload, std::abs(chunk.length));
-        AddArchiveSize(4 + std::abs(static_cast<int64_t>(chunk.length)));
+            chunk.encoded.kind == EncodedChunk::kCompressed ? chunk.output : chunk.input;
+        volume_->WriteBuffer(payload, std::abs(length));
+        AddArchiveSize(4 + std::abs(static_cast<int64_t>(length)));
       }
+      if (pipeline_) pipeline_->Pop();
       bf_.ProcessMessages();
       bf_.Progress(bf_.CurrentFile_, Percentage(bf_.BytesDone_, bf_.TotalSize_));
     }
@@ -56,11 +58,43 @@ bool BackupRun::VolumeHasRoom() {
   return position < static_cast<int64_t>(max_size_) - kVolumeReserve;
 }
 
-int BackupRun::ReadChunk() {
-  const int wanted = remaining_ < kChunkSize ? remaining_ : kChunkSize;
+BackupRun::ReadyChunk BackupRun::NextChunk() {
+  if (!pipeline_) {
+    const int n = ReadChunk(input_.data(), remaining_);
+    const EncodedChunk encoded =
+        n > 0 ? encoder_.Encode(input_.data(), n, output_.data()) : EncodedChunk{};
+    return {input_.data(), output_.data(), n, encoded};
+  }
+  ReadAhead();
+  ChunkPipeline::Chunk& chunk = pipeline_->Front();
+  // A read that threw fails the run at the chunk where it happened.
+  if (chunk.failure) std::rethrow_exception(chunk.failure);
+  return {chunk.input.data(), chunk.output.data(), chunk.count, chunk.encoded};
+}
+
+void BackupRun::ReadAhead() {
+  while (!pipeline_->Full() && unread_ > 0 && !read_ended_) {
+    ChunkPipeline::Chunk& chunk = pipeline_->Back();
+    chunk.failure = nullptr;
+    try {
+      chunk.count = ReadChunk(chunk.input.data(), unread_);
+    } catch (...) {
+      chunk.count = 0;
+      chunk.failure = std::current_exception();
+    }
+    // The single-threaded writer reads no further than a chunk without
+    // bytes; neither does the reading ahead.
+    if (chunk.count == 0) read_ended_ = true;
+    unread_ -= chunk.count;
+    pipeline_->Push();
+  }
+}
+
+int BackupRun::ReadChunk(uint8_t* buffer, int32_t left) {
+  const int wanted = left < kChunkSize ? left : kChunkSize;
   int got = 0;
   while (got < wanted) {
-    const int64_t n = source_->Read(input_.data() + got, wanted - got);
+    const int64_t n = source_->Read(buffer + got, wanted - got);
     if (n <= 0) break;
     got += static_cast<int>(n);
   }
