@@ -2,14 +2,18 @@
 
 #include <algorithm>
 #include <array>
+#include <mutex>
 
 #include "platform/errors.h"
 
 namespace platform::testing {
 
+// Shared by the file system and its streams; locked, so that a stream used
+// on another thread than the file system's calls is counted all the same.
 class FaultyFileSystem::Plan {
  public:
   bool Fails(FsCall call) {
+    const std::lock_guard lock(mutex_);
     ++counts_[static_cast<size_t>(call.op)];
     if (std::find(kinds_.begin(), kinds_.end(), call.op) != kinds_.end()) {
       ++seen_;
@@ -23,6 +27,7 @@ class FaultyFileSystem::Plan {
   }
 
   void Arm(const std::vector<FsOp>& kinds, int64_t nth, bool persist) {
+    const std::lock_guard lock(mutex_);
     kinds_ = kinds;
     nth_ = nth;
     persist_ = persist;
@@ -30,23 +35,28 @@ class FaultyFileSystem::Plan {
   }
 
   void Clear() {
+    const std::lock_guard lock(mutex_);
     calls_.clear();
     counts_.fill(0);
   }
 
+  // Read after the run, when no other thread uses the plan.
   const std::vector<FsCall>& calls() const { return calls_; }
   int64_t count(FsOp op) const { return counts_[static_cast<size_t>(op)]; }
   int open_streams() const { return static_cast<int>(open_files_.size()); }
   // Returns an id for Closed.
   int64_t Opened(const std::string& path, OpenMode mode) {
+    const std::lock_guard lock(mutex_);
     open_files_.emplace_back(++last_id_, std::make_pair(path, mode));
     return last_id_;
   }
   void Closed(int64_t id) {
+    const std::lock_guard lock(mutex_);
     std::erase_if(open_files_, [id](const auto& entry) { return entry.first == id; });
   }
 
  private:
+  std::mutex mutex_;
   std::vector<FsOp> kinds_;
   int64_t nth_ = 0;
   bool persist_ = false;

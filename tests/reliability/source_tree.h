@@ -30,6 +30,22 @@ std::vector<SourceFile> SweepTree();
 inline constexpr char kSweepSpec[] = "C:\\Data\\*.* /s";
 inline constexpr int32_t kSweepVolumeSize = 20000;
 
+// The tree of the round trips, all below C:\Tree: empty files, files of
+// one byte and around the chunk size (16384 ± 1, 32768 ± 1, compressible
+// and not), names with spaces, Slovak letters and mixed case, a read-only
+// and a hidden file (kReadOnlyFile, kHiddenFile), folders twelve deep, and
+// files of half a megabyte and one megabyte; with big, also files of 12 and
+// 40 MB. Dates differ from file to file (a FAT date-time has no odd
+// seconds; a test may move a file's host time one second on).
+std::vector<SourceFile> RoundTripTree(bool big);
+inline constexpr char kRoundTripSpec[] = "C:\\Tree\\*.* /s";
+inline constexpr char kReadOnlyFile[] = "C:\\Tree\\read only.db";
+inline constexpr char kHiddenFile[] = "C:\\Tree\\hidden.db";
+
+// Every file below dir (drive path), hidden ones included, as full paths
+// spelled as the directory search gives them.
+std::vector<std::string> ListFiles(platform::FileSystem& fs, const std::string& dir);
+
 // Writes the files with their dates.
 void WriteTree(test_support::TestDrives& drives, const std::vector<SourceFile>& files);
 
