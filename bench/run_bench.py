@@ -146,9 +146,6 @@ class Bench:
         self.measure("bck backup max, 1 thread",
                      [bck, "backup", *drive, "--threads", "1", "--level", "max", "one.bck",
                       "corpus/*", "-r"], output="one.bck")
-        self.measure("bck restore, 1 thread",
-                     [bck, "restore", *drive, "--threads", "1", "max.bck", "restored"],
-                     before=self.fresh("restored"))
 
     def report(self):
         cores = os.cpu_count()
