@@ -4,33 +4,26 @@
 #include <cstdio>
 #include <string>
 
-#include "cli/command.h"
+#include "cli/archive_walk_command.h"
 #include "cli/console_environment.h"
 #include "cli/console_errors.h"
 #include "cli/inspection_report.h"
-#include "engine/reader/archive_inspector.h"
 
 namespace cli {
 namespace {
 
-class ListCommand final : public Command {
+class ListCommand final : public ArchiveWalkCommand {
  public:
   CLI::App* Register(CLI::App& app) override {
-    CLI::App* cmd = app.add_subcommand("list", "List the entries of an archive");
-    cmd->footer(
+    return RegisterWalk(
+        app, "list", "List the entries of an archive",
         "Prints the archive's title, file count and total size, then for each entry its "
         "last-write time (local), its size in bytes and its stored name; further volumes "
         "(.002, .003, ...) are read from beside the first as they are reached. Exit status: "
         "0 when the whole archive could be listed, 1 otherwise, 2 for a usage error.");
-    cmd->add_option("ARCHIVE", archive_, "The archive (first volume): drive or host path")
-        ->required();
-    AddConsoleOptions(*cmd, options_);
-    return cmd;
   }
 
   int Run() override {
-    ConsoleEnvironment env(options_, false);
-    const std::string archive = env.ToDrivePath(archive_, "ARCHIVE");
     engine::InspectionCallbacks callbacks;
     callbacks.header = [](const engine::InspectedHeader& header) {
       std::printf("Title: %s\nFiles: %" PRId32 "\nTotal size: %" PRId32 "\n",
@@ -50,15 +43,10 @@ class ListCommand final : public Command {
       std::fflush(stdout);
       PrintError(ProblemLine(problem));
     };
-    engine::ArchiveInspector inspector(env.fs());
-    const engine::InspectionSummary summary = inspector.Inspect(archive, callbacks);
+    const engine::InspectionSummary summary = Walk(callbacks);
     std::fflush(stdout);
     return summary.header_read && summary.end_marker ? kExitOk : kExitFailed;
   }
-
- private:
-  std::string archive_;
-  ConsoleOptions options_;
 };
 
 }  // namespace

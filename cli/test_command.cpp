@@ -4,40 +4,31 @@
 #include <cstdio>
 #include <string>
 
-#include "cli/command.h"
-#include "cli/console_environment.h"
+#include "cli/archive_walk_command.h"
 #include "cli/console_errors.h"
 #include "cli/inspection_report.h"
-#include "engine/reader/archive_inspector.h"
 
 namespace cli {
 namespace {
 
-class TestCommand final : public Command {
+class TestCommand final : public ArchiveWalkCommand {
  public:
   CLI::App* Register(CLI::App& app) override {
-    CLI::App* cmd = app.add_subcommand("test", "Check an archive without restoring it");
-    cmd->footer(
+    return RegisterWalk(
+        app, "test", "Check an archive without restoring it",
         "Decodes every chunk of every volume and checks the records, the zlib streams "
         "(complete, with a correct check value, nothing after them, at most 16384 bytes), "
         "the cut of the data into chunks, legacy blocks, the chain of volumes and the end "
         "marker. Prints each fault with its volume and entry. Exit status: 0 for an intact "
         "archive, 1 otherwise, 2 for a usage error.");
-    cmd->add_option("ARCHIVE", archive_, "The archive (first volume): drive or host path")
-        ->required();
-    AddConsoleOptions(*cmd, options_);
-    return cmd;
   }
 
   int Run() override {
-    ConsoleEnvironment env(options_, false);
-    const std::string archive = env.ToDrivePath(archive_, "ARCHIVE");
     engine::InspectionCallbacks callbacks;
     callbacks.problem = [](const engine::ArchiveProblem& problem) {
       std::printf("%s\n", ProblemLine(problem).c_str());
     };
-    engine::ArchiveInspector inspector(env.fs());
-    const engine::InspectionSummary summary = inspector.Inspect(archive, callbacks);
+    const engine::InspectionSummary summary = Walk(callbacks);
     if (summary.intact()) {
       std::printf("intact: %" PRId64 " files in %d volume%s\n", summary.entries, summary.volumes,
                   summary.volumes == 1 ? "" : "s");
@@ -48,10 +39,6 @@ class TestCommand final : public Command {
     std::fflush(stdout);
     return summary.intact() ? kExitOk : kExitFailed;
   }
-
- private:
-  std::string archive_;
-  ConsoleOptions options_;
 };
 
 }  // namespace
