@@ -78,6 +78,7 @@ bench: build $(BENCH_DIR)/chunk_reference
 
 # Peak resident memory of backup and restore of one 1 GB file.
 bench-memory: build
+	@bench/install-peers.sh
 	python3 bench/memory_check.py --bck $(BUILD)/bin/bck --out $(BENCH_DIR)/memory
 
 clean:
