@@ -44,8 +44,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const platform::Services services = fuzz::Sandbox::Get().drives().services();
   engine::TBackupFile bf(nullptr, &services);
   int events = 0;
-  bf.SetOnProgress([&events](platform::TObject*, const std::string&, engine::TPercentage,
-                             bool&) { ++events; });
+  bf.SetOnProgress(
+      [&events](platform::TObject*, const std::string&, engine::TPercentage, bool&) { ++events; });
 
   platform::MemoryStream source(std::vector<uint8_t>(data, data + size));
   CountingTarget target;

@@ -16,8 +16,7 @@ void Sandbox::CheckAndClear(const std::string& allowed) {
   namespace fs = std::filesystem;
   const fs::path root = drives_.Root();
   const fs::path allowed_host = drives_.HostPath(allowed);
-  const std::set<fs::path> fixed = {root / "drive_c", root / "drive_c" / "Temp",
-                                    root / "drive_a"};
+  const std::set<fs::path> fixed = {root / "drive_c", root / "drive_c" / "Temp", root / "drive_a"};
   const fs::path store = root / "state";
   std::error_code error;
   for (auto it = fs::recursive_directory_iterator(root, error);

@@ -35,9 +35,12 @@ Expected Classify(const std::vector<FsCall>& calls, size_t index) {
       // be archived.
       if (IsFileIdList(call.path)) return Expected::Code(1);
       switch (Occurrence(calls, index)) {
-        case 1: return Expected::Throws("Cannot open file " + call.path);
-        case 2: return Expected::Code(1);
-        default: return Expected::Ignored();
+        case 1:
+          return Expected::Throws("Cannot open file " + call.path);
+        case 2:
+          return Expected::Code(1);
+        default:
+          return Expected::Ignored();
       }
     case FsOp::kCreate:
     case FsOp::kWrite:

@@ -29,10 +29,10 @@ TEST_F(FaultyFileSystemTest, FailsTheNthOperationOfTheChosenKindsOnce) {
   fs_.FailNth({FsOp::kRead, FsOp::kSeek}, 3, false);
   auto file = fs_.Open("C:\\a.txt", OpenMode::kRead);
   char byte;
-  EXPECT_EQ(file->Read(&byte, 1), 1);                              // 1st
-  EXPECT_EQ(file->Seek(2, platform::SeekOrigin::kBegin), 2);       // 2nd
-  EXPECT_EQ(file->Read(&byte, 1), 0);                              // 3rd fails
-  EXPECT_EQ(file->Read(&byte, 1), 1);                              // 4th
+  EXPECT_EQ(file->Read(&byte, 1), 1);                         // 1st
+  EXPECT_EQ(file->Seek(2, platform::SeekOrigin::kBegin), 2);  // 2nd
+  EXPECT_EQ(file->Read(&byte, 1), 0);                         // 3rd fails
+  EXPECT_EQ(file->Read(&byte, 1), 1);                         // 4th
   EXPECT_EQ(byte, 'c');
 
   const std::vector<FsCall> failed = fs_.Failures();
@@ -106,8 +106,7 @@ TEST_F(FaultyFileSystemTest, EachKindFailsAsTheHostWould) {
       {FsOp::kRename, [&] { return fs_.RenameFile("C:\\a.txt", "C:\\r.txt"); }},
       {FsOp::kRename, [&] { return fs_.ReplaceFile("C:\\a.txt", "C:\\dated.txt"); }},
       {FsOp::kDelete, [&] { return fs_.DeleteFile("C:\\a.txt"); }},
-      {FsOp::kSetAttributes,
-       [&] { return fs_.SetAttributes("C:\\a.txt", platform::kFaReadOnly); }},
+      {FsOp::kSetAttributes, [&] { return fs_.SetAttributes("C:\\a.txt", platform::kFaReadOnly); }},
       {FsOp::kCreateDir, [&] { return fs_.CreateDir("C:\\D1"); }},
       {FsOp::kCreateDir, [&] { return fs_.ForceDirectories("C:\\D2\\E"); }},
   };

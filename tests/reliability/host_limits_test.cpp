@@ -21,8 +21,8 @@ class HostLimitsTest : public testing::Test {
  protected:
   bck_test::BckResult Bck(const std::string& command, std::vector<std::string> args,
                           const std::string& shell_prefix = "") {
-    std::vector<std::string> all = {command, "--drive", "C=" + drives_.HostPath("C:\\"),
-                                    "--drive", "A=" + drives_.HostPath("A:\\")};
+    std::vector<std::string> all = {command, "--drive", "C=" + drives_.HostPath("C:\\"), "--drive",
+                                    "A=" + drives_.HostPath("A:\\")};
     all.insert(all.end(), args.begin(), args.end());
     return bck_.Run(all, "", "", shell_prefix);
   }
@@ -35,9 +35,8 @@ TEST_F(HostLimitsTest, VolumeAtTheFileSizeLimitEndsWithError4) {
   drives_.WriteFile("C:\\Data\\big.db", Incompressible(300000, 5));
   // 40 blocks of 512 bytes (or of 1024 under a shell that counts so) are
   // well below the volume size, so the first volume meets the limit.
-  const bck_test::BckResult result =
-      Bck("backup", {"--yes", "--max-size", "100000", "A:\\v.bck", "C:\\Data\\big.db"},
-          "ulimit -f 40");
+  const bck_test::BckResult result = Bck(
+      "backup", {"--yes", "--max-size", "100000", "A:\\v.bck", "C:\\Data\\big.db"}, "ulimit -f 40");
   EXPECT_EQ(result.signal, 0);
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(result.err, "bck: Cannot write to archive\n");

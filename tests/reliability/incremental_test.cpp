@@ -73,8 +73,8 @@ TEST_F(IncrementalTest, ChangedAndNewFilesAreSelectedAndUntouchedOnesAreNot) {
   ASSERT_EQ(utimensat(AT_FDCWD, drives_.HostPath("C:\\Data\\touched.db").c_str(), later, 0), 0);
 
   EXPECT_EQ(Backup(engine::bmIncremental),
-            (std::vector<std::string>{"appended.db", "new.db", "other program.db",
-                                      "rewritten.db", "touched.db"}));
+            (std::vector<std::string>{"appended.db", "new.db", "other program.db", "rewritten.db",
+                                      "touched.db"}));
   EXPECT_FALSE(ArchiveFlag("new.db"));
   // Nothing changed since: the next incremental run archives nothing.
   EXPECT_TRUE(Backup(engine::bmIncremental).empty());

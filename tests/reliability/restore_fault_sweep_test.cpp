@@ -184,7 +184,7 @@ TEST_P(RestoreFaultSweepTest, EveryFailureEndsAsItsTableSays) {
     }
   }
   std::cout << tally.Summary(GetParam() == Variant::kRestoreAll ? "Restore of every file"
-                                                                 : "Restore passing over a file");
+                                                                : "Restore passing over a file");
 }
 
 INSTANTIATE_TEST_SUITE_P(Variants, RestoreFaultSweepTest,

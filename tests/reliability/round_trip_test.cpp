@@ -45,7 +45,8 @@ class RoundTripTest : public testing::TestWithParam<RoundTrip> {
     if (volume_size != 0) {
       EXPECT_TRUE(drives_.Exists("A:\\rt.002"));
     }
-    const bck_test::BckResult read = Bck("restore", {"--yes", "--full-path", "A:\\rt.bck", "C:\\Out"});
+    const bck_test::BckResult read =
+        Bck("restore", {"--yes", "--full-path", "A:\\rt.bck", "C:\\Out"});
     ASSERT_EQ(read.status, 0) << read.err;
     EXPECT_EQ(read.err, "");
 
@@ -55,11 +56,13 @@ class RoundTripTest : public testing::TestWithParam<RoundTrip> {
     std::sort(expected.begin(), expected.end());
     std::sort(restored.begin(), restored.end());
     EXPECT_EQ(restored, expected);
-    for (const SourceFile& file : tree) ExpectCopy(drives_, file, RestoredPath("C:\\Out", file.path));
+    for (const SourceFile& file : tree)
+      ExpectCopy(drives_, file, RestoredPath("C:\\Out", file.path));
   }
 
   bck_test::BckResult Bck(const std::string& command, std::vector<std::string> args) {
-    std::vector<std::string> all = {command, "--quiet", "--drive", "C=" + drives_.HostPath("C:\\"),
+    std::vector<std::string> all = {command,   "--quiet",
+                                    "--drive", "C=" + drives_.HostPath("C:\\"),
                                     "--drive", "A=" + drives_.HostPath("A:\\")};
     all.insert(all.end(), args.begin(), args.end());
     return bck_.Run(all);

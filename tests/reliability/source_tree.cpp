@@ -19,8 +19,8 @@ std::string Incompressible(size_t size, uint32_t seed) {
 }
 
 std::string Compressible(size_t size, uint32_t seed) {
-  static const char* const kWords[] = {"tabulka ", "zaloha ", "obnova ", "Vastor ",
-                                       "ciselnik ", "data ", "\r\n"};
+  static const char* const kWords[] = {"tabulka ",  "zaloha ", "obnova ", "Vastor ",
+                                       "ciselnik ", "data ",   "\r\n"};
   std::mt19937 random(seed);
   std::string text;
   while (text.size() < size) text += kWords[random() % 7];
@@ -44,8 +44,8 @@ std::vector<SourceFile> RoundTripTree(bool big) {
   // A new date for each file, every other one with odd seconds.
   const auto date = [&second] {
     ++second;
-    return platform::MakeFatTime(1999 + second % 20, 1 + second % 12, 1 + second % 28,
-                                 second % 24, (second * 7) % 60, second % 60);
+    return platform::MakeFatTime(1999 + second % 20, 1 + second % 12, 1 + second % 28, second % 24,
+                                 (second * 7) % 60, second % 60);
   };
   std::vector<SourceFile> files = {
       {"C:\\Tree\\empty.db", "", date()},
@@ -58,8 +58,7 @@ std::vector<SourceFile> RoundTripTree(bool big) {
       {kReadOnlyFile, Compressible(20000, 6), date()},
       {kHiddenFile, Incompressible(300, 7), date()},
       {"C:\\Tree\\mid\\half.db", Incompressible(250000, 8) + Compressible(250000, 9), date()},
-      {"C:\\Tree\\mid\\one mb.db", Compressible(700000, 10) + Incompressible(300000, 11),
-       date()},
+      {"C:\\Tree\\mid\\one mb.db", Compressible(700000, 10) + Incompressible(300000, 11), date()},
   };
   for (const int size : {16383, 16384, 16385, 32767, 32768, 32769}) {
     const std::string name = std::to_string(size);
@@ -104,8 +103,8 @@ std::string RestoredPath(const std::string& dir, const std::string& source_path)
   return platform::IncludeTrailingBackslash(dir) + platform::AsciiLowerCase(source_path.substr(3));
 }
 
-void ExpectCopy(test_support::TestDrives& drives, const SourceFile& source,
-                const std::string& copy, bool check_date) {
+void ExpectCopy(test_support::TestDrives& drives, const SourceFile& source, const std::string& copy,
+                bool check_date) {
   ASSERT_TRUE(drives.fs().FileExists(copy)) << copy;
   const std::string bytes = drives.ReadFile(copy);
   EXPECT_EQ(bytes.size(), source.bytes.size()) << copy;

@@ -19,7 +19,7 @@ std::string Compressible(size_t size, uint32_t seed = 0);
 struct SourceFile {
   std::string path;  // drive path (ANSI)
   std::string bytes;
-  int32_t date;      // FAT date-time
+  int32_t date;  // FAT date-time
 };
 
 // The small tree that the fault sweeps back up with the specification
@@ -55,8 +55,8 @@ std::string RestoredPath(const std::string& dir, const std::string& source_path)
 
 // Checks that the file at copy holds the source's bytes and, with
 // check_date, its date.
-void ExpectCopy(test_support::TestDrives& drives, const SourceFile& source,
-                const std::string& copy, bool check_date = true);
+void ExpectCopy(test_support::TestDrives& drives, const SourceFile& source, const std::string& copy,
+                bool check_date = true);
 
 // Restores archive (unharmed, answering OK to every volume question) into
 // dir with full paths and checks that every file of the tree is there with
