@@ -1,11 +1,13 @@
 // A whole Backup under every injected file-system failure it can meet: the
 // file-ID list and SetArchiveFlag on, once into volumes and once into a
-// single named file that holds a previous archive.
+// single named file that holds a previous archive; compressing on the
+// calling thread and on three threads that read ahead.
 #include <gtest/gtest.h>
 
 #include <iostream>
 #include <memory>
 #include <set>
+#include <tuple>
 
 #include "engine/backup_file.h"
 #include "platform/paths.h"
@@ -64,7 +66,7 @@ Expected Classify(const std::vector<FsCall>& calls, size_t index) {
 
 class BackupScene {
  public:
-  explicit BackupScene(Target target) : target_(target), tree_(SweepTree()) {
+  BackupScene(Target target, int threads) : target_(target), threads_(threads), tree_(SweepTree()) {
     WriteTree(drives_, tree_);
     if (target_ == Target::kSingleFile) drives_.WriteFile(kSingleArchive, kPreviousArchive);
   }
@@ -77,6 +79,7 @@ class BackupScene {
     bf.SetCompressionLevel(engine::clMax);
     bf.SetSaveFileID(true);
     bf.SetSetArchiveFlag(true);
+    bf.SetThreads(threads_);
     if (target_ == Target::kVolumes) {
       bf.SetMaxSize(kSweepVolumeSize);
       bf.SetOnNeedDisk([](platform::TObject*, uint16_t, bool&) {});
@@ -126,17 +129,22 @@ class BackupScene {
   }
 
   const Target target_;
+  const int threads_;
   test_support::TestDrives drives_;
   FaultyFileSystem fs_{drives_.fs()};
   const std::vector<SourceFile> tree_;
 };
 
-class BackupFaultSweepTest : public testing::TestWithParam<Target> {};
+// Where the archive goes, and the threads that compress.
+using Sweep = std::tuple<Target, int>;
+
+class BackupFaultSweepTest : public testing::TestWithParam<Sweep> {};
 
 TEST_P(BackupFaultSweepTest, EveryFailureEndsAsItsTableSays) {
+  const auto [target, threads] = GetParam();
   std::array<int64_t, platform::testing::kFsOpCount> counts{};
   {
-    BackupScene scene(GetParam());
+    BackupScene scene(target, threads);
     const RunOutcome clean = scene.Run();
     ExpectOutcome(clean, Expected::Ignored());
     scene.CheckAftermath(clean, Expected::Ignored());
@@ -153,7 +161,7 @@ TEST_P(BackupFaultSweepTest, EveryFailureEndsAsItsTableSays) {
       for (const bool persist : {false, true}) {
         SCOPED_TRACE(std::string(platform::testing::FsOpName(op)) + " #" + std::to_string(n) +
                      (persist ? ", persisting" : ", once"));
-        BackupScene scene(GetParam());
+        BackupScene scene(target, threads);
         scene.fs().FailNth(op, n, persist);
         const RunOutcome run = scene.Run();
         std::vector<Expected> expected;
@@ -173,15 +181,21 @@ TEST_P(BackupFaultSweepTest, EveryFailureEndsAsItsTableSays) {
       }
     }
   }
-  std::cout << tally.Summary(GetParam() == Target::kVolumes ? "Backup into volumes"
-                                                            : "Backup into one file");
+  std::cout << tally.Summary(
+      std::string(target == Target::kVolumes ? "Backup into volumes" : "Backup into one file") +
+      ", " + std::to_string(threads) + " thread(s)");
+}
+
+std::string SweepName(const testing::TestParamInfo<Sweep>& info) {
+  const auto [target, threads] = info.param;
+  return std::string(target == Target::kVolumes ? "Volumes" : "SingleFile") +
+         std::to_string(threads) + "Threads";
 }
 
 INSTANTIATE_TEST_SUITE_P(Targets, BackupFaultSweepTest,
-                         testing::Values(Target::kVolumes, Target::kSingleFile),
-                         [](const testing::TestParamInfo<Target>& info) {
-                           return info.param == Target::kVolumes ? "Volumes" : "SingleFile";
-                         });
+                         testing::Combine(testing::Values(Target::kVolumes, Target::kSingleFile),
+                                          testing::Values(1, 3)),
+                         SweepName);
 
 }  // namespace
 }  // namespace reliability

@@ -1,10 +1,12 @@
 // A whole Restore of an archive of three volumes (with the file-ID list)
 // under every injected file-system failure it can meet: once restoring
-// everything, once passing over the file that spans the volumes.
+// everything, once passing over the file that spans the volumes; with one
+// thread and with three.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <iostream>
+#include <tuple>
 
 #include "engine/backup_file.h"
 #include "platform/paths.h"
@@ -80,7 +82,8 @@ Expected Classify(const std::vector<FsCall>& calls, size_t index) {
 
 class RestoreScene {
  public:
-  explicit RestoreScene(Variant variant) : variant_(variant), tree_(SweepTree()) {
+  RestoreScene(Variant variant, int threads)
+      : variant_(variant), threads_(threads), tree_(SweepTree()) {
     WriteTree(drives_, tree_);
     engine::TBackupFile writer(nullptr, &drives_.services());
     writer.SetBackupTitle("Vastor");
@@ -100,6 +103,7 @@ class RestoreScene {
     services.fs = &fs_;
     engine::TBackupFile bf(nullptr, &services);
     bf.SetRestoreFullPath(true);
+    bf.SetThreads(threads_);
     bf.SetOnNeedDisk([](platform::TObject*, uint16_t, bool&) {});
     if (variant_ == Variant::kSkipSpanning) {
       const std::string skipped = RestoredPath(kTarget, kSpanning);
@@ -137,16 +141,21 @@ class RestoreScene {
 
  private:
   const Variant variant_;
+  const int threads_;
   test_support::TestDrives drives_;
   FaultyFileSystem fs_{drives_.fs()};
   const std::vector<SourceFile> tree_;
   std::string last_target_;
 };
 
-class RestoreFaultSweepTest : public testing::TestWithParam<Variant> {};
+// What is restored, and the threads that inflate.
+using Sweep = std::tuple<Variant, int>;
+
+class RestoreFaultSweepTest : public testing::TestWithParam<Sweep> {};
 
 TEST_P(RestoreFaultSweepTest, EveryFailureEndsAsItsTableSays) {
-  RestoreScene scene(GetParam());
+  const auto [variant, threads] = GetParam();
+  RestoreScene scene(variant, threads);
   std::array<int64_t, platform::testing::kFsOpCount> counts{};
   const RunOutcome clean = scene.Run();
   ExpectOutcome(clean, Expected::Ignored());
@@ -183,16 +192,23 @@ TEST_P(RestoreFaultSweepTest, EveryFailureEndsAsItsTableSays) {
       }
     }
   }
-  std::cout << tally.Summary(GetParam() == Variant::kRestoreAll ? "Restore of every file"
-                                                                : "Restore passing over a file");
+  std::cout << tally.Summary(std::string(variant == Variant::kRestoreAll
+                                             ? "Restore of every file"
+                                             : "Restore passing over a file") +
+                             ", " + std::to_string(threads) + " thread(s)");
+}
+
+std::string SweepName(const testing::TestParamInfo<Sweep>& info) {
+  const auto [variant, threads] = info.param;
+  return std::string(variant == Variant::kRestoreAll ? "RestoreAll" : "SkipSpanning") +
+         std::to_string(threads) + "Threads";
 }
 
 INSTANTIATE_TEST_SUITE_P(Variants, RestoreFaultSweepTest,
-                         testing::Values(Variant::kRestoreAll, Variant::kSkipSpanning),
-                         [](const testing::TestParamInfo<Variant>& info) {
-                           return info.param == Variant::kRestoreAll ? "RestoreAll"
-                                                                     : "SkipSpanning";
-                         });
+                         testing::Combine(testing::Values(Variant::kRestoreAll,
+                                                          Variant::kSkipSpanning),
+                                          testing::Values(1, 3)),
+                         SweepName);
 
 }  // namespace
 }  // namespace reliability
