@@ -138,52 +138,72 @@ class BackupScene {
 // Where the archive goes, and the threads that compress.
 using Sweep = std::tuple<Target, int>;
 
-class BackupFaultSweepTest : public testing::TestWithParam<Sweep> {};
-
-TEST_P(BackupFaultSweepTest, EveryFailureEndsAsItsTableSays) {
-  const auto [target, threads] = GetParam();
-  std::array<int64_t, platform::testing::kFsOpCount> counts{};
-  {
-    BackupScene scene(target, threads);
+class BackupFaultSweepTest : public testing::TestWithParam<Sweep> {
+ protected:
+  void SetUp() override {
+    BackupScene scene(target_, threads_);
     const RunOutcome clean = scene.Run();
     ExpectOutcome(clean, Expected::Ignored());
     scene.CheckAftermath(clean, Expected::Ignored());
     for (FsOp op : platform::testing::kAllFsOps) {
-      counts[static_cast<size_t>(op)] = scene.fs().Count(op);
+      counts_[static_cast<size_t>(op)] = scene.fs().Count(op);
     }
+    ASSERT_FALSE(HasFailure()) << "the unharmed run failed";
   }
-  ASSERT_FALSE(HasFailure()) << "the unharmed run failed";
 
-  SweepTally tally;
-  int mismatches = 0;
+  // A run with the nth operation of kinds failing (with persist, every
+  // later one too), checked against what its failures call for.
+  void RunFailing(const std::vector<FsOp>& kinds, int64_t n, bool persist) {
+    BackupScene scene(target_, threads_);
+    scene.fs().FailNth(kinds, n, persist);
+    const RunOutcome run = scene.Run();
+    const Judgement judgement = Judge(run, Classify);
+    SCOPED_TRACE("failed: " + judgement.failures);
+    ASSERT_NE(judgement.count, 0u);
+    ExpectOutcome(run, judgement.outcome);
+    scene.CheckAftermath(run, judgement.outcome);
+    tally_.Add(persist, run.calls);
+  }
+
+  std::string Title() const {
+    return std::string(target_ == Target::kVolumes ? "Backup into volumes"
+                                                   : "Backup into one file") +
+           ", " + std::to_string(threads_) + " thread(s)";
+  }
+
+  const Target target_ = std::get<0>(GetParam());
+  const int threads_ = std::get<1>(GetParam());
+  std::array<int64_t, platform::testing::kFsOpCount> counts_{};
+  SweepTally tally_;
+};
+
+TEST_P(BackupFaultSweepTest, EveryFailureEndsAsItsTableSays) {
   for (FsOp op : platform::testing::kAllFsOps) {
-    for (int64_t n = 1; n <= counts[static_cast<size_t>(op)]; ++n) {
+    for (int64_t n = 1; n <= counts_[static_cast<size_t>(op)]; ++n) {
       for (const bool persist : {false, true}) {
         SCOPED_TRACE(std::string(platform::testing::FsOpName(op)) + " #" + std::to_string(n) +
                      (persist ? ", persisting" : ", once"));
-        BackupScene scene(target, threads);
-        scene.fs().FailNth(op, n, persist);
-        const RunOutcome run = scene.Run();
-        std::vector<Expected> expected;
-        std::string failures;
-        for (size_t i = 0; i < run.calls.size(); ++i) {
-          if (!run.calls[i].failed) continue;
-          expected.push_back(Classify(run.calls, i));
-          failures += Describe(run.calls[i]) + "; ";
-        }
-        SCOPED_TRACE("failed: " + failures);
-        ASSERT_FALSE(expected.empty());
-        const Expected outcome = Combine(expected);
-        ExpectOutcome(run, outcome);
-        scene.CheckAftermath(run, outcome);
-        tally.Add(op, persist, expected.size());
-        if (HasFailure() && ++mismatches >= 10) return;
+        RunFailing({op}, n, persist);
+        if (HasFailure()) return;
       }
     }
   }
-  std::cout << tally.Summary(
-      std::string(target == Target::kVolumes ? "Backup into volumes" : "Backup into one file") +
-      ", " + std::to_string(threads) + " thread(s)");
+  std::cout << tally_.Summary(Title());
+}
+
+// From the nth operation on, every operation of every kind fails, as when
+// the disk is gone: the wind-down meets failures of its own.
+TEST_P(BackupFaultSweepTest, DiskThatFailsForGoodAtAnyPoint) {
+  const std::vector<FsOp> all(std::begin(platform::testing::kAllFsOps),
+                              std::end(platform::testing::kAllFsOps));
+  int64_t total = 0;
+  for (int64_t count : counts_) total += count;
+  for (int64_t n = 1; n <= total; ++n) {
+    SCOPED_TRACE("every operation from #" + std::to_string(n));
+    RunFailing(all, n, true);
+    if (HasFailure()) return;
+  }
+  std::cout << tally_.Summary(Title() + ", failing for good");
 }
 
 std::string SweepName(const testing::TestParamInfo<Sweep>& info) {

@@ -38,6 +38,19 @@ RunOutcome RunRecorded(engine::TBackupFile& bf, platform::testing::FaultyFileSys
   return run;
 }
 
+Judgement Judge(const RunOutcome& run, const Classifier& classify) {
+  Judgement judgement;
+  std::vector<Expected> expected;
+  for (size_t i = 0; i < run.calls.size(); ++i) {
+    if (!run.calls[i].failed) continue;
+    expected.push_back(classify(run.calls, i));
+    judgement.failures += Describe(run.calls[i]) + "; ";
+  }
+  judgement.outcome = Combine(expected);
+  judgement.count = expected.size();
+  return judgement;
+}
+
 void ExpectOutcome(const RunOutcome& run, const Expected& expected) {
   EXPECT_EQ(run.open_streams_after, 0) << "a stream was not released";
   EXPECT_FALSE(run.busy_after);
@@ -77,11 +90,18 @@ int Occurrence(const std::vector<FsCall>& calls, size_t index) {
   return count;
 }
 
-void SweepTally::Add(FsOp op, bool persist, size_t faults) {
-  Row& row = rows_[static_cast<size_t>(op)];
-  ++row.runs;
-  if (persist) ++row.persisting_runs;
-  row.faults += faults;
+void SweepTally::Add(bool persist, const std::vector<FsCall>& calls) {
+  bool first = true;
+  for (const FsCall& call : calls) {
+    if (!call.failed) continue;
+    Row& row = rows_[static_cast<size_t>(call.op)];
+    if (first) {
+      ++row.runs;
+      if (persist) ++row.persisting_runs;
+      first = false;
+    }
+    ++row.faults;
+  }
 }
 
 std::string SweepTally::Summary(const std::string& title) const {
@@ -89,7 +109,7 @@ std::string SweepTally::Summary(const std::string& title) const {
   out << title << ": faults survived per kind\n";
   for (FsOp op : platform::testing::kAllFsOps) {
     const Row& row = rows_[static_cast<size_t>(op)];
-    if (row.runs == 0) continue;
+    if (row.runs == 0 && row.faults == 0) continue;
     out << "  " << platform::testing::FsOpName(op) << ": " << row.runs << " runs ("
         << row.persisting_runs << " persisting), " << row.faults << " faults\n";
   }

@@ -61,6 +61,15 @@ struct RunOutcome {
 RunOutcome RunRecorded(engine::TBackupFile& bf, platform::testing::FaultyFileSystem& fs,
                        const std::function<bool()>& operation);
 
+// The failed calls of a run, each classified, and the outcome they call for.
+struct Judgement {
+  Expected outcome;
+  std::string failures;  // the failed calls described, for a trace
+  size_t count = 0;      // how many calls failed
+};
+using Classifier = std::function<Expected(const std::vector<FsCall>& calls, size_t index)>;
+Judgement Judge(const RunOutcome& run, const Classifier& classify);
+
 // Checks a run against what its failures call for, and what every run must
 // do: release every stream, clear Busy, and raise the last progress event
 // and report once exactly when it did not leave by an exception.
@@ -72,8 +81,11 @@ int Occurrence(const std::vector<FsCall>& calls, size_t index);
 // Faults injected and survived, per kind.
 class SweepTally {
  public:
-  void Add(FsOp op, bool persist, size_t faults);
-  // One line per kind that was swept: runs and faults.
+  // A run with failed calls: a run of the kind of its first failure, and a
+  // fault of each failed call's kind.
+  void Add(bool persist, const std::vector<FsCall>& calls);
+  // One line per kind: runs whose first failure was of that kind, and the
+  // failures of that kind in all runs.
   std::string Summary(const std::string& title) const;
 
  private:
