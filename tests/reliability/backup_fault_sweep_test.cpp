@@ -177,7 +177,7 @@ class BackupFaultSweepTest : public testing::TestWithParam<Sweep> {
   SweepTally tally_;
 };
 
-TEST_P(BackupFaultSweepTest, EveryFailureEndsAsItsTableSays) {
+TEST_P(BackupFaultSweepTest, EachFailureEndsInItsOutcome) {
   for (FsOp op : platform::testing::kAllFsOps) {
     for (int64_t n = 1; n <= counts_[static_cast<size_t>(op)]; ++n) {
       for (const bool persist : {false, true}) {

@@ -4,9 +4,9 @@
 // A sweep first runs an operation unharmed and counts its file-system
 // operations of each kind; then, for every kind and every n up to that
 // count, it runs it again with the nth operation failing, once and then
-// persisting. A test classifies each failed call by where it struck (the
-// failure tables of the writer and the reader); Combine turns the failures
-// of one run into the outcome the run must have.
+// persisting. A test classifies each failed call by where it struck, as
+// the writer or the reader is to handle a failure there; Combine turns the
+// failures of one run into the outcome the run must have.
 #ifndef VASTOR_TESTS_RELIABILITY_FAULT_SWEEP_H_
 #define VASTOR_TESTS_RELIABILITY_FAULT_SWEEP_H_
 

@@ -190,7 +190,7 @@ class RestoreFaultSweepTest : public testing::TestWithParam<Sweep> {
   SweepTally tally_;
 };
 
-TEST_P(RestoreFaultSweepTest, EveryFailureEndsAsItsTableSays) {
+TEST_P(RestoreFaultSweepTest, EachFailureEndsInItsOutcome) {
   for (FsOp op : platform::testing::kAllFsOps) {
     for (int64_t n = 1; n <= counts_[static_cast<size_t>(op)]; ++n) {
       for (const bool persist : {false, true}) {
