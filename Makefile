@@ -56,7 +56,8 @@ tsan: deps
 	$(TSAN_BUILD)/bin/engine_parallel_tests
 
 # Times bck against zip, tar with gzip, pigz and the chunked-zlib limit on a
-# generated corpus (BENCH_MB megabytes); the table goes to build/bench/results.md.
+# generated corpus (BENCH_MB megabytes); the table goes to build/bench/results.md,
+# the chart to build/bench/results.png.
 BENCH_DIR ?= $(BUILD)/bench
 BENCH_MB ?= 100
 BENCH_REPS ?= 3
@@ -75,6 +76,7 @@ bench: build $(BENCH_DIR)/chunk_reference
 	$(MAKE) $(BENCH_DIR)/corpus-$(BENCH_MB).stamp
 	python3 bench/run_bench.py --bck $(BUILD)/bin/bck --reference $(BENCH_DIR)/chunk_reference \
 	  --out $(BENCH_DIR) --reps $(BENCH_REPS)
+	python3 bench/plot_results.py $(BENCH_DIR)/results.json
 
 # Peak resident memory of backup and restore of one 1 GB file.
 bench-memory: build

@@ -4,9 +4,11 @@
 Every command runs several times on a warmed page cache; the table gives
 the median, min and max speed in MB/s of corpus input, the output size and
 ratio, and the peak resident memory of the command (its process tree as
-GNU time reports it). Results go to stdout and to OUT/results.md.
+GNU time reports it). Results go to stdout and to OUT/results.md, and
+for bench/plot_results.py to OUT/results.json.
 """
 import argparse
+import json
 import os
 import shutil
 import statistics
@@ -47,6 +49,15 @@ def run(command, cwd, shell=False):
         peak = int(f.read().split()[-1])
     os.remove(report)
     return seconds, peak
+
+
+def group_of(name):
+    """Which bars of the chart a row belongs to: ours, the peers or the limits."""
+    if name.startswith("bck "):
+        return "ours"
+    if name.startswith(("reference ", "read corpus")):
+        return "limits"
+    return "peers"
 
 
 class Bench:
@@ -105,10 +116,7 @@ class Bench:
         self.measure("bck restore (max)", [bck, "restore", *drive, "max.bck", "restored"],
                      before=self.fresh("restored"))
         self.measure("bck test (max)", [bck, "test", *drive, "max.bck"])
-        help_text = subprocess.run([bck, "backup", "--help"], capture_output=True,
-                                   text=True).stdout
-        if "--threads" in help_text:
-            self.one_thread(bck, drive)
+        self.one_thread(bck, drive)
         self.measure("zip -9 -r", "zip -q -9 -r corpus.zip corpus", output="corpus.zip",
                      before=self.fresh("corpus.zip"), shell=True)
         self.measure("unzip", "unzip -q -o corpus.zip -d unzipped",
@@ -143,9 +151,21 @@ class Bench:
                 os.remove(path)
 
     def one_thread(self, bck, drive):
-        self.measure("bck backup max, 1 thread",
-                     [bck, "backup", *drive, "--threads", "1", "--level", "max", "one.bck",
-                      "corpus/*", "-r"], output="one.bck")
+        """Rows for the subcommands that take --threads; older builds lack it."""
+        def has_threads(command):
+            return "--threads" in subprocess.run([bck, command, "--help"], capture_output=True,
+                                                 text=True).stdout
+        single = ["--threads", "1"]
+        if has_threads("backup"):
+            self.measure("bck backup max, 1 thread",
+                         [bck, "backup", *drive, *single, "--level", "max", "one.bck",
+                          "corpus/*", "-r"], output="one.bck")
+        if has_threads("restore"):
+            self.measure("bck restore (max), 1 thread",
+                         [bck, "restore", *drive, *single, "max.bck", "restored"],
+                         before=self.fresh("restored"))
+        if has_threads("test"):
+            self.measure("bck test (max), 1 thread", [bck, "test", *drive, *single, "max.bck"])
 
     def report(self):
         cores = os.cpu_count()
@@ -179,6 +199,20 @@ class Bench:
         print(text)
         with open(os.path.join(self.args.out, "results.md"), "w") as f:
             f.write(text)
+        self.write_json(goals)
+
+    def write_json(self, goals):
+        keys = ("name", "mbps_median", "mbps_min", "mbps_max", "output_bytes", "peak_rss_kb")
+        result = {
+            "corpus_bytes": self.corpus_bytes,
+            "cores": os.cpu_count(),
+            "reps": self.args.reps,
+            "rows": [dict(zip(keys, row), group=group_of(row[0])) for row in self.rows],
+            "goals": [{"name": name, "measured": value, "wanted": wanted}
+                      for name, value, wanted in goals],
+        }
+        with open(os.path.join(self.args.out, "results.json"), "w") as f:
+            json.dump(result, f, indent=1, ensure_ascii=False)
 
 
 def main():
