@@ -9,6 +9,7 @@ CLI::App* ArchiveWalkCommand::RegisterWalk(CLI::App& app, const std::string& nam
   cmd->footer(footer);
   cmd->add_option("ARCHIVE", archive_, "The archive (first volume): drive or host path")
       ->required();
+  AddThreadsOption(*cmd, threads_, "inflate");
   AddConsoleOptions(*cmd, options_);
   return cmd;
 }
@@ -17,6 +18,7 @@ engine::InspectionSummary ArchiveWalkCommand::Walk(const engine::InspectionCallb
   ConsoleEnvironment env(options_, false);
   const std::string archive = env.ToDrivePath(archive_, "ARCHIVE");
   engine::ArchiveInspector inspector(env.fs());
+  inspector.SetThreads(threads_);
   return inspector.Inspect(archive, callbacks);
 }
 

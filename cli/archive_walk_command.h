@@ -25,6 +25,7 @@ class ArchiveWalkCommand : public Command {
  private:
   std::string archive_;
   ConsoleOptions options_;
+  int threads_ = 0;
 };
 
 }  // namespace cli

@@ -65,10 +65,7 @@ class BackupCommand final : public Command {
                   "Clear the archive attribute of the archived files after a successful run");
     cmd->add_flag("--file-ids", file_ids_,
                   "Store the list of the files' names, dates and sizes as the first entry");
-    cmd->add_option("--threads", threads_,
-                    "Threads that compress ahead: 0 one per core, 1 none besides this one")
-        ->check(CLI::Range(0, 256))
-        ->capture_default_str();
+    AddThreadsOption(*cmd, threads_, "compress");
     cmd->add_flag("-r,--recursive", recursive_, "Add \" /s\" to every SPEC");
     cmd->add_flag("--yes", yes_, "Answer OK to every question for the next volume");
     AddConsoleOptions(*cmd, options_);

@@ -31,6 +31,13 @@ void AddConsoleOptions(CLI::App& command, ConsoleOptions& options) {
   command.add_flag("-q,--quiet", options.quiet, "Draw no progress bar");
 }
 
+void AddThreadsOption(CLI::App& command, int& threads, const std::string& work) {
+  command.add_option("--threads", threads,
+                     "Threads that " + work + " ahead: 0 one per core, 1 none besides this one")
+      ->check(CLI::Range(0, 256))
+      ->capture_default_str();
+}
+
 ConsoleEnvironment::ConsoleEnvironment(const ConsoleOptions& options, bool assume_ok)
     : settings_(LoadSettings(options.drives)),
       fs_(platform::NewHostFileSystem(settings_)),

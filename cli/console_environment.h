@@ -28,6 +28,9 @@ struct ConsoleOptions {
 
 // Adds --drive and --quiet to a command.
 void AddConsoleOptions(CLI::App& command, ConsoleOptions& options);
+// Adds --threads (0, the default, one per core; 1 none besides the caller)
+// for the threads that do work (compress, inflate) ahead of the caller.
+void AddThreadsOption(CLI::App& command, int& threads, const std::string& work);
 
 class ConsoleEnvironment {
  public:

@@ -81,6 +81,7 @@ class RestoreCommand final : public Command {
     cmd->add_flag("--yes", yes_,
                   "Answer OK to every question for the next volume; a volume still missing "
                   "then ends the restore");
+    AddThreadsOption(*cmd, threads_, "inflate");
     AddConsoleOptions(*cmd, options_);
     return cmd;
   }
@@ -98,6 +99,7 @@ class RestoreCommand final : public Command {
     const engine::TRestoreMode mode = kModes.at(mode_);
     restore.SetRestoreMode(mode);
     restore.SetRestoreFullPath(full_path_);
+    restore.SetThreads(threads_);
     restore.SetRestoreDrives(AllowedDrives(env.settings(), options_.drives));
     ConsoleProgress& progress = env.progress();
     restore.SetOnProgress([&progress](platform::TObject*, const std::string& file,
@@ -182,6 +184,7 @@ class RestoreCommand final : public Command {
   std::string mode_ = "all";
   bool full_path_ = false;
   bool yes_ = false;
+  int threads_ = 0;
   ConsoleOptions options_;
   std::string current_volume_;
   std::string asked_volume_;

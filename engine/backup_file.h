@@ -24,6 +24,9 @@
 
 namespace engine {
 
+struct ChunkRecord;
+class ChunksAhead;
+
 using platform::TComponent;
 using platform::TObject;
 
@@ -139,6 +142,13 @@ class TBackupFile : public TComponent {
   void Progress(const std::string& filename, TPercentage percent);
   // Lets the event loop process pending messages.
   void ProcessMessages();
+  // A current block decoded into target with its chunks inflated ahead;
+  // source stood at start after the block's magic.
+  void ExtractAhead(platform::Stream& source, platform::Stream& target, bool counts_progress,
+                    ChunksAhead& ahead, int64_t start);
+  // Writes (target given) or passes over one record of a current block and
+  // raises its events; false after the block's terminator.
+  bool TakeChunk(ChunkRecord& chunk, platform::Stream* target, bool counts_progress);
 
   platform::Services services_;
 
@@ -170,6 +180,8 @@ class TBackupFile : public TComponent {
   std::string RestoreDrives_ = kDefaultRestoreDrives;
   TRestoreNoticeEvent OnRestoreNotice_;
   int Threads_ = 1;
+  // Workers that a running Restore lends to the block decoder.
+  ChunksAhead* chunks_ahead_ = nullptr;
 };
 
 }  // namespace engine

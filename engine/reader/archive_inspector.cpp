@@ -1,15 +1,15 @@
 #include "engine/reader/archive_inspector.h"
 
-#include <zlib.h>
-
 #include <algorithm>
 #include <cstdlib>
 #include <vector>
 
 #include "engine/format.h"
 #include "engine/lzrw1kh/lzrw_decompress.h"
+#include "engine/ordered_pipeline.h"
+#include "engine/reader/inflate_pipeline.h"
 #include "engine/reader/restore_run.h"
-#include "engine/zlib_alloc.h"
+#include "engine/reader/zlib_chunk_inflater.h"
 #include "platform/errors.h"
 #include "platform/paths.h"
 
@@ -19,46 +19,19 @@ namespace {
 // Damage after which nothing more of the archive can be read.
 struct WalkEnds {};
 
-struct StreamCheck {
-  int produced = 0;  // at most kChunkSize + 1
-  bool complete = false;
-  int unused_input = 0;
-  std::string error;  // zlib's word for a damaged stream
-};
-
-// Inflates a whole chunk into an area one byte larger than a chunk, so that
-// a stream that would give more than a chunk shows.
-StreamCheck CheckStream(const uint8_t* input, int size, uint8_t* output) {
-  StreamCheck check;
-  z_stream stream{};
-  UseEngineAllocator(stream);
-  stream.next_in = const_cast<Bytef*>(input);
-  stream.avail_in = static_cast<uInt>(size);
-  stream.next_out = output;
-  stream.avail_out = kChunkSize + 1;
-  if (inflateInit(&stream) != Z_OK) {
-    check.error = "cannot be set up";
-    return check;
-  }
-  const int code = inflate(&stream, Z_NO_FLUSH);
-  check.produced = kChunkSize + 1 - static_cast<int>(stream.avail_out);
-  check.unused_input = static_cast<int>(stream.avail_in);
-  check.complete = code == Z_STREAM_END;
-  if (code == Z_NEED_DICT) {
-    check.error = "needs a preset dictionary";
-  } else if (code < 0) {
-    check.error = stream.msg != nullptr ? stream.msg : "error " + std::to_string(code);
-  }
-  inflateEnd(&stream);
-  return check;
-}
+// One byte more than a chunk, so that a stream that would give more than a
+// chunk shows.
+constexpr int kInflateCapacity = kChunkSize + 1;
 
 class Walk {
  public:
   Walk(platform::FileSystem* fs, const InspectionCallbacks& callbacks, std::string name,
-       platform::Stream* stream)
+       platform::Stream* stream, int threads)
       : fs_(fs), callbacks_(callbacks), volume_name_(std::move(name)), volume_(stream),
-        input_(lzrw1kh::kLzrwBufferSize), output_(lzrw1kh::kLzrwBufferSize) {}
+        input_(lzrw1kh::kLzrwBufferSize), output_(lzrw1kh::kLzrwBufferSize) {
+    chunk_.Prepare(kInflateCapacity);
+    if (threads > 1) ahead_ = std::make_unique<ChunksAhead>(threads, kInflateCapacity);
+  }
 
   InspectionSummary Run();
 
@@ -80,6 +53,10 @@ class Walk {
   void ReadBlock();
   void ReadCurrentBlock();
   void ReadLegacyBlock();
+  // Checks one record of a current block; false after its terminator.
+  bool TakeChunk(const ChunkRecord& chunk);
+  // Ends the walk for a record that could not be read.
+  [[noreturn]] void ReadFailed(const ChunkRecord& chunk, const char* what);
   void CountChunk(int64_t produced);
   void NextVolume(const std::string& record);
 
@@ -97,8 +74,13 @@ class Walk {
   int64_t chunk_number_ = 0;
   bool short_chunk_seen_ = false;
 
+  // Legacy chunks.
   std::vector<uint8_t> input_;
   std::vector<uint8_t> output_;
+  // Current chunks, inflated here or, with more than one thread, ahead.
+  ChunkRecord chunk_;
+  ChunkInflater inflater_;
+  std::unique_ptr<ChunksAhead> ahead_;
 };
 
 InspectionSummary Walk::Run() {
@@ -248,32 +230,63 @@ void Walk::CountChunk(int64_t produced) {
 }
 
 void Walk::ReadCurrentBlock() {
-  for (;;) {
-    const int32_t length = ReadInt("a chunk length");
-    if (length == 0) return;
-    ++chunk_number_;
-    const std::string chunk = "chunk " + std::to_string(chunk_number_);
-    const int64_t size = std::llabs(static_cast<int64_t>(length));
-    if (size > kChunkSize) Stop(chunk + " is " + std::to_string(size) + " bytes long");
-    if (short_chunk_seen_) Problem(chunk + " follows a chunk of fewer than 16384 bytes");
-    Read(input_.data(), size, "a chunk");
-    if (length < 0) {
-      CountChunk(size);
-      continue;
-    }
-    const StreamCheck check = CheckStream(input_.data(), static_cast<int>(size), output_.data());
-    if (!check.error.empty()) {
-      Problem(chunk + ": the zlib stream is damaged (" + check.error + ")");
-    } else if (check.produced > kChunkSize) {
-      Problem(chunk + ": the zlib stream gives more than 16384 bytes");
-    } else if (!check.complete) {
-      Problem(chunk + ": the zlib stream ends early");
-    } else if (check.unused_input > 0) {
-      Problem(chunk + ": " + std::to_string(check.unused_input) +
-              " bytes follow the zlib stream");
-    }
-    CountChunk(std::min(check.produced, kChunkSize));
+  if (ahead_ == nullptr) {
+    do {
+      ReadChunkRecord(*volume_, chunk_, true);
+      if (chunk_.NeedsInflating()) {
+        chunk_.inflated = inflater_.Inflate(chunk_.input.data(), chunk_.length,
+                                            chunk_.output.data(), kInflateCapacity);
+      }
+    } while (TakeChunk(chunk_));
+    return;
   }
+  // A walk that ends inside the block leaves nothing in flight.
+  struct DropOnExit {
+    ChunksAhead& ahead;
+    ~DropOnExit() { ahead.Drop(); }
+  } drop{*ahead_};
+  ahead_->Begin(*volume_);
+  for (;;) {
+    const bool more = TakeChunk(ahead_->Next());
+    ahead_->Advance();
+    if (!more) return;
+  }
+}
+
+void Walk::ReadFailed(const ChunkRecord& chunk, const char* what) {
+  try {
+    std::rethrow_exception(chunk.failure);
+  } catch (const platform::Exception&) {
+    Stop(std::string("the volume ends inside ") + what);
+  }
+}
+
+bool Walk::TakeChunk(const ChunkRecord& record) {
+  if (!record.length_read) ReadFailed(record, "a chunk length");
+  if (record.length == 0) return false;
+  ++chunk_number_;
+  const std::string chunk = "chunk " + std::to_string(chunk_number_);
+  const int64_t size = std::llabs(static_cast<int64_t>(record.length));
+  if (size > kChunkSize) Stop(chunk + " is " + std::to_string(size) + " bytes long");
+  if (short_chunk_seen_) Problem(chunk + " follows a chunk of fewer than 16384 bytes");
+  if (record.failure) ReadFailed(record, "a chunk");
+  if (record.length < 0) {
+    CountChunk(size);
+    return true;
+  }
+  const InflateResult& check = record.inflated;
+  if (!check.ok) {
+    Problem(chunk + ": the zlib stream is damaged (" + check.error + ")");
+  } else if (check.produced > kChunkSize) {
+    Problem(chunk + ": the zlib stream gives more than 16384 bytes");
+  } else if (!check.complete) {
+    Problem(chunk + ": the zlib stream ends early");
+  } else if (check.unused_input > 0) {
+    Problem(chunk + ": " + std::to_string(check.unused_input) +
+            " bytes follow the zlib stream");
+  }
+  CountChunk(std::min(check.produced, kChunkSize));
+  return true;
 }
 
 void Walk::ReadLegacyBlock() {
@@ -331,12 +344,12 @@ void Walk::NextVolume(const std::string& record) {
 
 InspectionSummary ArchiveInspector::Inspect(const std::string& archive_name,
                                             const InspectionCallbacks& callbacks) {
-  return Walk(&fs_, callbacks, archive_name, nullptr).Run();
+  return Walk(&fs_, callbacks, archive_name, nullptr, threads_).Run();
 }
 
 InspectionSummary ArchiveInspector::Inspect(platform::Stream& stream,
                                             const InspectionCallbacks& callbacks) {
-  return Walk(&fs_, callbacks, std::string(kStreamName), &stream).Run();
+  return Walk(&fs_, callbacks, std::string(kStreamName), &stream, threads_).Run();
 }
 
 }  // namespace engine

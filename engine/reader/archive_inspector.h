@@ -17,6 +17,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/ordered_pipeline.h"
 #include "platform/file_system.h"
 #include "platform/stream.h"
 
@@ -69,6 +70,10 @@ class ArchiveInspector {
 
   explicit ArchiveInspector(platform::FileSystem& fs) : fs_(fs) {}
 
+  // Threads that inflate chunks ahead of the walk, which still checks and
+  // tells everything in order: 1 none, 0 one per core.
+  void SetThreads(int threads) { threads_ = EffectiveThreads(threads); }
+
   // Walks the archive whose first volume is archive_name; further volumes
   // are looked for beside it. Never raises for damage in the archive: every
   // fault is a problem, and a fault that makes the rest unreadable ends the
@@ -80,6 +85,7 @@ class ArchiveInspector {
 
  private:
   platform::FileSystem& fs_;
+  int threads_ = 1;
 };
 
 }  // namespace engine

@@ -1,6 +1,10 @@
 // ExtractFileData and ExtractLzrwData: one data block of an archive, decoded
 // into a target stream or passed over, chunk by chunk.
 //
+// A current block written to a file may have its chunks read ahead and
+// inflated on workers (Threads); the decoder still takes them in order, so
+// the target, the events and the source position come out as without them.
+//
 // Every length is checked before it is used: a chunk that could not fit the
 // buffers is refused as a read past the end of the source (EReadError), so a
 // damaged block ends in an exception or an error code, never in a stray
@@ -12,6 +16,7 @@
 #include "engine/backup_file.h"
 #include "engine/format.h"
 #include "engine/lzrw1kh/lzrw_decompress.h"
+#include "engine/reader/inflate_pipeline.h"
 #include "engine/reader/zlib_chunk_inflater.h"
 #include "platform/errors.h"
 
@@ -44,44 +49,92 @@ void TBackupFile::ExtractFileData(platform::Stream& source, platform::Stream* ta
   }
   const bool writing = write && target != nullptr;
   const bool counts_progress = target != nullptr && target->IsFileStream();
-  std::unique_ptr<uint8_t[]> input;
-  std::unique_ptr<uint8_t[]> output;
   if (writing) {
-    input = std::make_unique<uint8_t[]>(kChunkSize);
-    output = std::make_unique<uint8_t[]>(kChunkSize);
+    std::unique_ptr<ChunksAhead> own;
+    ChunksAhead* ahead = chunks_ahead_;
+    if (ahead == nullptr && EffectiveThreads(Threads_) > 1) {
+      own = std::make_unique<ChunksAhead>(EffectiveThreads(Threads_), kChunkSize);
+      ahead = own.get();
+    }
+    if (ahead != nullptr) {
+      // Reading ahead needs a way back to the first chunk not taken.
+      const int64_t start = source.Position();
+      if (start < 0) throw platform::EReadError();
+      return ExtractAhead(source, *target, counts_progress, *ahead, start);
+    }
+  }
+  ChunkRecord chunk;
+  std::unique_ptr<ChunkInflater> inflater;
+  if (writing) {
+    chunk.Prepare(kChunkSize);
+    inflater = std::make_unique<ChunkInflater>();
   }
   while (ContinueFlag_) {
-    const int32_t length = ReadInt32(source);
-    const int64_t size = std::llabs(static_cast<int64_t>(length));
-    int produced = 0;
-    if (length != 0) {
-      if (size > kChunkSize) throw platform::EReadError();
-      if (writing) {
-        source.ReadBuffer(input.get(), size);
-        if (length > 0) {
-          const InflateResult inflated =
-              InflateChunk(input.get(), static_cast<int>(size), output.get());
-          if (!inflated.ok) {
-            ErrorCode_ = 6;
-            ContinueFlag_ = false;
-          }
-          produced = inflated.produced;
-          target->WriteBuffer(output.get(), produced);
-        } else {
-          produced = static_cast<int>(size);
-          target->WriteBuffer(input.get(), produced);
-        }
-      } else if (source.Seek(size, platform::SeekOrigin::kCurrent) < 0) {
-        throw platform::EReadError();
-      }
+    ReadChunkRecord(source, chunk, writing);
+    if (writing && chunk.NeedsInflating()) {
+      chunk.inflated = inflater->Inflate(chunk.input.data(), chunk.length, chunk.output.data());
     }
-    ProcessMessages();
-    if (counts_progress) {
-      BytesDone_ = AddSaturated(BytesDone_, produced);
-      Progress(CurrentFile_, Percentage(BytesDone_, TotalSize_));
-    }
-    if (length == 0) return;
+    if (!TakeChunk(chunk, writing ? target : nullptr, counts_progress)) return;
   }
+}
+
+void TBackupFile::ExtractAhead(platform::Stream& source, platform::Stream& target,
+                               bool counts_progress, ChunksAhead& ahead, int64_t start) {
+  int64_t taken = 0;  // bytes of the records taken, from start
+  // Puts the source where the decoder without workers would have left it:
+  // after the last record taken, not after the records read ahead.
+  auto unread = [&] {
+    if (ahead.Drop() && source.Seek(start + taken, platform::SeekOrigin::kBegin) < 0) {
+      throw platform::EReadError();
+    }
+  };
+  ahead.Begin(source);
+  try {
+    while (ContinueFlag_) {
+      ChunkRecord& chunk = ahead.Next();
+      if (chunk.failure) {
+        // Nothing was read past a failed record: the source stands where
+        // that read left it.
+        ahead.Drop();
+        std::rethrow_exception(chunk.failure);
+      }
+      taken += 4 + chunk.payload_read;
+      const bool more = TakeChunk(chunk, &target, counts_progress);
+      ahead.Advance();
+      if (!more) return;
+    }
+  } catch (...) {
+    try {
+      unread();
+    } catch (...) {
+      // The exception under way tells what went wrong.
+    }
+    throw;
+  }
+  unread();
+}
+
+bool TBackupFile::TakeChunk(ChunkRecord& chunk, platform::Stream* target, bool counts_progress) {
+  if (chunk.failure) std::rethrow_exception(chunk.failure);
+  if (chunk.EndsReading() && chunk.length != 0) throw platform::EReadError();
+  int produced = 0;
+  if (target != nullptr && chunk.length > 0) {
+    if (!chunk.inflated.ok) {
+      ErrorCode_ = 6;
+      ContinueFlag_ = false;
+    }
+    produced = chunk.inflated.produced;
+    target->WriteBuffer(chunk.output.data(), produced);
+  } else if (target != nullptr && chunk.length < 0) {
+    produced = -chunk.length;
+    target->WriteBuffer(chunk.input.data(), produced);
+  }
+  ProcessMessages();
+  if (counts_progress) {
+    BytesDone_ = AddSaturated(BytesDone_, produced);
+    Progress(CurrentFile_, Percentage(BytesDone_, TotalSize_));
+  }
+  return chunk.length != 0;
 }
 
 void TBackupFile::ExtractLzrwData(platform::Stream& source, platform::Stream* target,

@@ -63,9 +63,16 @@ RestoreRun::RestoreRun(TBackupFile& owner, const std::string& archive_name,
       fs_(*owner.services_.fs),
       archive_name_(archive_name),
       target_dir_(platform::IncludeTrailingBackslash(target_dir)),
-      stream_mode_(archive_name == kStreamName) {}
+      stream_mode_(archive_name == kStreamName) {
+  const int threads = EffectiveThreads(owner.Threads_);
+  if (threads > 1) {
+    chunks_ahead_ = std::make_unique<ChunksAhead>(threads, kChunkSize);
+    bf_.chunks_ahead_ = chunks_ahead_.get();
+  }
+}
 
 RestoreRun::~RestoreRun() {
+  bf_.chunks_ahead_ = nullptr;
   volume_ = nullptr;
   volume_file_.reset();
   if (busy_set_) bf_.Busy_ = false;

@@ -31,6 +31,7 @@
 #include <string>
 
 #include "engine/backup_file.h"
+#include "engine/reader/inflate_pipeline.h"
 #include "platform/file_system.h"
 #include "platform/stream.h"
 
@@ -83,6 +84,9 @@ class RestoreRun {
   bool entry_seen_ = false;
   bool directory_failed_ = false;
   bool busy_set_ = false;
+  // With more than one thread: the workers lent to the block decoder for the
+  // whole run.
+  std::unique_ptr<ChunksAhead> chunks_ahead_;
 };
 
 }  // namespace engine

@@ -1,33 +1,45 @@
 #include "engine/reader/zlib_chunk_inflater.h"
 
-#include <zlib.h>
-
-#include "engine/format.h"
 #include "engine/zlib_alloc.h"
 
 namespace engine {
 
-InflateResult InflateChunk(const uint8_t* input, int size, uint8_t* output) {
+ChunkInflater::ChunkInflater() {
+  UseEngineAllocator(stream_);
+  initialised_ = inflateInit(&stream_) == Z_OK;
+}
+
+ChunkInflater::~ChunkInflater() {
+  if (initialised_) inflateEnd(&stream_);
+}
+
+InflateResult ChunkInflater::Inflate(const uint8_t* input, int size, uint8_t* output,
+                                     int capacity) {
   InflateResult result;
-  z_stream stream{};
-  UseEngineAllocator(stream);
-  stream.next_in = const_cast<Bytef*>(input);
-  stream.avail_in = static_cast<uInt>(size);
-  stream.next_out = output;
-  stream.avail_out = kChunkSize;
-  if (inflateInit(&stream) != Z_OK) {
+  if (!initialised_ || (used_ && inflateReset(&stream_) != Z_OK)) {
     result.ok = false;
     result.unused_input = size;
+    result.error = "cannot be set up";
     return result;
   }
-  const int code = inflate(&stream, Z_NO_FLUSH);
-  result.produced = kChunkSize - static_cast<int>(stream.avail_out);
-  result.unused_input = static_cast<int>(stream.avail_in);
+  used_ = true;
+  stream_.next_in = const_cast<Bytef*>(input);
+  stream_.avail_in = static_cast<uInt>(size);
+  stream_.next_out = output;
+  stream_.avail_out = static_cast<uInt>(capacity);
+  const int code = inflate(&stream_, Z_NO_FLUSH);
+  result.produced = capacity - static_cast<int>(stream_.avail_out);
+  result.unused_input = static_cast<int>(stream_.avail_in);
   result.complete = code == Z_STREAM_END;
   // A stream that wants a preset dictionary cannot be decoded here: taking
   // it as a chunk without output would lose data without a word.
-  result.ok = code >= 0 && code != Z_NEED_DICT;
-  inflateEnd(&stream);
+  if (code == Z_NEED_DICT) {
+    result.ok = false;
+    result.error = "needs a preset dictionary";
+  } else if (code < 0) {
+    result.ok = false;
+    result.error = stream_.msg != nullptr ? stream_.msg : "error " + std::to_string(code);
+  }
   return result;
 }
 

@@ -1,9 +1,17 @@
-// Inflates one compressed chunk of a current data block: a zlib stream of its
-// own, decoded by one inflate call without flush into a 16384-byte area.
+// Inflates compressed chunks of current data blocks: each chunk is a zlib
+// stream of its own, decoded by one inflate call without flush into an
+// output area. One stream is reset between chunks rather than set up anew:
+// a reset stream decodes exactly as a new one, without the set-up's
+// allocation per chunk.
 #ifndef VASTOR_ENGINE_READER_ZLIB_CHUNK_INFLATER_H_
 #define VASTOR_ENGINE_READER_ZLIB_CHUNK_INFLATER_H_
 
+#include <zlib.h>
+
 #include <cstdint>
+#include <string>
+
+#include "engine/format.h"
 
 namespace engine {
 
@@ -20,13 +28,29 @@ struct InflateResult {
   // Input bytes the stream did not use (trailing bytes after its end, or
   // all that followed when the output area filled up).
   int unused_input = 0;
+  // zlib's word for what went wrong when ok is false.
+  std::string error;
 };
 
-// Inflates size bytes of input into output, which holds kChunkSize bytes.
-// A stream that ends early gives what it produced and one that would give
-// more than the area gives the area's worth, both with ok set (complete tells
-// them apart).
-InflateResult InflateChunk(const uint8_t* input, int size, uint8_t* output);
+class ChunkInflater {
+ public:
+  ChunkInflater();
+  ~ChunkInflater();
+  ChunkInflater(const ChunkInflater&) = delete;
+  ChunkInflater& operator=(const ChunkInflater&) = delete;
+
+  // Inflates size bytes of input into output, which holds capacity bytes.
+  // A stream that ends early gives what it produced and one that would give
+  // more than the area gives the area's worth, both with ok set (complete
+  // tells them apart).
+  InflateResult Inflate(const uint8_t* input, int size, uint8_t* output,
+                        int capacity = kChunkSize);
+
+ private:
+  z_stream stream_{};
+  bool initialised_ = false;
+  bool used_ = false;
+};
 
 }  // namespace engine
 

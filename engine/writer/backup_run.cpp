@@ -45,7 +45,7 @@ BackupRun::BackupRun(TBackupFile& owner, const std::string& archive_name)
       output_(kChunkSize),
       encoder_(level_) {
   const int threads = EffectiveThreads(owner.Threads_);
-  if (threads > 1) pipeline_ = std::make_unique<ChunkPipeline>(threads, level_);
+  if (threads > 1) pipeline_ = MakeChunkPipeline(threads, level_);
 }
 
 BackupRun::~BackupRun() {

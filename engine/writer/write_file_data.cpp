@@ -66,7 +66,7 @@ BackupRun::ReadyChunk BackupRun::NextChunk() {
     return {input_.data(), output_.data(), n, encoded};
   }
   ReadAhead();
-  ChunkPipeline::Chunk& chunk = pipeline_->Front();
+  ChunkToCompress& chunk = pipeline_->Front();
   // A read that threw fails the run at the chunk where it happened.
   if (chunk.failure) std::rethrow_exception(chunk.failure);
   return {chunk.input.data(), chunk.output.data(), chunk.count, chunk.encoded};
@@ -74,7 +74,7 @@ BackupRun::ReadyChunk BackupRun::NextChunk() {
 
 void BackupRun::ReadAhead() {
   while (!pipeline_->Full() && unread_ > 0 && !read_ended_) {
-    ChunkPipeline::Chunk& chunk = pipeline_->Back();
+    ChunkToCompress& chunk = pipeline_->Back();
     chunk.failure = nullptr;
     try {
       chunk.count = ReadChunk(chunk.input.data(), unread_);
@@ -86,7 +86,7 @@ void BackupRun::ReadAhead() {
     // bytes; neither does the reading ahead.
     if (chunk.count == 0) read_ended_ = true;
     unread_ -= chunk.count;
-    pipeline_->Push();
+    pipeline_->Push(chunk.count > 0);
   }
 }
 

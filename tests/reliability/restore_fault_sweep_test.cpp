@@ -41,8 +41,18 @@ bool DirectoryMadeBefore(const std::vector<FsCall>& calls, size_t index) {
   return false;
 }
 
-// What a failure of calls[index] does to a restore.
-Expected Classify(const std::vector<FsCall>& calls, size_t index) {
+// True when a write to a target failed after calls[index]: with threads,
+// the chunk read there was read ahead of a chunk whose write failed, and the
+// run ends with that write before it takes the chunk read.
+bool TargetWriteFailedAfter(const std::vector<FsCall>& calls, size_t index) {
+  return std::any_of(calls.begin() + static_cast<std::ptrdiff_t>(index) + 1, calls.end(),
+                     [](const FsCall& call) {
+                       return call.failed && call.op == FsOp::kWrite && !IsVolume(call.path);
+                     });
+}
+
+// What a failure of calls[index] does to a restore that reads ahead or not.
+Expected Classify(const std::vector<FsCall>& calls, size_t index, bool reads_ahead) {
   const FsCall& call = calls[index];
   const bool writing_new_target =
       std::any_of(call.open_files.begin(), call.open_files.end(),
@@ -58,6 +68,9 @@ Expected Classify(const std::vector<FsCall>& calls, size_t index) {
       if (call.path == kArchive && call.position < kHeaderSize) {
         return Expected::Throws("Cannot read archive");
       }
+      if (reads_ahead && IsVolume(call.path) && TargetWriteFailedAfter(calls, index)) {
+        return Expected::Ignored();
+      }
       // Only the data of an entry on the volume where it begins is guarded.
       if (writing_new_target) return Expected::Code(1);
       return Expected::Throws("Stream read error");
@@ -65,8 +78,12 @@ Expected Classify(const std::vector<FsCall>& calls, size_t index) {
       if (call.mode == OpenMode::kCreate) return Expected::Code(1);
       return Expected::Throws("Stream write error");
     case FsOp::kSeek:
-      // Passing over a block, or finding the end of a continued target.
-      if (IsVolume(call.path)) return Expected::Throws("Stream read error");
+      // Passing over a block, or finding the end of a continued target; with
+      // threads also telling where a block begins, and going back there
+      // after a stop.
+      if (IsVolume(call.path)) {
+        return writing_new_target ? Expected::Code(1) : Expected::Throws("Stream read error");
+      }
       return Expected::Throws("Cannot open file " + call.path);
     case FsOp::kSetDate:
       return Expected::Ignored();
@@ -169,7 +186,9 @@ class RestoreFaultSweepTest : public testing::TestWithParam<Sweep> {
     scene_.fs().FailNth(kinds, n, persist);
     const RunOutcome run = scene_.Run();
     scene_.fs().Disarm();
-    const Judgement judgement = Judge(run, Classify);
+    const Judgement judgement = Judge(run, [this](const std::vector<FsCall>& calls, size_t i) {
+      return Classify(calls, i, threads_ > 1);
+    });
     SCOPED_TRACE("failed: " + judgement.failures);
     ASSERT_NE(judgement.count, 0u);
     ExpectOutcome(run, judgement.outcome);

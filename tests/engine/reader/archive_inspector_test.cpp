@@ -22,8 +22,27 @@ class ArchiveInspectorTest : public RestoreFixture {
     callbacks.entry = [this](const engine::InspectedEntry& e) { entries_.push_back(e); };
     callbacks.problem = [this](const engine::ArchiveProblem& p) { problems_.push_back(p); };
     engine::ArchiveInspector inspector(drives_.fs());
+    inspector.SetThreads(threads_);
     return inspector.Inspect(archive, callbacks);
   }
+
+  // All that the walk told, in order, as text.
+  std::string Told(const engine::InspectionSummary& summary) const {
+    std::string told = std::to_string(summary.end_marker) + std::to_string(summary.entries) +
+                       " " + std::to_string(summary.problems) + "\n";
+    for (const engine::ArchiveProblem& p : problems_) told += p.entry + ": " + p.what + "\n";
+    for (const engine::InspectedEntry& e : entries_) {
+      told += e.name + " " + std::to_string(e.size) + "\n";
+    }
+    return told;
+  }
+  void Forget() {
+    volumes_.clear();
+    entries_.clear();
+    problems_.clear();
+  }
+
+  int threads_ = 1;
 
   engine::InspectedHeader header_;
   std::vector<std::string> volumes_;
@@ -94,6 +113,18 @@ TEST_P(InspectorDamageTest, IsReportedWithItsEntry) {
   EXPECT_EQ(summary.end_marker, !GetParam().walk_ends);
 }
 
+// Chunks inflated ahead on workers change nothing of what the walk tells.
+TEST_P(InspectorDamageTest, IsReportedAlikeWithThreadsInflatingAhead) {
+  Put("C:\\V\\a.bck", Cat({Header("", 0, 1), GetParam().records}));
+  const std::string classic = Told(Inspect());
+  ASSERT_FALSE(problems_.empty());
+  for (int threads : {2, 3}) {
+    Forget();
+    threads_ = threads;
+    EXPECT_EQ(Told(Inspect()), classic) << threads << " threads";
+  }
+}
+
 const Bytes kEntry = Entry("c:\\x.db", kDate1);
 
 INSTANTIATE_TEST_SUITE_P(
@@ -101,6 +132,15 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         DamageCase{"WrongCheckValue", Cat({kEntry, CurrentBlock({BadCheckValue()}), EndMarker()}),
                    "chunk 1: the zlib stream is damaged", false},
+        DamageCase{"DamageAmongManyChunks",
+                   Cat({kEntry,
+                        CurrentBlock({CompressedChunk(Prose(16384)), StoredChunk(Noise(16384, 2)),
+                                      CompressedChunk(Prose(16384)), BadCheckValue(),
+                                      CompressedChunk(Prose(16384)), CompressedChunk(Prose(16384)),
+                                      StoredChunk(Noise(16384, 5)), CompressedChunk(Prose(16384)),
+                                      CompressedChunk(Prose(900)), CompressedChunk(Prose(16385))}),
+                        EndMarker()}),
+                   "chunk 4: the zlib stream is damaged", false},
         DamageCase{"BytesAfterTheStream",
                    Cat({kEntry, CurrentBlock({Raw(Cat({Stream(TextBytes("abc")), Bytes{0}}))}),
                         EndMarker()}),
@@ -215,12 +255,19 @@ TEST_F(ArchiveInspectorTest, ArchiveCutAtEveryOffsetIsNeverIntact) {
   callbacks.problem = [this](const engine::ArchiveProblem& p) { problems_.push_back(p); };
   platform::MemoryStream whole(archive);
   ASSERT_TRUE(inspector.Inspect(whole, callbacks).intact());
+  engine::ArchiveInspector ahead(drives_.fs());
+  ahead.SetThreads(3);
   for (size_t size = 0; size < archive.size(); ++size) {
     SCOPED_TRACE(size);
     platform::MemoryStream cut(Prefix(archive, size));
     problems_.clear();
     EXPECT_FALSE(inspector.Inspect(cut, callbacks).intact());
     EXPECT_FALSE(problems_.empty());
+    const std::string classic = Told({});
+    platform::MemoryStream cut_again(Prefix(archive, size));
+    problems_.clear();
+    ahead.Inspect(cut_again, callbacks);
+    EXPECT_EQ(Told({}), classic);
   }
 }
 

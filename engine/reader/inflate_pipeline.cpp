@@ -1,0 +1,95 @@
+#include "engine/reader/inflate_pipeline.h"
+
+#include <cstdlib>
+
+#include "platform/errors.h"
+
+namespace engine {
+namespace {
+
+// Chunks per hand-over to a worker.
+constexpr size_t kBatchSize = 8;
+
+}  // namespace
+
+void ReadChunkRecord(platform::Stream& source, ChunkRecord& chunk, bool read_payload) {
+  chunk.length = 0;
+  chunk.length_read = false;
+  chunk.payload_read = 0;
+  chunk.failure = nullptr;
+  try {
+    chunk.length = ReadInt32(source);
+    chunk.length_read = true;
+    if (chunk.EndsReading()) return;
+    const int64_t size = std::llabs(static_cast<int64_t>(chunk.length));
+    if (read_payload) {
+      source.ReadBuffer(chunk.input.data(), size);
+    } else if (source.Seek(size, platform::SeekOrigin::kCurrent) < 0) {
+      throw platform::EReadError();
+    }
+    chunk.payload_read = size;
+  } catch (...) {
+    chunk.failure = std::current_exception();
+  }
+}
+
+ChunksAhead::ChunksAhead(int workers, int capacity)
+    : pipeline_(
+          workers,
+          [capacity]() -> OrderedPipeline<Batch>::Job {
+            auto inflater = std::make_shared<ChunkInflater>();
+            return [inflater, capacity](Batch& batch) {
+              for (size_t i = 0; i < batch.count; ++i) {
+                ChunkRecord& chunk = batch.records[i];
+                if (!chunk.NeedsInflating()) continue;
+                chunk.inflated = inflater->Inflate(chunk.input.data(), chunk.length,
+                                                   chunk.output.data(), capacity);
+              }
+            };
+          },
+          [capacity](Batch& batch) {
+            batch.records.resize(kBatchSize);
+            for (ChunkRecord& chunk : batch.records) chunk.Prepare(capacity);
+          }) {}
+
+void ChunksAhead::Begin(platform::Stream& source) {
+  source_ = &source;
+  reading_ = true;
+  index_ = 0;
+}
+
+ChunkRecord& ChunksAhead::Next() {
+  ReadAhead();
+  return pipeline_.Front().records[index_];
+}
+
+void ChunksAhead::Advance() {
+  if (++index_ < pipeline_.Front().count) return;
+  pipeline_.Pop();
+  index_ = 0;
+}
+
+bool ChunksAhead::Drop() {
+  const bool ahead = !pipeline_.Empty();
+  pipeline_.Discard();
+  reading_ = false;
+  index_ = 0;
+  return ahead;
+}
+
+void ChunksAhead::ReadAhead() {
+  while (reading_ && !pipeline_.Full()) {
+    Batch& batch = pipeline_.Back();
+    bool work = false;
+    batch.count = 0;
+    while (batch.count < kBatchSize && reading_) {
+      ChunkRecord& chunk = batch.records[batch.count++];
+      ReadChunkRecord(*source_, chunk, true);
+      reading_ = !chunk.EndsReading();
+      work = work || chunk.NeedsInflating();
+    }
+    pipeline_.Push(work);
+  }
+}
+
+}  // namespace engine
