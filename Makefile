@@ -52,8 +52,9 @@ TSAN_BUILD ?= build-tsan
 tsan: deps
 	cmake -S . -B $(TSAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DVASTOR_BUILD_APP=OFF \
 	  -DCMAKE_CXX_FLAGS=-fsanitize=thread -DCMAKE_EXE_LINKER_FLAGS=-fsanitize=thread
-	cmake --build $(TSAN_BUILD) -j$(JOBS) --target engine_parallel_tests
+	cmake --build $(TSAN_BUILD) -j$(JOBS) --target engine_parallel_tests engine_reader_tests
 	$(TSAN_BUILD)/bin/engine_parallel_tests
+	$(TSAN_BUILD)/bin/engine_reader_tests --gtest_filter='*Parallel*:*Inspector*'
 
 # Times bck against zip, tar with gzip, pigz and the chunked-zlib limit on a
 # generated corpus (BENCH_MB megabytes); the table goes to build/bench/results.md,
