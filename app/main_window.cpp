@@ -61,6 +61,9 @@ TForm1::TForm1(const platform::Services& services, const platform::Settings& set
   DirectoryEdit1->SetDriveMap(&settings_, services_.boxes);
   DirectoryEdit2->SetDriveMap(&settings_, services_.boxes);
   LoadBackupFile1();
+  // A run-time value, not a saved one: chunks are compressed and inflated on
+  // every core while this window's thread reads, writes and shows progress.
+  BackupFile1.SetThreads(0);
 
   connect(RadioGroup1, &TRadioGroup::itemClicked, this,
           [this] { RunHandler(&TForm1::RadioGroup1Click, RadioGroup1); });

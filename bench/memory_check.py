@@ -24,6 +24,7 @@ def main():
     parser.add_argument("--size-mb", type=int, default=1024)
     args = parser.parse_args()
     out = os.path.abspath(args.out)
+    bck = os.path.abspath(args.bck)
     shutil.rmtree(out, ignore_errors=True)
     os.makedirs(os.path.join(out, "big"))
     import random
@@ -35,8 +36,9 @@ def main():
     drive = ["--drive", f"C={out}", "-q"]
     rows = []
     for name, command in [
-        ("backup --level max", [args.bck, "backup", *drive, "big.bck", "big/*"]),
-        ("restore", [args.bck, "restore", *drive, "big.bck", "restored"]),
+        ("backup --level max", [bck, "backup", *drive, "--level", "max", "big.bck", "big/*"]),
+        ("restore", [bck, "restore", *drive, "big.bck", "restored"]),
+        ("test", [bck, "test", *drive, "big.bck"]),
     ]:
         os.makedirs(os.path.join(out, "restored"), exist_ok=True)
         seconds, peak = run_bench.run(command, out)

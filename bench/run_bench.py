@@ -195,6 +195,11 @@ class Bench:
         for name, value, wanted in goals:
             lines.append(f"| {name} | {value:.2f} | ≥ {wanted} | "
                          f"{'yes' if value >= wanted else 'no'} |")
+        # Every writer of the same zlib level-9 chunks is bound by the
+        # reference: what it reaches against zip -9 bounds the first goal.
+        lines += ["", f"Reference deflate -9 on all cores ÷ zip -9: "
+                      f"{s[ref_all] / s['zip -9 -r']:.2f} (the most that writing the same "
+                      f"level-9 chunks on {cores} cores can reach against zip -9 here)."]
         text = "\n".join(lines) + "\n"
         print(text)
         with open(os.path.join(self.args.out, "results.md"), "w") as f:

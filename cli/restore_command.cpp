@@ -36,23 +36,10 @@ const char* SkipReason(engine::TRestoreMode mode) {
 // The drives that stored names may reach without a target directory: every
 // mapped drive, but Z: (which stands for the host's root by default) only
 // when the user mapped it, on the command line or in the settings file.
-std::string AllowedDrives(const platform::Settings& settings,
-                          const std::vector<std::string>& drive_options) {
-  bool z_chosen = false;
-  for (const std::string& assignment : drive_options) {
-    if (!assignment.empty() && (assignment[0] == 'Z' || assignment[0] == 'z')) z_chosen = true;
-  }
-  // The settings file chose Z: when it maps it elsewhere than by default.
-  const platform::Settings defaults = platform::Settings::Defaults();
-  const auto z = settings.drives.find('Z');
-  const auto default_z = defaults.drives.find('Z');
-  if (z != settings.drives.end() &&
-      (default_z == defaults.drives.end() || z->second != default_z->second)) {
-    z_chosen = true;
-  }
+std::string AllowedDrives(const platform::Settings& settings) {
   std::string letters;
   for (const auto& [letter, folder] : settings.drives) {
-    if (letter != 'Z' || z_chosen) letters += letter;
+    if (letter != 'Z' || settings.chosen_drives.contains('Z')) letters += letter;
   }
   return letters;
 }
@@ -100,7 +87,7 @@ class RestoreCommand final : public Command {
     restore.SetRestoreMode(mode);
     restore.SetRestoreFullPath(full_path_);
     restore.SetThreads(threads_);
-    restore.SetRestoreDrives(AllowedDrives(env.settings(), options_.drives));
+    restore.SetRestoreDrives(AllowedDrives(env.settings()));
     ConsoleProgress& progress = env.progress();
     restore.SetOnProgress([&progress](platform::TObject*, const std::string& file,
                                       engine::TPercentage percent, bool&) {

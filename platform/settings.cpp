@@ -99,6 +99,7 @@ std::string Apply(Settings& settings, const std::string& section,
     if (!letter) return "\"" + name + "\" is not a drive letter";
     if (value.empty()) {
       settings.drives.erase(*letter);
+      settings.chosen_drives.erase(*letter);
       return "";
     }
     const std::optional<std::string> folder = ExpandHostFolder(value);
@@ -106,6 +107,7 @@ std::string Apply(Settings& settings, const std::string& section,
       return "drive " + name + ": needs an absolute folder, not \"" + value +
              "\"";
     settings.drives[*letter] = *folder;
+    settings.chosen_drives.insert(*letter);
     return "";
   }
   if (SameAscii(section, "Names")) {
@@ -245,6 +247,7 @@ void Settings::MapDrive(const std::string& assignment) {
     folder = std::string(cwd) + "/" + folder;
   }
   drives[*letter] = folder;
+  chosen_drives.insert(*letter);
 }
 
 }  // namespace platform

@@ -16,6 +16,7 @@
 
 #include <map>
 #include <optional>
+#include <set>
 #include <stdexcept>
 #include <string>
 
@@ -30,6 +31,9 @@ class SettingsError : public std::runtime_error {
 struct Settings {
   // Drive letter (upper case) to absolute host folder.
   std::map<char, std::string> drives;
+  // The letters that the settings file or --drive mapped, as opposed to
+  // those left at their defaults.
+  std::set<char> chosen_drives;
   int code_page = 1250;
   // Alias name to drive path (UTF-8 as written in the file).
   std::map<std::string, std::string> aliases;

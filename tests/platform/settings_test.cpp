@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <set>
 
 #include "platform/services.h"
 
@@ -106,6 +107,8 @@ TEST_F(SettingsTest, AGoodFileOverridesTheDefaults) {
   EXPECT_EQ(settings.drives.at('D'), dir_ + "/home/floppy");
   EXPECT_EQ(settings.drives.count('Z'), 0u);
   EXPECT_EQ(settings.drives.count('C'), 1u);
+  // C: stays at its default; Z: is unmapped.
+  EXPECT_EQ(settings.chosen_drives, (std::set<char>{'A', 'D'}));
   EXPECT_EQ(settings.code_page, 1252);
   EXPECT_EQ(settings.aliases.at("Data"), "D:\\Vastor\\Data");
   EXPECT_EQ(settings.aliases.at("Ciselniky"),
@@ -177,6 +180,9 @@ TEST_F(SettingsTest, DriveOptionReplacesOneDrive) {
   settings.MapDrive("E=floppy");
   EXPECT_EQ(settings.drives.at('E'),
             std::filesystem::current_path().string() + "/floppy");
+  // Z: mapped to its default folder is still the user's choice.
+  settings.MapDrive("Z=/");
+  EXPECT_EQ(settings.chosen_drives, (std::set<char>{'A', 'D', 'E', 'Z'}));
   for (const char* bad : {"A", "A=", "=/x", "AB=/x", "1=/x", ""}) {
     EXPECT_THROW(settings.MapDrive(bad), SettingsError) << bad;
   }

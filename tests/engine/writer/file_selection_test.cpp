@@ -40,14 +40,14 @@ struct SpecCase {
   std::vector<std::string> selected;
 };
 
-class SpecTest : public FileSelectionTest, public testing::WithParamInterface<SpecCase> {};
+class FileSpecTest : public FileSelectionTest, public testing::WithParamInterface<SpecCase> {};
 
-TEST_P(SpecTest, SelectsInSearchOrderDepthFirst) {
+TEST_P(FileSpecTest, SelectsInSearchOrderDepthFirst) {
   EXPECT_EQ(Select(GetParam().specs), GetParam().selected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, SpecTest,
+    Cases, FileSpecTest,
     testing::Values(
         SpecCase{"DuplicateInOtherCase", {"C:\\Data\\A.DB", "c:\\data\\a.db"}, {"c:\\data\\a.db"}},
         SpecCase{"SwitchInEitherCase",
