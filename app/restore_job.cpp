@@ -44,6 +44,19 @@ class TempFileRemover {
   std::string path_;
 };
 
+// Opens the temporary beside destination to be written. A failure names
+// the table: the user knows nothing of the temporary, which is gone by the
+// time the error is shown.
+std::unique_ptr<platform::FileStream> CreateBeside(platform::FileSystem& fs,
+                                                   const std::string& temp,
+                                                   const std::string& destination) {
+  try {
+    return fs.Open(temp, platform::OpenMode::kCreate);
+  } catch (const platform::EFCreateError&) {
+    throw platform::EFCreateError(destination);
+  }
+}
+
 }  // namespace
 
 void TForm1::btRestoreClick(QObject*) {
@@ -148,7 +161,7 @@ void TForm1::CopyOver(const std::string& source, const std::string& destination)
   if (temp.empty()) throw platform::EFCreateError(destination);
   TempFileRemover remover(fs(), temp);
   {
-    const std::unique_ptr<platform::FileStream> output = fs().Open(temp, platform::OpenMode::kCreate);
+    const std::unique_ptr<platform::FileStream> output = CreateBeside(fs(), temp, destination);
     char block[kCopyBlock];
     int64_t copied = 0;
     for (int64_t count; (count = input->Read(block, kCopyBlock)) > 0; copied += count) {
