@@ -1,0 +1,329 @@
+// The whole restore job, data and code lists, under every file-system
+// failure it can meet. An unharmed run counts the job's operations of each
+// kind; then each of them fails in turn, once and from then on, and last
+// every operation of every kind fails from any point on, as when the disk
+// goes away. Whatever fails, each live table file holds its old bytes or the
+// restored ones, nothing else is left beside the tables, the user is told of
+// the failure and never told of a success that did not happen, and no
+// exception leaves the job.
+#include <algorithm>
+#include <array>
+#include <filesystem>
+#include <iostream>
+#include <optional>
+#include <sstream>
+
+#include "platform/code_page.h"
+#include "platform/fat_time.h"
+#include "platform/testing/faulty_file_system.h"
+#include "tests/app/app_fixture.h"
+
+namespace app_test {
+namespace {
+
+using platform::testing::FaultyFileSystem;
+using platform::testing::FsCall;
+using platform::testing::FsOp;
+using platform::testing::kAllFsOps;
+using platform::testing::kFsOpCount;
+
+constexpr char kRestored[] = "Súbory zo zálohy boli obnovené.";
+constexpr char kCodeListsRestored[] = "Číselníky boli obnovené zo zálohy.";
+// The start of the message about files that clearing a staging directory
+// left behind.
+constexpr char kLeftoverStart[] = "Z adresára ";
+
+// A file of an alias directory: its bytes in the archive and before the
+// restore; nullopt where it is not there.
+struct TableFile {
+  std::string dir;
+  std::string name;
+  std::optional<std::string> archived;
+  std::optional<std::string> live;
+
+  std::string Path() const { return dir + "\\" + name; }
+};
+
+// Tables of both aliases: replaced ones of several copy blocks, of one and of
+// none; one the restore adds back; one it must leave alone.
+std::vector<TableFile> DataSet() {
+  return {
+      {kDataDir, "A.DB", Incompressible(20000, 1), "a, edited since the backup"},
+      {kDataDir, "A.PX", "index of a", "index of a, edited since the backup"},
+      {kDataDir, "B.DB", "", "b, filled since the backup"},
+      {kDataDir, "C.DB", Incompressible(9000, 2), std::nullopt},
+      {kDataDir, "D.DB", std::nullopt, "created since the backup"},
+      {kCodeListDir, "K.DB", Incompressible(10000, 3), "code list, edited since the backup"},
+      {kCodeListDir, "K.PX", "index of k", "index of k, edited since the backup"},
+  };
+}
+
+// What one run of the job did.
+struct JobRun {
+  std::vector<platform::ShownBox> boxes;
+  std::vector<FsCall> calls;
+  std::string escaped;  // an exception that left the button's click
+  bool closed = false;
+  bool visible = false;
+  bool progress_window_shown = false;
+  int open_streams = 0;
+
+  bool Shown(const char* text) const {
+    return std::any_of(boxes.begin(), boxes.end(),
+                       [text](const platform::ShownBox& box) { return box.text == text; });
+  }
+  bool FailureShown() const {
+    return std::any_of(boxes.begin(), boxes.end(), [](const platform::ShownBox& box) {
+      return box.icon == platform::BoxIcon::kError || box.text == kRestoreFailed ||
+             box.text.starts_with(kLeftoverStart);
+    });
+  }
+  bool Failed(FsOp op, const std::string& path = "") const {
+    return std::any_of(calls.begin(), calls.end(), [&](const FsCall& call) {
+      return call.failed && call.op == op && (path.empty() || call.path == path);
+    });
+  }
+  std::string Failures() const {
+    std::ostringstream out;
+    for (const FsCall& call : calls) {
+      if (!call.failed) continue;
+      out << platform::testing::FsOpName(call.op) << " " << call.path;
+      if (call.position >= 0) out << " at " << call.position;
+      out << "; ";
+    }
+    return out.str();
+  }
+};
+
+class RestoreJobFaultSweepTest : public AppTest {
+ protected:
+  const int32_t archived_time_ = platform::MakeFatTime(2001, 3, 15, 10, 30, 0);
+  const std::vector<TableFile> tables_ = DataSet();
+
+  RestoreJobFaultSweepTest() {
+    for (const TableFile& table : tables_) {
+      if (table.archived) drives_.WriteFile(table.Path(), *table.archived, archived_time_);
+    }
+    EXPECT_TRUE(fs().CreateDir("C:\\Zaloha").ok());
+    WriteArchive(kDataDir, "C:\\Zaloha\\Vastor.bck");
+    WriteArchive(kCodeListDir, "C:\\Zaloha\\VastorC.bck");
+    for (const char* archive : {"C:\\Zaloha\\Vastor.bck", "C:\\Zaloha\\VastorC.bck"}) {
+      archives_.emplace_back(archive, drives_.ReadFile(archive));
+    }
+    // An exception that reached the event loop would be shown with these.
+    saved_defaults_ = platform::DefaultServices();
+    platform::Services defaults = saved_defaults_;
+    defaults.boxes = &event_loop_boxes_;
+    platform::SetDefaultServices(defaults);
+    platform::Services faulty = services_;
+    faulty.fs = &faulty_;
+    services_ = faulty;
+    boxes().SetHandler([](const platform::ShownBox& box) {
+      return box.buttons == platform::BoxButtons::kYesNo ? platform::BoxResult::kYes
+                                                         : platform::BoxResult::kOk;
+    });
+  }
+  ~RestoreJobFaultSweepTest() override {
+    // The window uses the faulty file system, which goes first.
+    form_.reset();
+    platform::SetDefaultServices(saved_defaults_);
+  }
+
+  void WriteArchive(const std::string& dir, const std::string& archive) {
+    engine::TBackupFile writer(nullptr, &drives_.services());
+    writer.SetCompressionLevel(engine::clMax);
+    ASSERT_TRUE(writer.Backup({dir + "\\*.*"}, archive));
+  }
+
+  // The alias directories as they were before the restore, each staging
+  // directory holding a file from an earlier run.
+  void ResetLiveTables() {
+    for (const char* dir : {kDataDir, kCodeListDir}) {
+      std::filesystem::remove_all(drives_.HostPath(dir));
+      drives_.WriteFile(std::string(dir) + "\\Restore\\STALE.DB", "from an earlier restore");
+    }
+    for (const TableFile& table : tables_) {
+      if (table.live) drives_.WriteFile(table.Path(), *table.live);
+    }
+  }
+
+  // The job from C:\Zaloha, answering Yes to every question, with the nth
+  // operation of kinds failing (none when kinds is empty).
+  JobRun RunJob(const std::vector<FsOp>& kinds, int64_t nth, bool persist) {
+    ResetLiveTables();
+    MakeForm(services_);
+    form().RadioGroup2->setItemIndex(1);
+    form().DirectoryEdit2->setText("C:\\Zaloha");
+    faulty_.ClearCalls();
+    if (!kinds.empty()) faulty_.FailNth(kinds, nth, persist);
+    const size_t first_box = boxes().Shown().size();
+    JobRun run;
+    try {
+      form().btRestore->click();
+    } catch (const std::exception& error) {
+      run.escaped = error.what();
+    } catch (...) {
+      run.escaped = "an exception that is no std::exception";
+    }
+    faulty_.Disarm();
+    run.boxes.assign(boxes().Shown().begin() + static_cast<std::ptrdiff_t>(first_box),
+                     boxes().Shown().end());
+    run.calls = faulty_.Calls();
+    run.closed = Closed();
+    run.visible = form().isVisible();
+    for (const app::TdgWorking* window : form().findChildren<app::TdgWorking*>()) {
+      if (window->isVisible()) run.progress_window_shown = true;
+    }
+    run.open_streams = faulty_.OpenStreams();
+    return run;
+  }
+
+  // Checks what the user must be able to rely on after a run.
+  void CheckRun(const JobRun& run) {
+    EXPECT_EQ(run.escaped, "") << "an exception left the job";
+    EXPECT_TRUE(event_loop_boxes_.Shown().empty())
+        << "an exception reached the event loop: " << event_loop_boxes_.Shown()[0].text;
+    EXPECT_EQ(run.open_streams, 0) << "a file was left open";
+    EXPECT_FALSE(run.progress_window_shown);
+    // Either the program ends, or the main window is back for another try.
+    EXPECT_TRUE(run.closed || run.visible);
+
+    const bool data_restored = CheckAlias(run, kDataDir);
+    const bool codes_restored = CheckAlias(run, kCodeListDir);
+    if (run.Shown(kRestored)) {
+      EXPECT_TRUE(data_restored) << "success shown for the data";
+    }
+    if (run.Shown(kCodeListsRestored)) {
+      EXPECT_TRUE(codes_restored) << "success shown for the code lists";
+    }
+    if (!data_restored || !codes_restored) {
+      EXPECT_TRUE(run.FailureShown()) << "tables left as they were without a word";
+    }
+    if (!run.FailureShown()) {
+      EXPECT_TRUE(run.Shown(kRestored) && run.Shown(kCodeListsRestored))
+          << "the job ended with neither success nor failure";
+    }
+    // The user knows the tables, not the temporaries copied beside them.
+    for (const platform::ShownBox& box : run.boxes) {
+      EXPECT_EQ(box.text.find("\\~VB"), std::string::npos) << box.text;
+    }
+    for (const auto& [archive, bytes] : archives_) {
+      EXPECT_TRUE(Contents(archive) == bytes) << archive << " changed";
+    }
+  }
+
+  // Checks the files of one alias directory; true when every archived
+  // table holds its restored bytes.
+  bool CheckAlias(const JobRun& run, const std::string& dir) {
+    bool restored = true;
+    std::vector<std::string> expected_names = {"Restore"};
+    for (const TableFile& table : tables_) {
+      if (table.dir != dir) continue;
+      expected_names.push_back(table.name);
+      const std::optional<std::string> now = Contents(table.Path());
+      if (table.archived && now == table.archived) {
+        // A failed date leaves the bytes right; only then may the date differ.
+        if (!run.Failed(FsOp::kSetDate)) {
+          EXPECT_EQ(fs().FileAge(table.Path()), archived_time_) << table.Path();
+        }
+        continue;
+      }
+      if (table.archived) restored = false;
+      EXPECT_TRUE(now == table.live)
+          << table.Path() << " holds neither its old bytes nor the restored ones: "
+          << (now ? std::to_string(now->size()) + " bytes" : std::string("missing"));
+    }
+    const platform::CodePage& ansi = platform::CodePage::Current();
+    for (const platform::SearchRec& found : fs().FindFiles(dir + "\\*.*", platform::kFaAnyFile)) {
+      const bool expected =
+          std::any_of(expected_names.begin(), expected_names.end(),
+                      [&](const std::string& name) { return ansi.SameText(name, found.Name); });
+      // A temporary whose removal failed cannot be helped.
+      const bool undeletable = run.Failed(FsOp::kDelete, dir + "\\" + found.Name);
+      EXPECT_TRUE(expected || undeletable) << "left in " << dir << ": " << found.Name;
+    }
+    return restored;
+  }
+
+  std::optional<std::string> Contents(const std::string& path) {
+    if (!fs().FileExists(path)) return std::nullopt;
+    return drives_.ReadFile(path);
+  }
+
+  // Runs the job failing as given and checks it; false after a failed check.
+  bool SweepRun(const std::vector<FsOp>& kinds, int64_t nth, bool persist) {
+    const JobRun run = RunJob(kinds, nth, persist);
+    SCOPED_TRACE("failed: " + run.Failures());
+    EXPECT_NE(run.Failures(), "") << "nothing was failed";
+    CheckRun(run);
+    ++runs_;
+    return !HasFailure();
+  }
+
+  // The unharmed run: both archives restored and said so, nothing else.
+  void CountOperations() {
+    const JobRun run = RunJob({}, 0, false);
+    CheckRun(run);
+    std::vector<std::string> texts;
+    for (const platform::ShownBox& box : run.boxes) texts.push_back(box.text);
+    ASSERT_EQ(texts.size(), 4u);
+    EXPECT_EQ(texts[1], kRestored);
+    EXPECT_EQ(texts[3], kCodeListsRestored);
+    EXPECT_TRUE(run.closed);
+    for (FsOp op : kAllFsOps) counts_[static_cast<size_t>(op)] = faulty_.Count(op);
+    ASSERT_GT(counts_[static_cast<size_t>(FsOp::kRename)], 0) << "nothing was moved";
+    ASSERT_FALSE(HasFailure()) << "the unharmed run failed";
+  }
+
+  std::string Summary() const {
+    std::ostringstream out;
+    int64_t total = 0;
+    for (FsOp op : kAllFsOps) {
+      const int64_t count = counts_[static_cast<size_t>(op)];
+      if (count == 0) continue;
+      out << platform::testing::FsOpName(op) << " " << count << ", ";
+      total += count;
+    }
+    out << total << " operations; " << runs_ << " runs";
+    return out.str();
+  }
+
+  FaultyFileSystem faulty_{drives_.fs()};
+  platform::ScriptedMessageBoxes event_loop_boxes_;
+  platform::Services saved_defaults_;
+  // The archives and their bytes, which a restore must leave as they are.
+  std::vector<std::pair<std::string, std::string>> archives_;
+  std::array<int64_t, kFsOpCount> counts_{};
+  int runs_ = 0;
+};
+
+TEST_F(RestoreJobFaultSweepTest, EachOperationFailingOnceOrForGood) {
+  CountOperations();
+  for (FsOp op : kAllFsOps) {
+    for (int64_t n = 1; n <= counts_[static_cast<size_t>(op)]; ++n) {
+      for (const bool persist : {false, true}) {
+        SCOPED_TRACE(std::string(platform::testing::FsOpName(op)) + " #" + std::to_string(n) +
+                     (persist ? ", persisting" : ", once"));
+        if (!SweepRun({op}, n, persist)) return;
+      }
+    }
+  }
+  std::cout << "Restore job, each operation failing: " << Summary() << "\n";
+}
+
+// From the nth operation on, every operation of every kind fails: the
+// clean-up after the first failure meets failures of its own.
+TEST_F(RestoreJobFaultSweepTest, DiskThatFailsForGoodFromAnyOperation) {
+  CountOperations();
+  const std::vector<FsOp> all(std::begin(kAllFsOps), std::end(kAllFsOps));
+  int64_t total = 0;
+  for (int64_t count : counts_) total += count;
+  for (int64_t n = 1; n <= total; ++n) {
+    SCOPED_TRACE("every operation from #" + std::to_string(n));
+    if (!SweepRun(all, n, true)) return;
+  }
+  std::cout << "Restore job, the disk failing for good: " << Summary() << "\n";
+}
+
+}  // namespace
+}  // namespace app_test
