@@ -3,9 +3,9 @@
 #include <QApplication>
 #include <QTimer>
 
+#include "platform/testing/scripted_fault_file_system.h"
 #include "tests/app/app_fixture.h"
 #include "tests/app/diskettes.h"
-#include "tests/app/faulty_file_system.h"
 
 namespace app_test {
 namespace {
@@ -227,7 +227,7 @@ TEST_F(BackupJobTest, UnknownAliasIsShownAndEndsTheProgram) {
 
 TEST_F(BackupJobTest, FailedWipeIsShownAndEndsTheProgram) {
   platform::Services services = services_;
-  FaultyFileSystem faulty(fs());
+  platform::testing::ScriptedFaultFileSystem faulty(fs());
   faulty.FailDelete("STUCK.TXT");
   services.fs = &faulty;
   MakeForm(services);
@@ -243,7 +243,7 @@ TEST_F(BackupJobTest, FailedWipeIsShownAndEndsTheProgram) {
 
 TEST_F(BackupJobTest, FailedWipeOfTheNextDisketteStopsTheBackup) {
   platform::Services services = services_;
-  FaultyFileSystem faulty(fs());
+  platform::testing::ScriptedFaultFileSystem faulty(fs());
   faulty.FailDelete("STUCK.TXT");
   services.fs = &faulty;
   MakeForm(services);

@@ -2,9 +2,9 @@
 #include "app/diskette.h"
 #include "platform/code_page.h"
 #include "platform/errors.h"
+#include "platform/testing/scripted_fault_file_system.h"
 #include "tests/app/app_fixture.h"
 #include "tests/app/diskettes.h"
-#include "tests/app/faulty_file_system.h"
 
 namespace app_test {
 namespace {
@@ -98,7 +98,7 @@ TEST_F(DisketteTest, WipeErasesAnyOtherDirectoryAndKeepsTheCurrentOne) {
 }
 
 TEST_F(DisketteTest, FileThatCannotBeDeletedEndsTheWipeWithAnIoError) {
-  FaultyFileSystem faulty(fs());
+  platform::testing::ScriptedFaultFileSystem faulty(fs());
   faulty.FailDelete("STUCK.TXT");
   drives_.WriteFile("A:\\A.TXT", "a");
   drives_.WriteFile("A:\\DIR\\STUCK.TXT", "s");
@@ -116,7 +116,7 @@ TEST_F(DisketteTest, FileThatCannotBeDeletedEndsTheWipeWithAnIoError) {
 
 TEST_F(DisketteTest, ErrorOfTheWipeLeavesTheCheck) {
   platform::Services services = services_;
-  FaultyFileSystem faulty(fs());
+  platform::testing::ScriptedFaultFileSystem faulty(fs());
   faulty.FailDelete("STUCK.TXT");
   services.fs = &faulty;
   MakeForm(services);

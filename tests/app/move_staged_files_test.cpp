@@ -3,8 +3,8 @@
 // when the copy is complete.
 #include "platform/errors.h"
 #include "platform/fat_time.h"
+#include "platform/testing/scripted_fault_file_system.h"
 #include "tests/app/app_fixture.h"
-#include "tests/app/faulty_file_system.h"
 
 namespace app_test {
 namespace {
@@ -78,12 +78,12 @@ TEST_F(MoveStagedFilesTest, ReadOnlyLiveTableCannotBeCreated) {
 
 TEST_F(MoveStagedFilesTest, FullDiskLeavesTheLiveTableAsItWas) {
   platform::Services services = services_;
-  FaultyFileSystem faulty(fs());
+  platform::testing::ScriptedFaultFileSystem faulty(fs());
   services.fs = &faulty;
   MakeForm(services);
   drives_.WriteFile(data_ + "\\A.DB", "live");
   drives_.WriteFile(staging_ + "\\A.DB", Incompressible(30000, 2));
-  faulty.LimitWrites(10000);
+  faulty.LimitWritesTogether(10000);
   EXPECT_THROW(Move(), platform::EWriteError);
   EXPECT_EQ(drives_.ReadFile(data_ + "\\A.DB"), "live");
   EXPECT_TRUE(Temporaries().empty());
@@ -91,7 +91,7 @@ TEST_F(MoveStagedFilesTest, FullDiskLeavesTheLiveTableAsItWas) {
 
 TEST_F(MoveStagedFilesTest, ReadErrorLeavesTheLiveTableAsItWas) {
   platform::Services services = services_;
-  FaultyFileSystem faulty(fs());
+  platform::testing::ScriptedFaultFileSystem faulty(fs());
   services.fs = &faulty;
   MakeForm(services);
   drives_.WriteFile(data_ + "\\A.DB", "live");

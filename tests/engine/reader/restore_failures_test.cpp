@@ -5,7 +5,7 @@
 #include <stdexcept>
 
 #include "platform/errors.h"
-#include "tests/engine/reader/faulty_fs.h"
+#include "platform/testing/scripted_fault_file_system.h"
 #include "tests/engine/reader/restore_fixture.h"
 
 namespace {
@@ -36,7 +36,7 @@ class RestoreFailuresTest : public RestoreFixture {
     EXPECT_FALSE(bf.Busy());
   }
 
-  FaultyFs faulty_fs_{drives_.fs()};
+  platform::testing::ScriptedFaultFileSystem faulty_fs_{drives_.fs()};
   platform::Services services_;
   std::unique_ptr<engine::TBackupFile> faulty_;
 };
@@ -105,7 +105,7 @@ class RestoreBlockFailureTest : public RestoreFailuresTest,
 
 TEST_P(RestoreBlockFailureTest, IsError1AndTheTargetKeepsItsPartAndDate) {
   Put("C:\\a.bck", Cat({Header("", 1, 1), Entry("c:\\a.db", kDate1), GetParam().block}));
-  faulty_fs_.LimitWrites(GetParam().write_limit);
+  faulty_fs_.LimitWritesPerFile(GetParam().write_limit);
   engine::TBackupFile& bf = Faulty();
   EXPECT_FALSE(bf.Restore("C:\\a.bck", "C:\\R"));
   EXPECT_EQ(bf.ErrorCode(), 1);

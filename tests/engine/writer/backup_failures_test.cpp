@@ -34,7 +34,7 @@ class FailureTest : public BackupTest {
 TEST_F(FailureTest, FileThatCannotBeOpenedForArchivingEndsTheArchiveAfterItsName) {
   UseFaultyFileSystem();
   backup_->SetBackupStream(&stream_);
-  faulty_.FailOpenRead("C:\\Data\\b.db", 2);  // measured, then not opened again
+  faulty_.FailOpen("C:\\Data\\b.db", 2);  // measured, then not opened again
   EXPECT_FALSE(Run({"c:\\data\\*.db"}, ":STREAM"));
   EXPECT_THAT(errors_, ElementsAre(Pair(1, "Cannot read file")));
   const std::string bytes = Bytes(stream_);
@@ -55,7 +55,7 @@ TEST_F(FailureTest, NameTheCodePageCannotSpellIsAFileThatCannotBeRead) {
 
 TEST_F(FailureTest, FileThatCannotBeOpenedWhenMeasuredLeavesBackupAsException) {
   UseFaultyFileSystem();
-  faulty_.FailOpenRead("C:\\Data\\b.db", 1);
+  faulty_.FailOpen("C:\\Data\\b.db", 1);
   ASSERT_TRUE(drives_.fs().CreateDir("C:\\out").ok());
   EXPECT_THROW(Run({"c:\\data\\*.db"}, "C:\\out\\x.bck"), platform::EFOpenError);
   EXPECT_FALSE(backup_->Busy());
@@ -94,7 +94,7 @@ TEST_F(FailureTest, StreamModeWithoutStream) {
 TEST_F(FailureTest, DiskFullDuringAChunk) {
   UseFaultyFileSystem();
   backup_->SetMaxSize(1000000);
-  faulty_.LimitWrites(100);
+  faulty_.LimitWritesTogether(100);
   EXPECT_FALSE(Run({"c:\\data\\*.db"}, "A:\\x.bck"));
   EXPECT_THAT(errors_, ElementsAre(Pair(4, "Cannot write to archive")));
   EXPECT_LE(drives_.ReadFile("A:\\x.bck").size(), 100u);

@@ -13,7 +13,7 @@
 
 #include "archive_image.h"
 #include "engine/backup_file.h"
-#include "faulty_file_system.h"
+#include "platform/testing/scripted_fault_file_system.h"
 #include "tests/support/test_drives.h"
 
 namespace engine {
@@ -46,7 +46,7 @@ class BackupTest : public testing::Test {
   std::vector<ProgressEvent> ChunkEvents() const;
 
   test_support::TestDrives drives_;
-  testing_archive::FaultyFileSystem faulty_{drives_.fs()};
+  platform::testing::ScriptedFaultFileSystem faulty_{drives_.fs()};
   std::unique_ptr<TBackupFile> backup_;
   std::vector<ProgressEvent> events_;
   std::vector<std::pair<int32_t, std::string>> errors_;

@@ -116,11 +116,11 @@ TEST_P(ReplaceFailureTest, FailureOrStopKeepsThePreviousArchive) {
       break;
     case Breakage::kUnreadable:
       UseFaultyFileSystem();
-      faulty_.FailOpenRead("C:\\Data\\b.db", 2);
+      faulty_.FailOpen("C:\\Data\\b.db", 2);
       break;
     case Breakage::kDiskFull:
       UseFaultyFileSystem();
-      faulty_.LimitWrites(50);
+      faulty_.LimitWritesTogether(50);
       break;
     case Breakage::kReplaceRefused:
       UseFaultyFileSystem();
