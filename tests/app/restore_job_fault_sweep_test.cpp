@@ -298,7 +298,7 @@ class RestoreJobFaultSweepTest : public AppTest {
 };
 
 TEST_F(RestoreJobFaultSweepTest, EachOperationFailingOnceOrForGood) {
-  CountOperations();
+  ASSERT_NO_FATAL_FAILURE(CountOperations());
   for (FsOp op : kAllFsOps) {
     for (int64_t n = 1; n <= counts_[static_cast<size_t>(op)]; ++n) {
       for (const bool persist : {false, true}) {
@@ -314,7 +314,7 @@ TEST_F(RestoreJobFaultSweepTest, EachOperationFailingOnceOrForGood) {
 // From the nth operation on, every operation of every kind fails: the
 // clean-up after the first failure meets failures of its own.
 TEST_F(RestoreJobFaultSweepTest, DiskThatFailsForGoodFromAnyOperation) {
-  CountOperations();
+  ASSERT_NO_FATAL_FAILURE(CountOperations());
   const std::vector<FsOp> all(std::begin(kAllFsOps), std::end(kAllFsOps));
   int64_t total = 0;
   for (int64_t count : counts_) total += count;
