@@ -179,7 +179,9 @@ class Bench:
         ]
         for name, median, low, high, size, peak in self.rows:
             ratio = f"{size / self.corpus_bytes:.3f}" if size else ""
-            lines.append(f"| {name} | {median:.1f} | {low:.1f} | {high:.1f} | "
+            # A pipe in a command's name would end its table cell.
+            cell = name.replace("|", "\\|")
+            lines.append(f"| {cell} | {median:.1f} | {low:.1f} | {high:.1f} | "
                          f"{size if size else ''} | {ratio} | {peak / 1024:.1f} |")
         ref_all = f"reference deflate -9, {cores} thread(s)"
         inf_all = f"reference inflate, {cores} thread(s)"
