@@ -1,5 +1,6 @@
 #include "engine/reader/inflate_pipeline.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "platform/errors.h"
@@ -56,6 +57,7 @@ void ChunksAhead::Begin(platform::Stream& source) {
   source_ = &source;
   reading_ = true;
   index_ = 0;
+  batch_size_ = 1;
 }
 
 ChunkRecord& ChunksAhead::Next() {
@@ -82,7 +84,11 @@ void ChunksAhead::ReadAhead() {
     Batch& batch = pipeline_.Back();
     bool work = false;
     batch.count = 0;
-    while (batch.count < kBatchSize && reading_) {
+    // A block's first batches are small, so that its first chunks are ready
+    // soon; later ones are whole.
+    const size_t size = batch_size_;
+    batch_size_ = std::min(2 * batch_size_, kBatchSize);
+    while (batch.count < size && reading_) {
       ChunkRecord& chunk = batch.records[batch.count++];
       ReadChunkRecord(*source_, chunk, true);
       reading_ = !chunk.EndsReading();

@@ -78,6 +78,7 @@ class ChunksAhead {
   OrderedPipeline<Batch> pipeline_;
   bool reading_ = false;
   size_t index_ = 0;  // of the next record in the oldest batch
+  size_t batch_size_ = 1;  // of the next batch read ahead
 };
 
 }  // namespace engine
