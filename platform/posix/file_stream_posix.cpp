@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstring>
+#include <memory>
 #include <optional>
 
 #include "platform/fat_time.h"
@@ -16,11 +18,18 @@ namespace {
 // The most one system call is asked to move.
 constexpr int64_t kMaxTransfer = int64_t{1} << 30;
 
-// Reads and writes go straight to the descriptor: nothing is buffered, so
-// the count a call reports is what the file took.
+// Reads of a read-only stream smaller than this are served from one read of
+// kReadAhead bytes: an archive is read a 4-byte length and a few kilobytes
+// at a time, and each system call costs more than the bytes it moves.
+constexpr int64_t kSmallRead = 16 * 1024;
+constexpr int64_t kReadAhead = 64 * 1024;
+
+// Writes go straight to the descriptor, so the count a call reports is what
+// the file took. Only a stream that cannot write reads ahead.
 class PosixFileStream final : public FileStream {
  public:
-  PosixFileStream(int fd, std::string name) : fd_(fd), name_(std::move(name)) {}
+  PosixFileStream(int fd, std::string name, bool read_only)
+      : fd_(fd), name_(std::move(name)), read_only_(read_only) {}
 
   ~PosixFileStream() override {
     // A date set earlier stays, even when writes followed it.
@@ -33,12 +42,21 @@ class PosixFileStream final : public FileStream {
 
   int64_t Read(void* buffer, int64_t count) override {
     if (count <= 0) return 0;
-    for (;;) {
-      const ssize_t n =
-          read(fd_, buffer, static_cast<size_t>(std::min(count, kMaxTransfer)));
-      if (n >= 0) return n;
-      if (errno != EINTR) return 0;
+    if (ahead_begin_ == ahead_end_ && read_only_ && count < kSmallRead) {
+      if (ahead_ == nullptr) ahead_ = std::make_unique<char[]>(kReadAhead);
+      ahead_begin_ = 0;
+      ahead_end_ = ReadDirect(ahead_.get(), kReadAhead);
     }
+    if (ahead_begin_ == ahead_end_) {
+      // The descriptor moves past what was read ahead: a seek back can no
+      // longer be served from it.
+      ahead_begin_ = ahead_end_ = 0;
+      return ReadDirect(buffer, count);
+    }
+    const int64_t n = std::min(count, ahead_end_ - ahead_begin_);
+    std::memcpy(buffer, ahead_.get() + ahead_begin_, static_cast<size_t>(n));
+    ahead_begin_ += n;
+    return n;
   }
 
   int64_t Write(const void* buffer, int64_t count) override {
@@ -59,8 +77,20 @@ class PosixFileStream final : public FileStream {
     const int whence = origin == SeekOrigin::kBegin     ? SEEK_SET
                        : origin == SeekOrigin::kCurrent ? SEEK_CUR
                                                         : SEEK_END;
+    const int64_t unread = ahead_end_ - ahead_begin_;
+    if (whence == SEEK_CUR && offset >= -ahead_begin_ && offset <= unread) {
+      // The new position lies within what was read ahead.
+      const off_t end = lseek(fd_, 0, SEEK_CUR);
+      if (end < 0) return -1;
+      ahead_begin_ += offset;
+      return static_cast<int64_t>(end) - (ahead_end_ - ahead_begin_);
+    }
+    if (whence == SEEK_CUR) offset -= unread;
     const off_t position = lseek(fd_, static_cast<off_t>(offset), whence);
-    return position < 0 ? -1 : static_cast<int64_t>(position);
+    // A seek that failed leaves the reader where it stood.
+    if (position < 0) return -1;
+    ahead_begin_ = ahead_end_ = 0;
+    return static_cast<int64_t>(position);
   }
 
   int64_t Size() override {
@@ -87,15 +117,29 @@ class PosixFileStream final : public FileStream {
   const std::string& FileName() const override { return name_; }
 
  private:
+  int64_t ReadDirect(void* buffer, int64_t count) {
+    for (;;) {
+      const ssize_t n =
+          read(fd_, buffer, static_cast<size_t>(std::min(count, kMaxTransfer)));
+      if (n >= 0) return n;
+      if (errno != EINTR) return 0;
+    }
+  }
+
   const int fd_;
   const std::string name_;
+  const bool read_only_;
+  // Bytes read ahead: ahead_[ahead_begin_, ahead_end_) come next.
+  std::unique_ptr<char[]> ahead_;
+  int64_t ahead_begin_ = 0;
+  int64_t ahead_end_ = 0;
   std::optional<timespec> date_;
 };
 
 }  // namespace
 
-std::unique_ptr<FileStream> NewPosixFileStream(int fd, std::string name) {
-  return std::make_unique<PosixFileStream>(fd, std::move(name));
+std::unique_ptr<FileStream> NewPosixFileStream(int fd, std::string name, bool read_only) {
+  return std::make_unique<PosixFileStream>(fd, std::move(name), read_only);
 }
 
 }  // namespace platform::posix

@@ -9,8 +9,9 @@
 
 namespace platform::posix {
 
-// Takes ownership of fd; name is the drive path it was opened under.
-std::unique_ptr<FileStream> NewPosixFileStream(int fd, std::string name);
+// Takes ownership of fd; name is the drive path it was opened under. A
+// stream opened only to read gathers small reads into larger ones.
+std::unique_ptr<FileStream> NewPosixFileStream(int fd, std::string name, bool read_only);
 
 }  // namespace platform::posix
 

@@ -126,14 +126,14 @@ class PosixFileSystem final : public FileSystem {
           close(fd);
           throw EFOpenError(path);
         }
-        return NewPosixFileStream(fd, path);
+        return NewPosixFileStream(fd, path, true);
       }
       case OpenMode::kWrite: {
         if (!IsFile(e) || IsReadOnlyFile(e)) throw EFOpenError(path);
         const int fd = open(e.host.c_str(), O_WRONLY | O_CLOEXEC);
         if (fd < 0) throw EFOpenError(path);
         MarkChanged(e.host, fd);
-        return NewPosixFileStream(fd, path);
+        return NewPosixFileStream(fd, path, false);
       }
       case OpenMode::kCreate: {
         if (!e.status.ok() || (e.exists && !IsFile(e)) || IsReadOnlyFile(e)) {
@@ -143,7 +143,7 @@ class PosixFileSystem final : public FileSystem {
             open(e.host.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
         if (fd < 0) throw EFCreateError(path);
         if (e.exists) MarkChanged(e.host, fd);
-        return NewPosixFileStream(fd, path);
+        return NewPosixFileStream(fd, path, false);
       }
     }
     throw EFOpenError(path);

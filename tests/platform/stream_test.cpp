@@ -4,6 +4,11 @@
 #include <signal.h>
 #include <sys/resource.h>
 
+#include <algorithm>
+#include <random>
+#include <string>
+#include <vector>
+
 #include "platform/errors.h"
 #include "platform/fat_time.h"
 #include "platform/file_system.h"
@@ -83,6 +88,62 @@ TEST_F(FileStreamTest, ReadReturnsWhatThereIs) {
   EXPECT_THROW(stream->ReadBuffer(buffer, 4), EReadError);
   EXPECT_EQ(stream->Seek(-1, SeekOrigin::kBegin), -1);
   EXPECT_EQ(stream->Write("x", 1), 0);  // opened for reading only
+}
+
+// A stream opened to read gathers small reads into larger ones; what each
+// call gives must be what a plain reader gives: the same counts, bytes and
+// positions, whatever mix of reads and seeks comes.
+TEST_F(FileStreamTest, ReadingAheadIsInvisible) {
+  std::string bytes(200000, '\0');
+  for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 7 + i / 251);
+  drives_.WriteFile("C:\\long.bin", bytes);
+  auto file = fs().Open("C:\\long.bin", OpenMode::kRead);
+  MemoryStream model(std::vector<uint8_t>(bytes.begin(), bytes.end()));
+  std::mt19937 random(11);
+  for (int step = 0; step < 3000; ++step) {
+    SCOPED_TRACE(step);
+    const int what = static_cast<int>(random() % 10);
+    if (what < 6) {
+      // Mostly small reads, as of an archive's records, some large ones.
+      const int64_t count = what < 5 ? random() % 5000 : random() % 70000;
+      std::vector<char> got(static_cast<size_t>(count)), wanted(static_cast<size_t>(count));
+      int64_t n = 0;
+      int64_t m = 0;
+      // A Read may give fewer bytes than asked; compare what reading to the
+      // count gives, as ReadBuffer does.
+      for (int64_t k; n < count && (k = file->Read(got.data() + n, count - n)) > 0;) n += k;
+      for (int64_t k; m < count && (k = model.Read(wanted.data() + m, count - m)) > 0;) m += k;
+      ASSERT_EQ(n, m);
+      ASSERT_TRUE(std::equal(got.begin(), got.begin() + n, wanted.begin()));
+    } else {
+      const SeekOrigin origin = what == 6   ? SeekOrigin::kBegin
+                                : what == 7 ? SeekOrigin::kEnd
+                                            : SeekOrigin::kCurrent;
+      const int64_t offset = origin == SeekOrigin::kBegin ? random() % 210000
+                             : origin == SeekOrigin::kEnd
+                                 ? -static_cast<int64_t>(random() % 200000)
+                                 : static_cast<int64_t>(random() % 140000) - 70000;
+      const int64_t expected = model.Seek(offset, origin);
+      if (expected < 0) continue;  // before the start: the model refuses it differently
+      ASSERT_EQ(file->Seek(offset, origin), expected);
+      ASSERT_EQ(file->Position(), model.Position());
+    }
+  }
+}
+
+TEST_F(FileStreamTest, AFileThatGrowsIsReadOnAfterItsOldEnd) {
+  drives_.WriteFile("C:\\grows.bin", "abc");
+  auto reader = fs().Open("C:\\grows.bin", OpenMode::kRead);
+  char buffer[16];
+  EXPECT_EQ(reader->Read(buffer, 16), 3);
+  EXPECT_EQ(reader->Read(buffer, 16), 0);
+  {
+    auto writer = fs().Open("C:\\grows.bin", OpenMode::kWrite);
+    writer->Seek(0, SeekOrigin::kEnd);
+    writer->WriteBuffer("def", 3);
+  }
+  EXPECT_EQ(reader->Read(buffer, 16), 3);
+  EXPECT_EQ(std::string(buffer, 3), "def");
 }
 
 TEST_F(FileStreamTest, OpenModes) {
