@@ -145,9 +145,7 @@ class BackupFaultSweepTest : public testing::TestWithParam<Sweep> {
     const RunOutcome clean = scene.Run();
     ExpectOutcome(clean, Expected::Ignored());
     scene.CheckAftermath(clean, Expected::Ignored());
-    for (FsOp op : platform::testing::kAllFsOps) {
-      counts_[static_cast<size_t>(op)] = scene.fs().Count(op);
-    }
+    counts_ = CountOperations(scene.fs());
     ASSERT_FALSE(HasFailure()) << "the unharmed run failed";
   }
 
@@ -173,37 +171,23 @@ class BackupFaultSweepTest : public testing::TestWithParam<Sweep> {
 
   const Target target_ = std::get<0>(GetParam());
   const int threads_ = std::get<1>(GetParam());
-  std::array<int64_t, platform::testing::kFsOpCount> counts_{};
+  OpCounts counts_{};
   SweepTally tally_;
 };
 
 TEST_P(BackupFaultSweepTest, EachFailureEndsInItsOutcome) {
-  for (FsOp op : platform::testing::kAllFsOps) {
-    for (int64_t n = 1; n <= counts_[static_cast<size_t>(op)]; ++n) {
-      for (const bool persist : {false, true}) {
-        SCOPED_TRACE(std::string(platform::testing::FsOpName(op)) + " #" + std::to_string(n) +
-                     (persist ? ", persisting" : ", once"));
-        RunFailing({op}, n, persist);
-        if (HasFailure()) return;
-      }
-    }
-  }
-  std::cout << tally_.Summary(Title());
+  SweepEachOperation(counts_, [this](const std::vector<FsOp>& kinds, int64_t n, bool persist) {
+    RunFailing(kinds, n, persist);
+  });
+  if (!HasFailure()) std::cout << tally_.Summary(Title());
 }
 
 // From the nth operation on, every operation of every kind fails, as when
 // the disk is gone: the wind-down meets failures of its own.
 TEST_P(BackupFaultSweepTest, DiskThatFailsForGoodAtAnyPoint) {
-  const std::vector<FsOp> all(std::begin(platform::testing::kAllFsOps),
-                              std::end(platform::testing::kAllFsOps));
-  int64_t total = 0;
-  for (int64_t count : counts_) total += count;
-  for (int64_t n = 1; n <= total; ++n) {
-    SCOPED_TRACE("every operation from #" + std::to_string(n));
-    RunFailing(all, n, true);
-    if (HasFailure()) return;
-  }
-  std::cout << tally_.Summary(Title() + ", failing for good");
+  SweepDiskFailingForGood(counts_, [this](const std::vector<FsOp>& kinds, int64_t n,
+                                          bool persist) { RunFailing(kinds, n, persist); });
+  if (!HasFailure()) std::cout << tally_.Summary(Title() + ", failing for good");
 }
 
 std::string SweepName(const testing::TestParamInfo<Sweep>& info) {

@@ -123,4 +123,35 @@ std::string Describe(const FsCall& call) {
   return out.str();
 }
 
+OpCounts CountOperations(const platform::testing::FaultyFileSystem& fs) {
+  OpCounts counts{};
+  for (FsOp op : platform::testing::kAllFsOps) counts[static_cast<size_t>(op)] = fs.Count(op);
+  return counts;
+}
+
+void SweepEachOperation(const OpCounts& counts, const FailingRun& run_failing) {
+  for (FsOp op : platform::testing::kAllFsOps) {
+    for (int64_t n = 1; n <= counts[static_cast<size_t>(op)]; ++n) {
+      for (const bool persist : {false, true}) {
+        SCOPED_TRACE(std::string(platform::testing::FsOpName(op)) + " #" + std::to_string(n) +
+                     (persist ? ", persisting" : ", once"));
+        run_failing({op}, n, persist);
+        if (testing::Test::HasFailure()) return;
+      }
+    }
+  }
+}
+
+void SweepDiskFailingForGood(const OpCounts& counts, const FailingRun& run_failing) {
+  const std::vector<FsOp> all(std::begin(platform::testing::kAllFsOps),
+                              std::end(platform::testing::kAllFsOps));
+  int64_t total = 0;
+  for (int64_t count : counts) total += count;
+  for (int64_t n = 1; n <= total; ++n) {
+    SCOPED_TRACE("every operation from #" + std::to_string(n));
+    run_failing(all, n, true);
+    if (testing::Test::HasFailure()) return;
+  }
+}
+
 }  // namespace reliability

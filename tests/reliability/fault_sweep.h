@@ -97,6 +97,20 @@ class SweepTally {
   std::array<Row, platform::testing::kFsOpCount> rows_{};
 };
 
+// How many operations of each kind an unharmed run made.
+using OpCounts = std::array<int64_t, platform::testing::kFsOpCount>;
+OpCounts CountOperations(const platform::testing::FaultyFileSystem& fs);
+
+// Makes a run with the nth operation of kinds failing (with persist, every
+// later one of them too) and checks it.
+using FailingRun = std::function<void(const std::vector<FsOp>& kinds, int64_t n, bool persist)>;
+// Fails each counted operation in turn, once and persisting.
+void SweepEachOperation(const OpCounts& counts, const FailingRun& run_failing);
+// Fails every operation of every kind from the nth on, for each n: the disk
+// is gone, and the wind-down meets failures of its own.
+void SweepDiskFailingForGood(const OpCounts& counts, const FailingRun& run_failing);
+// Both stop at the first run that fails its checks.
+
 // Describes a failed call for a trace: kind, path, position.
 std::string Describe(const FsCall& call);
 
