@@ -96,7 +96,8 @@ class RestoreCommand final : public Command {
     });
     restore.SetOnRestoreNotice([&progress, mode](platform::TObject*, const std::string& stored,
                                                  const std::string& file,
-                                                 engine::TRestoreNotice notice) {
+                                                 engine::TRestoreNotice notice,
+                                                 const std::string&) {
       progress.EndLine();
       const std::string name = ConsoleEnvironment::ToUtf8(stored);
       const std::string where = ConsoleEnvironment::ToUtf8(file);
@@ -119,6 +120,9 @@ class RestoreCommand final : public Command {
           break;
         case engine::rnNoDirectory:
           PrintError("skipped " + name + ": cannot create the directory of " + where);
+          break;
+        case engine::rnWrittenTwice:
+        case engine::rnCountsDiffer:
           break;
       }
     });

@@ -47,12 +47,20 @@ void TBackupFile::ReportError(int32_t code) {
                         platform::BoxButtons::kOk);
 }
 
+bool TBackupFile::StopRequested() {
+  if (StopRequest_ == nullptr || !StopRequest_->load()) return false;
+  ContinueFlag_ = false;
+  return true;
+}
+
 void TBackupFile::Progress(const std::string& filename, TPercentage percent) {
+  StopRequested();
   if (OnProgress_) OnProgress_(this, filename, percent, ContinueFlag_);
 }
 
 void TBackupFile::ProcessMessages() {
   if (services_.loop != nullptr) services_.loop->ProcessMessages();
+  StopRequested();
 }
 
 }  // namespace engine

@@ -12,12 +12,14 @@
 #ifndef VASTOR_ENGINE_BACKUP_FILE_H_
 #define VASTOR_ENGINE_BACKUP_FILE_H_
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "engine/reader/restore_notice.h"
+#include "engine/writer/backup_notice.h"
 #include "platform/component.h"
 #include "platform/services.h"
 #include "platform/stream.h"
@@ -111,6 +113,30 @@ class TBackupFile : public TComponent {
   // Told why Restore passes over or refuses an entry.
   const TRestoreNoticeEvent& OnRestoreNotice() const { return OnRestoreNotice_; }
   void SetOnRestoreNotice(TRestoreNoticeEvent handler) { OnRestoreNotice_ = std::move(handler); }
+  // Told which files Backup leaves out, and why, while it selects them.
+  const TBackupNoticeEvent& OnBackupNotice() const { return OnBackupNotice_; }
+  void SetOnBackupNotice(TBackupNoticeEvent handler) { OnBackupNotice_ = std::move(handler); }
+  // Files (and linked directories) the last Backup left out, as told
+  // through OnBackupNotice; a specification that selected nothing is not
+  // counted.
+  int32_t FilesLeftOut() const { return FilesLeftOut_; }
+  // What the last failure concerns (the drive path of the archive volume or
+  // of the file) and the host's words for its cause; empty when not known.
+  // Set together with ErrorCode.
+  const std::string& ErrorFile() const { return ErrorFile_; }
+  const std::string& ErrorReason() const { return ErrorReason_; }
+  // Of the last Restore: the file entries read (the file-ID list not
+  // counted), and the bytes their data decoded to, or -1 when the data of
+  // some entry was passed over undecoded.
+  int64_t EntriesFound() const { return EntriesFound_; }
+  int64_t BytesFound() const { return BytesFound_; }
+  // A flag that another thread or a signal handler sets to stop the running
+  // operation as a handler that clears Continue would: it is tested while
+  // selecting and measuring, before every event and after every chunk.
+  // Borrowed; null (the default) for none.
+  void SetStopRequest(const std::atomic<bool>* flag) { StopRequest_ = flag; }
+  // True when a stop was requested; clears ContinueFlag then.
+  bool StopRequested();
   // Threads that compress (Backup) or inflate (Restore) chunks ahead of the
   // calling thread, which still reads, writes and raises every event in
   // order: 1 does all on the calling thread, 0 takes one per core.
@@ -179,6 +205,13 @@ class TBackupFile : public TComponent {
   // Not part of the saved fields: safety and reporting of Restore.
   std::string RestoreDrives_ = kDefaultRestoreDrives;
   TRestoreNoticeEvent OnRestoreNotice_;
+  TBackupNoticeEvent OnBackupNotice_;
+  int32_t FilesLeftOut_ = 0;
+  std::string ErrorFile_;
+  std::string ErrorReason_;
+  int64_t EntriesFound_ = 0;
+  int64_t BytesFound_ = 0;
+  const std::atomic<bool>* StopRequest_ = nullptr;
   int Threads_ = 1;
   // Workers that a running Restore lends to the block decoder.
   ChunksAhead* chunks_ahead_ = nullptr;

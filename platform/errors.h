@@ -7,13 +7,23 @@
 
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 namespace platform {
 
-// The base exception class of the framework.
+// The base exception class of the framework. Besides its message, an
+// exception may carry the host's own words for the cause ("No space left on
+// device"), for callers that tell their user more than the message.
 class Exception : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
+  Exception(const std::string& message, std::string reason)
+      : std::runtime_error(message), reason_(std::move(reason)) {}
+  // The host's description of the cause; empty when none is known.
+  const std::string& Reason() const { return reason_; }
+
+ private:
+  std::string reason_;
 };
 
 // "I/O error %d" with the system's error code (Windows numbering).
@@ -33,22 +43,22 @@ class EStreamError : public Exception {
 // "Stream read error": a read that a caller required whole came up short.
 class EReadError : public EStreamError {
  public:
-  EReadError();
+  explicit EReadError(std::string reason = "");
 };
 // "Stream write error": a write that the stream did not take whole.
 class EWriteError : public EStreamError {
  public:
-  EWriteError();
+  explicit EWriteError(std::string reason = "");
 };
 // "Cannot open file %s".
 class EFOpenError : public EStreamError {
  public:
-  explicit EFOpenError(const std::string& name);
+  explicit EFOpenError(const std::string& name, std::string reason = "");
 };
 // "Cannot create file %s".
 class EFCreateError : public EStreamError {
  public:
-  explicit EFCreateError(const std::string& name);
+  explicit EFCreateError(const std::string& name, std::string reason = "");
 };
 // "List index out of bounds (%d)".
 class EListError : public Exception {

@@ -40,6 +40,10 @@ enum FileAttribute : int {
   kFaDirectory = 16,
   kFaArchive = 32,
   kFaAnyFile = 63,
+  // Reported by a directory search for a symbolic link (Windows' reparse
+  // point); the other bits then describe what the link points to. Never
+  // keeps an entry out of a search, and never set.
+  kFaSymLink = 0x400,
 };
 
 // One entry of a directory search.
@@ -48,6 +52,10 @@ struct SearchRec {
   int Attr = 0;        // kFa* bits
   int32_t Time = -1;   // last-write time, FAT date-time in local time
   int64_t Size = 0;    // bytes; 0 for a directory
+  // The name as the host spells it (UTF-8): the one way to tell the user of
+  // a name that the code page cannot spell ('?' stands in Name for each
+  // character it lacks).
+  std::string HostName;
 };
 
 enum class OpenMode {
@@ -87,7 +95,7 @@ class FileSystem {
                                            int attribute_mask) = 0;
 
   // Opens a file stream; raises EFOpenError (kRead, kWrite) or EFCreateError
-  // (kCreate) with the path when it cannot. kCreate and kWrite fail on a
+  // (kCreate) with the path, and the host's reason, when it cannot. kCreate and kWrite fail on a
   // read-only file.
   virtual std::unique_ptr<FileStream> Open(const std::string& path,
                                            OpenMode mode) = 0;

@@ -31,11 +31,15 @@ class Stream {
   virtual int64_t Size();
   // True for a stream on a named file (FileStream and kinds derived from it).
   virtual bool IsFileStream() const { return false; }
+  // The host's words for why the last Read or Write moved fewer bytes than
+  // asked ("No space left on device"); empty at the end of the stream or
+  // when the host gave no reason.
+  virtual std::string FailureReason() const { return {}; }
 
   int64_t Position() { return Seek(0, SeekOrigin::kCurrent); }
-  // Reads exactly count bytes or raises EReadError.
+  // Reads exactly count bytes or raises EReadError (with FailureReason).
   void ReadBuffer(void* buffer, int64_t count);
-  // Writes exactly count bytes or raises EWriteError.
+  // Writes exactly count bytes or raises EWriteError (with FailureReason).
   void WriteBuffer(const void* buffer, int64_t count);
 };
 

@@ -17,12 +17,21 @@ enum TRestoreNotice : uint8_t {
   rnNameRefused,       // the stored name would lead outside the target directory
   rnDriveRefused,      // the stored name leads to a drive that is not allowed
   rnNoDirectory,       // the target's directory could not be created
+  // The target was already written by an earlier entry of this run, which
+  // the restored file now replaces; Detail: that entry's stored name.
+  rnWrittenTwice,
+  // Raised once after the end marker when the archive does not hold what
+  // its header announces: EntriesFound differs from FileCount, or
+  // BytesFound (when known) from TotalSize. StoredName and Filename empty.
+  rnCountsDiffer,
 };
 
-// StoredName: the entry's name in the archive; Filename: the target name.
+// StoredName: the entry's name in the archive; Filename: the target name;
+// Detail: what the notice says more (empty for most).
 using TRestoreNoticeEvent =
     std::function<void(platform::TObject* Sender, const std::string& StoredName,
-                       const std::string& Filename, TRestoreNotice Notice)>;
+                       const std::string& Filename, TRestoreNotice Notice,
+                       const std::string& Detail)>;
 
 // Every drive letter except Z:, which on the host names the root of the
 // file system and so is not a place that stored names may reach by default.

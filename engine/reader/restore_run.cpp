@@ -104,7 +104,9 @@ void RestoreRun::Fail(int32_t code) {
 }
 
 void RestoreRun::Notify(const std::string& stored_name, TRestoreNotice notice) {
-  if (bf_.OnRestoreNotice_) bf_.OnRestoreNotice_(&bf_, stored_name, bf_.CurrentFile_, notice);
+  if (bf_.OnRestoreNotice_) {
+    bf_.OnRestoreNotice_(&bf_, stored_name, bf_.CurrentFile_, notice, std::string());
+  }
 }
 
 void RestoreRun::OpenArchive() {

@@ -1,6 +1,7 @@
 #include "platform/posix/directory_search.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -40,10 +41,15 @@ std::vector<SearchRec> SearchDirectory(const std::string& host_dir,
     rec.Name = cp.FromUtf8Lossy(name);
     if (!MatchesMask(rec.Name, mask)) continue;
     struct stat st;
-    if (fstatat(dirfd(handle.get()), name.c_str(), &st, 0) != 0) continue;
+    if (fstatat(dirfd(handle.get()), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+    const bool link = S_ISLNK(st.st_mode);
+    // A link is described by what it points to; one that leads nowhere is
+    // not reported.
+    if (link && fstatat(dirfd(handle.get()), name.c_str(), &st, 0) != 0) continue;
     if (!S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) continue;
     const std::string host = prefix + "/" + name;
-    rec.Attr = DosAttributes(st, store.Load(host, st));
+    rec.Attr = DosAttributes(st, store.Load(host, st)) | (link ? kFaSymLink : 0);
+    rec.HostName = name;
     if ((rec.Attr & kAdmissionBits & ~attribute_mask) != 0) continue;
     rec.Time = UnixToFatTime(st.st_mtim.tv_sec);
     rec.Size = S_ISDIR(st.st_mode) ? 0 : static_cast<int64_t>(st.st_size);

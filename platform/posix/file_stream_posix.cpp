@@ -41,6 +41,7 @@ class PosixFileStream final : public FileStream {
   }
 
   int64_t Read(void* buffer, int64_t count) override {
+    failure_ = 0;
     if (count <= 0) return 0;
     if (ahead_begin_ == ahead_end_ && read_only_ && count < kSmallRead) {
       if (ahead_ == nullptr) ahead_ = std::make_unique<char[]>(kReadAhead);
@@ -62,11 +63,14 @@ class PosixFileStream final : public FileStream {
   int64_t Write(const void* buffer, int64_t count) override {
     const auto* bytes = static_cast<const char*>(buffer);
     int64_t done = 0;
+    failure_ = 0;
     while (done < count) {
       const ssize_t n =
           write(fd_, bytes + done,
                 static_cast<size_t>(std::min(count - done, kMaxTransfer)));
       if (n < 0 && errno == EINTR) continue;
+      if (n < 0) failure_ = errno;
+      if (n == 0) failure_ = ENOSPC;
       if (n <= 0) break;
       done += n;
     }
@@ -116,13 +120,20 @@ class PosixFileStream final : public FileStream {
 
   const std::string& FileName() const override { return name_; }
 
+  std::string FailureReason() const override {
+    return failure_ != 0 ? std::strerror(failure_) : std::string();
+  }
+
  private:
   int64_t ReadDirect(void* buffer, int64_t count) {
     for (;;) {
       const ssize_t n =
           read(fd_, buffer, static_cast<size_t>(std::min(count, kMaxTransfer)));
       if (n >= 0) return n;
-      if (errno != EINTR) return 0;
+      if (errno != EINTR) {
+        failure_ = errno;
+        return 0;
+      }
     }
   }
 
@@ -134,6 +145,7 @@ class PosixFileStream final : public FileStream {
   int64_t ahead_begin_ = 0;
   int64_t ahead_end_ = 0;
   std::optional<timespec> date_;
+  int failure_ = 0;  // errno of the last read or write that failed
 };
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 
@@ -115,33 +116,33 @@ class PosixFileSystem final : public FileSystem {
     const HostEntry e = Locate(path);
     switch (mode) {
       case OpenMode::kRead: {
-        if (!IsFile(e)) throw EFOpenError(path);
+        if (!IsFile(e)) throw EFOpenError(path, Why(e));
         // Non-blocking, so that something that became a pipe meanwhile
         // cannot hang the open.
         const int fd = open(e.host.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
         struct stat st;
-        if (fd < 0) throw EFOpenError(path);
+        if (fd < 0) throw EFOpenError(path, std::strerror(errno));
         if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) ||
             fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
           close(fd);
-          throw EFOpenError(path);
+          throw EFOpenError(path, "not a regular file");
         }
         return NewPosixFileStream(fd, path, true);
       }
       case OpenMode::kWrite: {
-        if (!IsFile(e) || IsReadOnlyFile(e)) throw EFOpenError(path);
+        if (!IsFile(e) || IsReadOnlyFile(e)) throw EFOpenError(path, Why(e));
         const int fd = open(e.host.c_str(), O_WRONLY | O_CLOEXEC);
-        if (fd < 0) throw EFOpenError(path);
+        if (fd < 0) throw EFOpenError(path, std::strerror(errno));
         MarkChanged(e.host, fd);
         return NewPosixFileStream(fd, path, false);
       }
       case OpenMode::kCreate: {
         if (!e.status.ok() || (e.exists && !IsFile(e)) || IsReadOnlyFile(e)) {
-          throw EFCreateError(path);
+          throw EFCreateError(path, Why(e));
         }
         const int fd =
             open(e.host.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-        if (fd < 0) throw EFCreateError(path);
+        if (fd < 0) throw EFCreateError(path, std::strerror(errno));
         if (e.exists) MarkChanged(e.host, fd);
         return NewPosixFileStream(fd, path, false);
       }
@@ -306,6 +307,20 @@ class PosixFileSystem final : public FileSystem {
       return e;
     }
     return map_.Resolve(target, path);
+  }
+
+  // Why an entry cannot be opened as the file asked for, in the host's words.
+  static std::string Why(const HostEntry& e) {
+    if (!e.status.ok()) {
+      const std::string& message = e.status.message();
+      const size_t colon = message.rfind(": ");
+      return colon == std::string::npos ? message : message.substr(colon + 2);
+    }
+    if (!e.exists) return std::strerror(ENOENT);
+    if (S_ISDIR(e.st.st_mode)) return std::strerror(EISDIR);
+    if (!S_ISREG(e.st.st_mode)) return "not a regular file";
+    if (IsReadOnlyFile(e)) return "the file is read-only";
+    return {};
   }
 
   static Status Existing(const HostEntry& e, const std::string& path) {

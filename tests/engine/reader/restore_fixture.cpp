@@ -13,7 +13,8 @@ void RestoreFixture::Record(engine::TBackupFile& bf) {
     errors_.emplace_back(code, message);
   });
   bf.SetOnRestoreNotice([this](platform::TObject*, const std::string& stored,
-                                const std::string& file, engine::TRestoreNotice notice) {
+                                const std::string& file, engine::TRestoreNotice notice,
+                                const std::string&) {
     notices_.push_back({stored, file, notice});
   });
 }

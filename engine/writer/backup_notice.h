@@ -1,0 +1,36 @@
+// Why Backup leaves a file out, or what else its caller should know about
+// the selection: told through OnBackupNotice while the files are selected,
+// before the archive is written.
+#ifndef VASTOR_ENGINE_WRITER_BACKUP_NOTICE_H_
+#define VASTOR_ENGINE_WRITER_BACKUP_NOTICE_H_
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "platform/component.h"
+
+namespace engine {
+
+enum TBackupNotice : uint8_t {
+  // Filename: a specification that selected no file (not a file left out).
+  bnNothingSelected,
+  // A file or directory whose name the code page cannot spell: Filename is
+  // its directory's drive path followed by the name with '?' for each
+  // missing character, Detail the name as the host spells it (UTF-8).
+  // Left out (a directory with all it holds).
+  bnUnspellableName,
+  // A file whose stored name would be that of a different file selected
+  // before (the names differ only in case); Detail: the file kept. Left out.
+  bnNameClash,
+  // A link to a directory met while recursing: not entered. Left out.
+  bnLinkedDirectory,
+};
+
+using TBackupNoticeEvent =
+    std::function<void(platform::TObject* Sender, const std::string& Filename,
+                       TBackupNotice Notice, const std::string& Detail)>;
+
+}  // namespace engine
+
+#endif  // VASTOR_ENGINE_WRITER_BACKUP_NOTICE_H_
