@@ -32,6 +32,11 @@ std::vector<std::string> AliasParams(const platform::Settings& settings,
   throw platform::Exception("Unknown database alias: " + alias);
 }
 
+bool IsLink(platform::FileSystem& fs, const std::string& path) {
+  const std::vector<platform::SearchRec> found = fs.FindFiles(path, platform::kFaAnyFile);
+  return !found.empty() && (found[0].Attr & platform::kFaSymLink) != 0;
+}
+
 }  // namespace
 
 std::string TForm1::GetAliasPath(const std::string& AliasName) {
@@ -59,7 +64,10 @@ std::vector<std::string> TForm1::CollectTableFiles(const std::string& AliasName)
 std::string TForm1::PrepareStagingDir(const std::string& AliasName) {
   const std::string staging = GetAliasPath(AliasName) + "\\Restore";
   const int attributes = fs().GetAttributes(staging);
-  if (attributes != -1 && (attributes & platform::kFaDirectory) != 0) {
+  if (IsLink(fs(), staging)) {
+    // It leads out of the alias directory: nothing there is deleted. The
+    // restore job refuses to start while it holds files.
+  } else if (attributes != -1 && (attributes & platform::kFaDirectory) != 0) {
     for (const platform::SearchRec& entry : fs().FindFiles(staging + "\\*.*", platform::kFaAnyFile)) {
       if (entry.Name.starts_with('.') ||
           (entry.Attr & (platform::kFaDirectory | platform::kFaVolumeId)) != 0) {

@@ -27,12 +27,18 @@ class CurrentDirKeeper {
 };
 
 // Deletes every file of the tree below path (ending in "\"); directories,
-// hidden and system ones included, are entered and left in place. A file
-// that cannot be deleted is passed over.
+// hidden and system ones included, are entered and left in place. A link is
+// deleted itself, never entered nor its target's attributes changed: what
+// it points to lies outside the erased tree. A file that cannot be deleted
+// is passed over.
 void DeleteFiles(platform::FileSystem& fs, const std::string& path) {
   for (const platform::SearchRec& entry : fs.FindFiles(path + "*.*", platform::kFaAnyFile)) {
     if (entry.Name.starts_with('.') || (entry.Attr & platform::kFaVolumeId) != 0) continue;
     const std::string full = path + entry.Name;
+    if ((entry.Attr & platform::kFaSymLink) != 0) {
+      (void)fs.DeleteFile(full);
+      continue;
+    }
     if ((entry.Attr & platform::kFaDirectory) != 0) {
       DeleteFiles(fs, full + "\\");
       continue;
@@ -67,8 +73,11 @@ void DeleteTree(platform::FileSystem& fs, const std::string& Dir) {
   (void)fs.SetCurrentDir(Dir);
   for (const platform::SearchRec& entry : entries) {
     if (entry.Name.starts_with('.')) continue;
-    DeleteTree(fs, Dir + entry.Name + "\\");
-    const platform::Status removed = fs.RemoveDir(entry.Name);
+    // A link that DeleteFiles could not remove: never entered.
+    const bool link = (entry.Attr & platform::kFaSymLink) != 0;
+    if (!link) DeleteTree(fs, Dir + entry.Name + "\\");
+    const platform::Status removed =
+        link ? fs.DeleteFile(entry.Name) : fs.RemoveDir(entry.Name);
     if (!removed.ok()) throw platform::EInOutError(removed.code());
   }
 }

@@ -64,6 +64,10 @@ TForm1::TForm1(const platform::Services& services, const platform::Settings& set
   // A run-time value, not a saved one: chunks are compressed and inflated on
   // every core while this window's thread reads, writes and shows progress.
   BackupFile1.SetThreads(0);
+  // Run-time handlers as well: the jobs tell the user what a run left out
+  // and what the archive lacked.
+  BackupFile1.SetOnBackupNotice(platform::Bind(this, &TForm1::BackupFile1BackupNotice));
+  BackupFile1.SetOnRestoreNotice(platform::Bind(this, &TForm1::BackupFile1RestoreNotice));
 
   connect(RadioGroup1, &TRadioGroup::itemClicked, this,
           [this] { RunHandler(&TForm1::RadioGroup1Click, RadioGroup1); });
@@ -144,6 +148,37 @@ void TForm1::BackupFile1NeedDisk(platform::TObject*, uint16_t DiskID, bool& Cont
 void TForm1::BackupFile1RestoreFile(platform::TObject*, std::string& Filename, int32_t,
                                     bool&) {
   dgWorking->Label1->setText(FromLastBackslash(Filename));
+}
+
+void TForm1::BackupFile1BackupNotice(platform::TObject*, const std::string& Filename,
+                                     engine::TBackupNotice Notice, const std::string& Detail) {
+  const platform::CodePage& ansi = platform::CodePage::Current();
+  switch (Notice) {
+    case engine::bnNothingSelected:
+      return;
+    case engine::bnUnspellableName: {
+      // Filename stands '?' for what the code page lacks; the host's
+      // spelling is the one the user knows.
+      const size_t slash = Filename.rfind('\\');
+      const std::string dir = slash == std::string::npos ? "" : Filename.substr(0, slash + 1);
+      left_out_.push_back(ansi.ToUtf8(dir) + Detail +
+                          " (meno obsahuje znaky, ktoré záloha nevie zapísať)");
+      return;
+    }
+    case engine::bnNameClash:
+      left_out_.push_back(ansi.ToUtf8(Filename) + " (líši sa od " + ansi.ToUtf8(Detail) +
+                          " len veľkosťou písmen)");
+      return;
+    case engine::bnLinkedDirectory:
+      left_out_.push_back(ansi.ToUtf8(Filename) + " (odkaz na adresár)");
+      return;
+  }
+  left_out_.push_back(ansi.ToUtf8(Filename));
+}
+
+void TForm1::BackupFile1RestoreNotice(platform::TObject*, const std::string&, const std::string&,
+                                      engine::TRestoreNotice Notice, const std::string&) {
+  if (Notice == engine::rnCountsDiffer) counts_differ_ = true;
 }
 
 void TForm1::ShowProgressWindow(const char* label2) {

@@ -13,6 +13,7 @@
 #include <QWidget>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/wipe_guard.h"
@@ -52,6 +53,13 @@ class TForm1 : public QWidget, public Ui::TForm1 {
   void BackupFile1NeedDisk(platform::TObject* Sender, uint16_t DiskID, bool& Continue);
   void BackupFile1RestoreFile(platform::TObject* Sender, std::string& Filename, int32_t FA,
                               bool& DoRestore);
+  // Collects the files a backup leaves out, for the job's closing box.
+  void BackupFile1BackupNotice(platform::TObject* Sender, const std::string& Filename,
+                               engine::TBackupNotice Notice, const std::string& Detail);
+  // Notes that a restored archive does not hold what its header announces.
+  void BackupFile1RestoreNotice(platform::TObject* Sender, const std::string& StoredName,
+                                const std::string& Filename, engine::TRestoreNotice Notice,
+                                const std::string& Detail);
 
   // The directory of a database alias, from the settings' [Aliases] as the
   // database engine's parameter line "PATH=..." would give it. Raises
@@ -66,8 +74,11 @@ class TForm1 : public QWidget, public Ui::TForm1 {
   // erase one that is not; never offers to erase a volume of this run.
   bool EnsureEmptyDiskette();
   // Moves the files of the staging directory over those of the alias
-  // directory; a file that cannot be renamed into place is copied beside its
-  // table first and put in its place only when complete.
+  // directory as one set: every table is checked, the restored copies and
+  // copies of the tables they replace are made beside the tables, then each
+  // is put in place in one step. On a failure what was replaced is put back
+  // and the error raised; a staged file whose table does not exist yet is
+  // renamed into place.
   void MoveStagedFiles(const std::string& StagingDir, const std::string& AliasDir);
 
  signals:
@@ -99,15 +110,26 @@ class TForm1 : public QWidget, public Ui::TForm1 {
   // Restore job: true, after saying so, when the staging directory still
   // holds files that could not be cleared.
   bool StagingHoldsLeftovers(const std::string& staging);
-  // Restore job: unpacks archive into staging; true when every file arrived.
-  bool RestoreInto(const std::string& archive, const std::string& staging);
-  // One file of MoveStagedFiles that could not be renamed into place.
-  void CopyOver(const std::string& source, const std::string& destination);
+  // Restore job: unpacks archive into staging; true when every file arrived
+  // and, where the archive does not hold what it announces, the user has
+  // chosen to go on all the same.
+  bool RestoreInto(const std::string& archive, const std::string& staging, bool from_diskette);
+  // Restore job: MoveStagedFiles; false, after saying why, when it failed.
+  bool MoveIntoPlace(const std::string& staging, const std::string& alias_dir);
 
   platform::Services services_;
   platform::Settings settings_;
   WipeGuard wipe_guard_;
   WrittenVolumes written_volumes_;
+  // What the last backup left out, a line (UTF-8) for each file.
+  std::vector<std::string> left_out_;
+  // The last restore's archive does not hold what its header announces.
+  bool counts_differ_ = false;
+  // Of the last MoveStagedFiles that failed: the table it failed on, and
+  // each table it could not put back with the file that holds its old bytes
+  // (empty for a table that was not there before).
+  std::string move_failed_table_;
+  std::vector<std::pair<std::string, std::string>> not_put_back_;
   // The archive the backup job is writing and its current volume number.
   std::string backup_archive_;
   int backup_volume_ = 1;

@@ -38,7 +38,7 @@ platform::BoxResult QtMessageBoxes::Show(const std::string& text, const std::str
       break;
     case platform::BoxButtons::kYesNo:
       box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
-      first = QMessageBox::Yes;
+      first = icon == platform::BoxIcon::kWarning ? QMessageBox::No : QMessageBox::Yes;
       escape = QMessageBox::No;
       break;
   }

@@ -2,7 +2,6 @@
 // "Data" and then, when the user agrees, that of "Ciselniky" are unpacked
 // into their staging directories and moved over the live tables; then the
 // program ends.
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -11,15 +10,12 @@
 #include "app/working_dialog.h"
 #include "platform/code_page.h"
 #include "platform/errors.h"
-#include "platform/paths.h"
 
 namespace app {
 namespace {
 
 constexpr int kEveryFile = platform::kFaReadOnly | platform::kFaHidden |
                            platform::kFaSysFile | platform::kFaArchive;  // mask 39
-constexpr int kCopyBlock = 8192;
-constexpr char kTempPrefix[] = "~VB";
 constexpr char kRestoreFailed[] =
     "Obnovovanie súborov zo zálohy neprebehlo korektne - vyskytli sa nejaké problémy.";
 
@@ -28,39 +24,15 @@ std::string ArchiveName(bool from_diskette, const QString& directory, const char
   return platform::CodePage::Current().FromUtf8Lossy(directory.toStdString()) + "\\" + file;
 }
 
-// Removes a temporary file unless it has been put in place.
-class TempFileRemover {
- public:
-  TempFileRemover(platform::FileSystem& fs, std::string path) : fs_(fs), path_(std::move(path)) {}
-  ~TempFileRemover() {
-    if (!path_.empty()) (void)fs_.DeleteFile(path_);
-  }
-  TempFileRemover(const TempFileRemover&) = delete;
-  TempFileRemover& operator=(const TempFileRemover&) = delete;
-  void Release() { path_.clear(); }
-
- private:
-  platform::FileSystem& fs_;
-  std::string path_;
-};
-
-// Opens the temporary beside destination to be written. A failure names
-// the table: the user knows nothing of the temporary, which is gone by the
-// time the error is shown.
-std::unique_ptr<platform::FileStream> CreateBeside(platform::FileSystem& fs,
-                                                   const std::string& temp,
-                                                   const std::string& destination) {
-  try {
-    return fs.Open(temp, platform::OpenMode::kCreate);
-  } catch (const platform::EFCreateError&) {
-    throw platform::EFCreateError(destination);
-  }
-}
-
 }  // namespace
 
 void TForm1::btRestoreClick(QObject*) {
   const bool from_diskette = RadioGroup2->itemIndex() == 0;
+  // Checked before the staging directory is touched.
+  if (!from_diskette && DirectoryEdit2->text().trimmed().isEmpty()) {
+    boxes().ShowMessage("Zadajte adresár, v ktorom je záloha uložená.");
+    return;
+  }
   std::string archive = ArchiveName(from_diskette, DirectoryEdit2->text(), "Vastor.bck");
   std::string staging = PrepareStagingDir("Data");
   const std::vector<platform::SearchRec> found = fs().FindFiles(archive, platform::kFaAnyFile);
@@ -83,13 +55,17 @@ void TForm1::btRestoreClick(QObject*) {
   hide();
   Restoring = true;
   ShowProgressWindow("Prebieha obnova Vašich údajov...");
-  if (!RestoreInto(archive, staging)) {
+  if (!RestoreInto(archive, staging, from_diskette)) {
     boxes().ShowMessage(kRestoreFailed);
     FreeProgressWindow();
     close();
     return;
   }
-  MoveStagedFiles(staging, GetAliasPath("Data"));
+  if (!MoveIntoPlace(staging, GetAliasPath("Data"))) {
+    FreeProgressWindow();
+    close();
+    return;
+  }
   dgWorking->Animate1->Stop();
   boxes().ShowMessage("Súbory zo zálohy boli obnovené.");
   FreeProgressWindow();
@@ -101,12 +77,11 @@ void TForm1::btRestoreClick(QObject*) {
     staging = PrepareStagingDir("Ciselniky");
     if (!StagingHoldsLeftovers(staging)) {
       ShowProgressWindow("Prebieha obnova číselníkov...");
-      if (RestoreInto(archive, staging)) {
-        MoveStagedFiles(staging, GetAliasPath("Ciselniky"));
+      if (!RestoreInto(archive, staging, from_diskette)) {
+        boxes().ShowMessage(kRestoreFailed);
+      } else if (MoveIntoPlace(staging, GetAliasPath("Ciselniky"))) {
         dgWorking->Animate1->Stop();
         boxes().ShowMessage("Číselníky boli obnovené zo zálohy.");
-      } else {
-        boxes().ShowMessage(kRestoreFailed);
       }
       FreeProgressWindow();
     }
@@ -127,52 +102,62 @@ bool TForm1::StagingHoldsLeftovers(const std::string& staging) {
 }
 
 // A staging directory that could not be created received nothing, although
-// the component passes over such files without an error.
-bool TForm1::RestoreInto(const std::string& archive, const std::string& staging) {
-  return BackupFile1.Restore(archive, staging) && fs().DirectoryExists(staging);
+// the component passes over such files without an error. An archive that
+// does not hold what its header announces (diskettes of two backups, a
+// damaged file) goes over the tables only when the user insists.
+bool TForm1::RestoreInto(const std::string& archive, const std::string& staging,
+                         bool from_diskette) {
+  counts_differ_ = false;
+  if (!BackupFile1.Restore(archive, staging) || !fs().DirectoryExists(staging)) return false;
+  if (!counts_differ_) return true;
+  const auto files = [](int64_t count, int64_t bytes) {
+    // Numbers after a colon need no plural forms.
+    return "(súborov: " + std::to_string(count) + ", bajtov: " +
+           (bytes < 0 ? std::string("neznámy počet") : std::to_string(bytes)) + ")";
+  };
+  const std::string announced = files(BackupFile1.FileCount(), BackupFile1.TotalSize());
+  const std::string found = files(BackupFile1.EntriesFound(), BackupFile1.BytesFound());
+  const std::string question =
+      from_diskette
+          ? "Diskety neobsahujú to, čo ohlasuje prvá disketa: podľa nej má záloha obsahovať " +
+                announced + ", na disketách sa však našlo " + found +
+                ". Diskety môžu pochádzať z rôznych záloh. Naozaj chcete nimi prepísať "
+                "momentálne dáta v programe Vastor?"
+          : "Zálohovací súbor neobsahuje to, čo ohlasuje jeho začiatok: podľa neho má záloha "
+                "obsahovať " +
+                announced + ", v súbore sa však našlo " + found +
+                ". Súbor môže byť poškodený. Naozaj chcete ním prepísať momentálne dáta v "
+                "programe Vastor?";
+  return boxes().Show(question, "Záloha nesúhlasí", platform::BoxIcon::kWarning,
+                      platform::BoxButtons::kYesNo) == platform::BoxResult::kYes;
 }
 
-void TForm1::MoveStagedFiles(const std::string& StagingDir, const std::string& AliasDir) {
-  for (const platform::SearchRec& entry : fs().FindFiles(StagingDir + "\\*.*", kEveryFile)) {
-    const std::string source = StagingDir + "\\" + entry.Name;
-    const std::string destination = AliasDir + "\\" + entry.Name;
-    if (fs().RenameFile(source, destination).ok()) continue;
-    const int attributes = fs().GetAttributes(source);
-    if (attributes == -1) continue;
-    if ((attributes & platform::kFaReadOnly) != 0) {
-      (void)fs().SetAttributes(source, attributes & ~platform::kFaReadOnly);
+// Moves the staged files into place, or tells the user why it could not and
+// in which state the tables are.
+bool TForm1::MoveIntoPlace(const std::string& staging, const std::string& alias_dir) {
+  try {
+    MoveStagedFiles(staging, alias_dir);
+    return true;
+  } catch (const platform::Exception& error) {
+    const platform::CodePage& ansi = platform::CodePage::Current();
+    std::string text =
+        "Obnovené súbory sa nepodarilo preniesť na miesto tabuliek programu Vastor.\n"
+        "Tabuľka " + ansi.ToUtf8(move_failed_table_) + ": " + ansi.ToUtf8(error.what());
+    if (!error.Reason().empty()) text += " (" + error.Reason() + ")";
+    if (not_put_back_.empty()) {
+      text += "\nŽiadna tabuľka nebola zmenená.";
+    } else {
+      text += "\nTieto tabuľky sa nepodarilo vrátiť do pôvodného stavu:";
+      for (const auto& [table, old] : not_put_back_) {
+        text += "\n" + ansi.ToUtf8(table) +
+                (old.empty() ? " (pred obnovou neexistovala)"
+                             : " (pôvodný obsah je v súbore " + ansi.ToUtf8(old) + ")");
+      }
     }
-    CopyOver(source, destination);
-    // A staged file left behind is emptied out with the next restore.
-    (void)fs().DeleteFile(source);
+    boxes().Show(text, boxes().ApplicationTitle(), platform::BoxIcon::kError,
+                 platform::BoxButtons::kOk);
+    return false;
   }
-}
-
-// Copies source into a new file beside destination and puts it in
-// destination's place only when complete, so that a failure leaves the live
-// table as it was.
-void TForm1::CopyOver(const std::string& source, const std::string& destination) {
-  const std::unique_ptr<platform::FileStream> input = fs().Open(source, platform::OpenMode::kRead);
-  const int existing = fs().GetAttributes(destination);
-  if (existing != -1 && (existing & platform::kFaReadOnly) != 0) {
-    throw platform::EFCreateError(destination);
-  }
-  const std::string temp = fs().CreateTempFile(platform::ExtractFilePath(destination), kTempPrefix);
-  if (temp.empty()) throw platform::EFCreateError(destination);
-  TempFileRemover remover(fs(), temp);
-  {
-    const std::unique_ptr<platform::FileStream> output = CreateBeside(fs(), temp, destination);
-    char block[kCopyBlock];
-    int64_t copied = 0;
-    for (int64_t count; (count = input->Read(block, kCopyBlock)) > 0; copied += count) {
-      output->WriteBuffer(block, count);
-    }
-    // Read gives 0 at the end and on an error alike.
-    if (copied != input->Size()) throw platform::EReadError();
-    (void)output->SetDate(input->GetDate());
-  }
-  if (!fs().ReplaceFile(temp, destination).ok()) throw platform::EFCreateError(destination);
-  remover.Release();
 }
 
 }  // namespace app

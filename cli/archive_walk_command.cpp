@@ -1,5 +1,12 @@
 #include "cli/archive_walk_command.h"
 
+#include "cli/console_errors.h"
+#include "cli/inspection_report.h"
+#include "cli/stop_signals.h"
+#include "engine/format.h"
+
+#include <cstdio>
+
 namespace cli {
 
 CLI::App* ArchiveWalkCommand::RegisterWalk(CLI::App& app, const std::string& name,
@@ -15,11 +22,30 @@ CLI::App* ArchiveWalkCommand::RegisterWalk(CLI::App& app, const std::string& nam
 }
 
 engine::InspectionSummary ArchiveWalkCommand::Walk(const engine::InspectionCallbacks& callbacks) {
-  ConsoleEnvironment env(options_, false);
-  const std::string archive = env.ToDrivePath(archive_, "ARCHIVE");
-  engine::ArchiveInspector inspector(env.fs());
+  env_ = std::make_unique<ConsoleEnvironment>(options_, false);
+  const std::string archive = env_->ToDrivePath(archive_, "ARCHIVE");
+  engine::ArchiveInspector inspector(env_->fs());
   inspector.SetThreads(threads_);
-  return inspector.Inspect(archive, callbacks);
+  inspector.SetStopRequest(StopFlag());
+  const engine::InspectionSummary summary = inspector.Inspect(archive, callbacks);
+  std::fflush(stdout);
+  if (!summary.opened) {
+    PrintError("ARCHIVE \"" + archive_ + "\" cannot be opened" +
+               (summary.open_reason.empty() ? "" : ": " + summary.open_reason));
+  }
+  if (summary.stopped) PrintError("stopped by " + StopSignalName());
+  return summary;
+}
+
+std::string ArchiveWalkCommand::Line(const engine::ArchiveProblem& problem) const {
+  const std::string volume =
+      problem.volume_name == engine::kStreamName ? problem.volume_name : HostPath(problem.volume_name);
+  return ProblemLine(problem, volume);
+}
+
+int ArchiveWalkCommand::ExitStatus(const engine::InspectionSummary& summary, bool whole) {
+  if (summary.stopped) return StopSignal() != 0 ? StopExitStatus() : kExitFailed;
+  return whole ? kExitOk : kExitFailed;
 }
 
 }  // namespace cli

@@ -4,6 +4,7 @@
 #ifndef VASTOR_CLI_ARCHIVE_WALK_COMMAND_H_
 #define VASTOR_CLI_ARCHIVE_WALK_COMMAND_H_
 
+#include <memory>
 #include <string>
 
 #include <CLI/CLI.hpp>
@@ -19,13 +20,23 @@ class ArchiveWalkCommand : public Command {
   // Adds the subcommand with its ARCHIVE argument and the console options.
   CLI::App* RegisterWalk(CLI::App& app, const std::string& name, const std::string& description,
                          const std::string& footer);
-  // Walks the archive named on the command line across all its volumes.
+  // Walks the archive named on the command line across all its volumes, to
+  // its end or a stop by a signal. Says so when the archive cannot be
+  // opened or the walk was stopped.
   engine::InspectionSummary Walk(const engine::InspectionCallbacks& callbacks);
+  // The exit status of a walk: that of the stop for a stopped one, else 0
+  // when whole is set (the command got all it asks for) and 1 otherwise.
+  static int ExitStatus(const engine::InspectionSummary& summary, bool whole);
+  // A volume's name as the user knows it (host path), while Walk runs.
+  std::string HostPath(const std::string& drive_path) const { return env_->ToHostPath(drive_path); }
+  // ProblemLine with the volume by its host path.
+  std::string Line(const engine::ArchiveProblem& problem) const;
 
  private:
   std::string archive_;
   ConsoleOptions options_;
   int threads_ = 0;
+  std::unique_ptr<ConsoleEnvironment> env_;
 };
 
 }  // namespace cli

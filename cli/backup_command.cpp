@@ -1,5 +1,9 @@
-// bck backup: writes an archive of the files that the specifications select.
+// bck backup: writes an archive of the files that the specifications select,
+// and names every file it leaves out.
+#include <algorithm>
+#include <cctype>
 #include <cstdint>
+#include <cstdio>
 #include <limits>
 #include <map>
 #include <string>
@@ -8,7 +12,10 @@
 #include "cli/command.h"
 #include "cli/console_environment.h"
 #include "cli/console_errors.h"
+#include "cli/failure_cause.h"
+#include "cli/stop_signals.h"
 #include "engine/backup_file.h"
+#include "platform/paths.h"
 
 namespace cli {
 namespace {
@@ -34,18 +41,56 @@ bool CutSwitch(std::string& spec) {
   return true;
 }
 
+// The number of a further volume (2 to 999) that a name's extension gives;
+// 0 for any other extension.
+int VolumeNumber(const std::string& drive_path) {
+  const std::string name = platform::ExtractFileName(drive_path);
+  const size_t dot = name.rfind('.');
+  if (dot == std::string::npos || name.size() - dot != 4) return 0;
+  int number = 0;
+  for (size_t i = dot + 1; i < name.size(); ++i) {
+    if (!std::isdigit(static_cast<unsigned char>(name[i]))) return 0;
+    number = number * 10 + (name[i] - '0');
+  }
+  return number >= 2 ? number : 0;
+}
+
+std::string VolumeName(const std::string& archive, int number) {
+  if (number == 1) return archive;
+  char extension[8];
+  std::snprintf(extension, sizeof extension, ".%03d", number);
+  return platform::ChangeFileExt(archive, extension);
+}
+
+bool HasWildcard(const std::string& spec) {
+  const std::string name = platform::ExtractFileName(spec);
+  return name.find_first_of("*?") != std::string::npos;
+}
+
+std::string Join(const std::vector<std::string>& names) {
+  std::string text;
+  for (const std::string& name : names) text += (text.empty() ? "" : ", ") + name;
+  return text;
+}
+
 class BackupCommand final : public Command {
  public:
   CLI::App* Register(CLI::App& app) override {
     CLI::App* cmd = app.add_subcommand(
         "backup", "Write an archive of the files that the specifications select");
     cmd->footer(
-        "ARCHIVE and each SPEC are drive paths (C:\\Data\\*.db) or host paths; a host "
-        "path (relative ones from the working directory) stands for the drive path of "
-        "the drive that holds it. The last part of a SPEC may be a mask with * and ?; "
-        "a SPEC ending in \" /s\" also takes the subdirectories whose names match the "
-        "mask. Exit status: 0 when the archive is complete, 1 when the backup failed or "
-        "was stopped, 2 for a usage error.");
+        std::string(
+            "ARCHIVE and each SPEC are drive paths (C:\\Data\\*.db) or host paths; a host "
+            "path (relative ones from the working directory) stands for the drive path of "
+            "the drive that holds it. A SPEC that names a directory takes its whole tree. "
+            "The last part of a SPEC may be a mask with * and ?; a SPEC ending in \" /s\" "
+            "also takes the subdirectories whose names match the mask. A link to a file is "
+            "followed; a link to a directory is not entered. Every file left out (a name "
+            "the code page cannot spell, a name that differs from another only in letter "
+            "case, a linked directory) and every SPEC that selects nothing is named, and "
+            "the run then exits 1 with the archive of the rest kept. With --max-size the "
+            "archive's name cannot end in .002 to .999. ") +
+        kExitStatusHelp);
     cmd->add_option("ARCHIVE", archive_, "The archive (first volume) to write")->required();
     cmd->add_option("SPEC", specs_, "File specifications: path, mask, optional \" /s\"")
         ->required();
@@ -79,8 +124,16 @@ class BackupCommand final : public Command {
     ConsoleEnvironment env(options_, yes_);
     const std::string title = env.ToCodePage(title_, "--title");
     const std::string archive = env.ToDrivePath(archive_, "ARCHIVE");
+    if (max_size_ != 0 && VolumeNumber(archive) != 0) {
+      throw UsageError("ARCHIVE \"" + archive_ +
+                       "\": with --max-size its name cannot end in .002 to .999, which the "
+                       "further volumes take");
+    }
     std::vector<std::string> specs;
-    for (const std::string& arg : specs_) specs.push_back(DriveSpec(env, arg));
+    for (const std::string& arg : specs_) {
+      specs.push_back(DriveSpec(env, arg));
+      shown_specs_[Lower(specs.back())] = arg;
+    }
 
     engine::TBackupFile backup(nullptr, &env.services());
     backup.SetBackupTitle(title);
@@ -90,40 +143,143 @@ class BackupCommand final : public Command {
     if (clear_archive_) backup.SetSetArchiveFlag(true);
     backup.SetSaveFileID(file_ids_);
     backup.SetThreads(threads_);
+    backup.SetStopRequest(StopFlag());
     ConsoleProgress& progress = env.progress();
     backup.SetOnProgress([&progress](platform::TObject*, const std::string& file,
                                      engine::TPercentage percent, bool&) {
       progress.Show(percent, ConsoleEnvironment::ToUtf8(file));
       if (percent == 100 && file.empty()) progress.EndLine();
     });
-    backup.SetOnError([&progress, &backup](platform::TObject*, int32_t code,
-                                           const std::string& message) {
-      progress.EndLine();
-      std::string text = ConsoleEnvironment::ToUtf8(message);
-      // The file is the one thing the message leaves out.
-      if (code == 1) text += ": " + ConsoleEnvironment::ToUtf8(backup.CurrentFile());
-      PrintError(text);
+    backup.SetOnNeedDisk([this, &env](platform::TObject*, uint16_t disk, bool& go_on) {
+      const std::string question =
+          "Please insert disk " + std::to_string(disk) + " and click OK to continue.";
+      go_on = env.services().boxes->Show(question, "Information", platform::BoxIcon::kInformation,
+                                         platform::BoxButtons::kOkCancel) ==
+              platform::BoxResult::kOk;
+      if (go_on) last_volume_ = disk;
     });
+    backup.SetOnBackupNotice([this, &env, &progress](platform::TObject*,
+                                                     const std::string& filename,
+                                                     engine::TBackupNotice notice,
+                                                     const std::string& detail) {
+      progress.EndLine();
+      TellNotice(env, filename, notice, detail);
+    });
+    backup.SetOnError([&progress, &backup, &env](platform::TObject*, int32_t code,
+                                                 const std::string& message) {
+      progress.EndLine();
+      PrintError(ConsoleEnvironment::ToUtf8(message));
+      // The message leaves out which file and why: a line of its own.
+      const std::string cause =
+          FailureCause(env, backup, code == 1 ? backup.CurrentFile() : std::string());
+      if (!cause.empty()) PrintError(cause);
+    });
+    bool complete = false;
     try {
-      if (backup.Backup(specs, archive)) return kExitOk;
-      // A stop reports nothing of its own; say why the exit status is 1.
-      if (backup.ErrorCode() == 0) PrintError("stopped; the archive is not complete");
-      return kExitFailed;
+      complete = backup.Backup(specs, archive);
     } catch (const std::exception& e) {
       progress.EndLine();
       PrintError(ConsoleEnvironment::ToUtf8(e.what()));
-      return kExitFailed;
     }
+    progress.EndLine();
+    if (left_out_ > 0) {
+      PrintError(std::to_string(left_out_) + (left_out_ == 1 ? " file" : " files") +
+                 " left out" + (complete ? "; the archive holds the rest" : ""));
+    }
+    if (!complete) {
+      if (StopSignal() != 0) {
+        PrintError("stopped by " + StopSignalName() + "; the archive is not complete");
+      } else if (backup.ErrorCode() == 0) {
+        // A stop reports nothing of its own; say why the exit status is 1.
+        PrintError("stopped; the archive is not complete");
+      }
+      if (max_size_ != 0) TellIncompleteSet(env, archive);
+      return StopSignal() != 0 ? StopExitStatus() : kExitFailed;
+    }
+    if (max_size_ != 0) TellOtherVolumes(env, archive);
+    return left_out_ > 0 || nothing_selected_ ? kExitFailed : kExitOk;
   }
 
  private:
-  std::string DriveSpec(const ConsoleEnvironment& env, const std::string& arg) const {
-    // A drive path keeps its switch for the engine; a host path loses it on
-    // the way to a drive path and gets it back after.
+  static std::string Lower(std::string text) {
+    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+  }
+
+  std::string DriveSpec(ConsoleEnvironment& env, const std::string& arg) const {
+    // The switch is cut on the way to a drive path and put back after.
     std::string path = arg;
-    const bool host_switch = !ConsoleEnvironment::IsDrivePath(arg) && CutSwitch(path);
-    const std::string spec = env.ToDrivePath(path, "SPEC");
-    return recursive_ || host_switch ? spec + " /s" : spec;
+    const bool has_switch = CutSwitch(path);
+    std::string spec = env.ToDrivePath(path, "SPEC");
+    // A directory stands for its whole tree, as other archivers read it.
+    if (!HasWildcard(spec) && env.fs().DirectoryExists(spec)) {
+      while (spec.size() > 3 && (spec.back() == '\\' || spec.back() == '/')) spec.pop_back();
+      if (spec.back() != '\\') spec += '\\';
+      return spec + "*.* /s";
+    }
+    return recursive_ || has_switch ? spec + " /s" : spec;
+  }
+
+  void TellNotice(const ConsoleEnvironment& env, const std::string& filename,
+                  engine::TBackupNotice notice, const std::string& detail) {
+    switch (notice) {
+      case engine::bnNothingSelected: {
+        nothing_selected_ = true;
+        const auto shown = shown_specs_.find(Lower(filename));
+        PrintError("SPEC \"" +
+                   (shown != shown_specs_.end() ? shown->second : ConsoleEnvironment::ToUtf8(filename)) +
+                   "\" selects no file");
+        return;
+      }
+      case engine::bnUnspellableName: {
+        // The drive path holds '?' for what the code page lacks; the host
+        // spells the name whole.
+        const std::string dir = platform::ExtractFileDir(filename);
+        PrintError("left out " + env.ToHostPath(dir) + "/" + detail + ": code page " +
+                   std::to_string(env.settings().code_page) + " cannot spell its name");
+        break;
+      }
+      case engine::bnNameClash:
+        PrintError("left out " + env.ToHostPath(filename) +
+                   ": its name differs only in letter case from " + env.ToHostPath(detail) +
+                   ", which is archived");
+        break;
+      case engine::bnLinkedDirectory:
+        PrintError("left out " + env.ToHostPath(filename) +
+                   ": a link to a directory, which is not entered");
+        break;
+    }
+    ++left_out_;
+  }
+
+  // A volume set that did not end: its volumes are no archive of their own.
+  void TellIncompleteSet(ConsoleEnvironment& env, const std::string& archive) const {
+    std::vector<std::string> kept;
+    for (int number = 1; number <= std::max(last_volume_, 1); ++number) {
+      const std::string name = VolumeName(archive, number);
+      if (env.fs().FileExists(name)) kept.push_back(env.ToHostPath(name));
+    }
+    if (kept.empty()) return;
+    PrintError("the volume set is incomplete: " + Join(kept));
+  }
+
+  // Further volumes of an older set beside the new one: a reader never gets
+  // to them, but a user might take them for part of this set.
+  void TellOtherVolumes(ConsoleEnvironment& env, const std::string& archive) const {
+    const int last = std::max(last_volume_, 1);
+    std::vector<std::string> others;
+    for (const platform::SearchRec& found :
+         env.fs().FindFiles(platform::ChangeFileExt(archive, ".*"), platform::kFaAnyFile)) {
+      if ((found.Attr & platform::kFaDirectory) != 0) continue;
+      const std::string name = platform::ExtractFilePath(archive) + found.Name;
+      const bool same_stem = Lower(platform::ChangeFileExt(found.Name, "")) ==
+                             Lower(platform::ChangeFileExt(platform::ExtractFileName(archive), ""));
+      if (same_stem && VolumeNumber(name) > last) others.push_back(env.ToHostPath(name));
+    }
+    if (others.empty()) return;
+    std::sort(others.begin(), others.end());
+    PrintError("warning: " + Join(others) + " belong to another set; this one ends with " +
+               env.ToHostPath(VolumeName(archive, last)));
   }
 
   std::string archive_;
@@ -138,6 +294,11 @@ class BackupCommand final : public Command {
   bool recursive_ = false;
   bool yes_ = false;
   ConsoleOptions options_;
+  // The SPEC arguments by the drive spec made of them (lower case).
+  std::map<std::string, std::string> shown_specs_;
+  int last_volume_ = 1;
+  int left_out_ = 0;
+  bool nothing_selected_ = false;
 };
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include "cli/console_errors.h"
 #include "platform/code_page.h"
+#include "platform/drive_to_host_path.h"
 
 namespace cli {
 namespace {
@@ -69,6 +70,11 @@ std::string ConsoleEnvironment::ToDrivePath(const std::string& utf8,
     throw UsageError(what + " \"" + utf8 + "\" lies on no mapped drive (map one with --drive)");
   }
   return drive_path;
+}
+
+std::string ConsoleEnvironment::ToHostPath(const std::string& drive_path) const {
+  const std::string host = platform::DriveToHostPath(settings_, drive_path);
+  return host.empty() ? ToUtf8(drive_path) : host;
 }
 
 bool ConsoleEnvironment::IsDrivePath(const std::string& path) {

@@ -51,6 +51,9 @@ class ConsoleEnvironment {
   // working directory) turned into the drive path of the drive that holds
   // it. UsageError when no drive holds it.
   std::string ToDrivePath(const std::string& utf8, const std::string& what) const;
+  // A drive path (ANSI) that the engine names, as the user knows it: the
+  // host path (UTF-8) by the drive map, else the drive path in UTF-8.
+  std::string ToHostPath(const std::string& drive_path) const;
   // True for a path that begins with a drive letter and ":".
   static bool IsDrivePath(const std::string& path);
   // An engine text (code page) for the terminal.

@@ -5,6 +5,8 @@
 
 #include <cstdio>
 
+#include "cli/stop_signals.h"
+
 namespace cli {
 namespace {
 
@@ -59,6 +61,12 @@ platform::BoxResult ProgressSafeBoxes::Show(const std::string& text, const std::
                                             platform::BoxIcon icon,
                                             platform::BoxButtons buttons) {
   progress_.EndLine();
+  // A stop asked for before the question: no one is to be kept waiting.
+  if (StopFlag()->load()) {
+    return buttons == platform::BoxButtons::kOk      ? platform::BoxResult::kOk
+           : buttons == platform::BoxButtons::kYesNo ? platform::BoxResult::kNo
+                                                     : platform::BoxResult::kCancel;
+  }
   return boxes_.Show(text, caption, icon, buttons);
 }
 

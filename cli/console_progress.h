@@ -26,7 +26,8 @@ class ConsoleProgress {
   bool line_open_ = false;
 };
 
-// Forwards to other boxes after ending the progress bar's line.
+// Forwards to other boxes after ending the progress bar's line; once a stop
+// was asked for by a signal, answers Cancel (No) without asking.
 class ProgressSafeBoxes final : public platform::MessageBoxes {
  public:
   ProgressSafeBoxes(platform::MessageBoxes& boxes, ConsoleProgress& progress)

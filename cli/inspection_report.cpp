@@ -27,9 +27,8 @@ std::string IsoDate(int32_t fat_date) {
   return text;
 }
 
-std::string ProblemLine(const engine::ArchiveProblem& problem) {
-  std::string line = "volume " + std::to_string(problem.volume) + " (" +
-                     ConsoleEnvironment::ToUtf8(problem.volume_name) + ")";
+std::string ProblemLine(const engine::ArchiveProblem& problem, const std::string& volume) {
+  std::string line = "volume " + std::to_string(problem.volume) + " (" + volume + ")";
   if (!problem.entry.empty()) line += ", " + ConsoleEnvironment::ToUtf8(problem.entry);
   return line + ": " + problem.what;
 }

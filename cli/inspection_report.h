@@ -13,8 +13,9 @@ namespace cli {
 // (no time known) and "invalid (0x...)" for fields out of range.
 std::string IsoDate(int32_t fat_date);
 
-// "volume 2 (A:\Vastor.002), c:\data\a.db: <what>" in UTF-8.
-std::string ProblemLine(const engine::ArchiveProblem& problem);
+// "volume 2 (/media/usb/Vastor.002), c:\data\a.db: <what>" in UTF-8, with
+// the volume's name as given (UTF-8).
+std::string ProblemLine(const engine::ArchiveProblem& problem, const std::string& volume);
 
 // The name an entry is shown under (UTF-8): the file-ID list as such.
 std::string EntryName(const engine::InspectedEntry& entry);

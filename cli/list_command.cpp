@@ -19,8 +19,10 @@ class ListCommand final : public ArchiveWalkCommand {
         app, "list", "List the entries of an archive",
         "Prints the archive's title, file count and total size, then for each entry its "
         "last-write time (local), its size in bytes and its stored name; further volumes "
-        "(.002, .003, ...) are read from beside the first as they are reached. Exit status: "
-        "0 when the whole archive could be listed, 1 otherwise, 2 for a usage error.");
+        "(.002, .003, ...) are read from beside the first as they are reached. Damage, and "
+        "differences from what the header or the file-ID list announces, are told on "
+        "standard error. Exit status: 0 when the whole archive could be listed; 1 when it "
+        "could not; 2 for a usage error; 130 or 143 when stopped by SIGINT or SIGTERM.");
   }
 
   int Run() override {
@@ -30,22 +32,24 @@ class ListCommand final : public ArchiveWalkCommand {
                   ConsoleEnvironment::ToUtf8(header.title).c_str(), header.file_count,
                   header.total_size);
     };
-    callbacks.volume = [](int number, const std::string& name) {
-      if (number > 1) {
-        std::printf("-- volume %d: %s\n", number, ConsoleEnvironment::ToUtf8(name).c_str());
-      }
+    callbacks.volume = [this](int number, const std::string& name) {
+      if (number > 1) std::printf("-- volume %d: %s\n", number, HostPath(name).c_str());
     };
     callbacks.entry = [](const engine::InspectedEntry& entry) {
       std::printf("%-19s %12" PRId64 "  %s\n", IsoDate(entry.date).c_str(), entry.size,
                   EntryName(entry).c_str());
     };
-    callbacks.problem = [](const engine::ArchiveProblem& problem) {
+    callbacks.problem = [this](const engine::ArchiveProblem& problem) {
       std::fflush(stdout);
-      PrintError(ProblemLine(problem));
+      PrintError(Line(problem));
+    };
+    callbacks.mismatch = callbacks.problem;
+    callbacks.note = [this](const engine::ArchiveProblem& problem) {
+      std::fflush(stdout);
+      PrintError("note: " + Line(problem));
     };
     const engine::InspectionSummary summary = Walk(callbacks);
-    std::fflush(stdout);
-    return summary.header_read && summary.end_marker ? kExitOk : kExitFailed;
+    return ExitStatus(summary, summary.header_read && summary.end_marker);
   }
 };
 

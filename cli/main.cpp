@@ -9,6 +9,7 @@
 
 #include "cli/command.h"
 #include "cli/console_errors.h"
+#include "cli/stop_signals.h"
 #include "engine/lzrw1kh/lzrw1kh_module.h"
 #include "platform/settings.h"
 
@@ -23,6 +24,8 @@ int main(int argc, char** argv) {
   // A file-size limit then fails the write, which the engine reports,
   // instead of killing the process.
   std::signal(SIGXFSZ, SIG_IGN);
+  // Ctrl-C and SIGTERM end a run as a stop (cli/stop_signals.h).
+  cli::InstallStopSignals();
 
   CLI::App app("bck: back up, restore, list and test archives of Vastor's table files.");
   app.require_subcommand(1);

@@ -8,6 +8,8 @@
 #include "cli/command.h"
 #include "cli/console_environment.h"
 #include "cli/console_errors.h"
+#include "cli/failure_cause.h"
+#include "cli/stop_signals.h"
 #include "engine/backup_file.h"
 #include "platform/paths.h"
 
@@ -53,9 +55,12 @@ class RestoreCommand final : public Command {
         "TARGET_DIR the files go into it (with --full-path below it along their stored "
         "paths); without it they go back to their stored paths through the drive map, "
         "where Z: is reached only when --drive or the settings file maps it. Entries whose "
-        "names would lead outside TARGET_DIR are refused. Exit status: 0 when every entry "
-        "was restored as asked, 1 when the restore failed or was stopped, 2 for a usage "
-        "error.");
+        "names would lead outside TARGET_DIR are refused. Without --full-path, entries "
+        "from different directories that share a file name go to the same target: the "
+        "later one replaces the earlier, both are named and the run exits 1; --full-path "
+        "keeps the tree. An archive that does not hold what its header announces (files, "
+        "bytes) is reported at the end and exits 1. " +
+        std::string(kExitStatusHelp));
     cmd->add_option("ARCHIVE", archive_, "The archive (first volume) to read")->required();
     cmd->add_option("TARGET_DIR", target_, "Directory to restore into");
     cmd->add_option("--mode", mode_,
@@ -87,6 +92,7 @@ class RestoreCommand final : public Command {
     restore.SetRestoreMode(mode);
     restore.SetRestoreFullPath(full_path_);
     restore.SetThreads(threads_);
+    restore.SetStopRequest(StopFlag());
     restore.SetRestoreDrives(AllowedDrives(env.settings()));
     ConsoleProgress& progress = env.progress();
     restore.SetOnProgress([&progress](platform::TObject*, const std::string& file,
@@ -94,13 +100,13 @@ class RestoreCommand final : public Command {
       progress.Show(percent, ConsoleEnvironment::ToUtf8(file));
       if (percent == 100 && file.empty()) progress.EndLine();
     });
-    restore.SetOnRestoreNotice([&progress, mode](platform::TObject*, const std::string& stored,
-                                                 const std::string& file,
-                                                 engine::TRestoreNotice notice,
-                                                 const std::string&) {
+    restore.SetOnRestoreNotice([this, &progress, &env, &restore, mode](
+                                   platform::TObject*, const std::string& stored,
+                                   const std::string& file, engine::TRestoreNotice notice,
+                                   const std::string& detail) {
       progress.EndLine();
       const std::string name = ConsoleEnvironment::ToUtf8(stored);
-      const std::string where = ConsoleEnvironment::ToUtf8(file);
+      const std::string where = file.empty() ? std::string() : env.ToHostPath(file);
       switch (notice) {
         case engine::rnSkippedByMode:
           std::printf("skipped %s: %s (%s)\n", name.c_str(), SkipReason(mode), where.c_str());
@@ -122,37 +128,70 @@ class RestoreCommand final : public Command {
           PrintError("skipped " + name + ": cannot create the directory of " + where);
           break;
         case engine::rnWrittenTwice:
+          incomplete_ = true;
+          PrintError(name + " replaced " + ConsoleEnvironment::ToUtf8(detail) + " at " + where +
+                     ": both have that file name (--full-path keeps both)");
+          break;
         case engine::rnCountsDiffer:
+          incomplete_ = true;
+          TellCountsDiffer(restore);
           break;
       }
     });
-    restore.SetOnError([&progress, &restore](platform::TObject*, int32_t code,
-                                             const std::string& message) {
+    restore.SetOnError([&progress, &restore, &env](platform::TObject*, int32_t code,
+                                                   const std::string& message) {
       progress.EndLine();
-      std::string text = ConsoleEnvironment::ToUtf8(message);
-      if (code == 1 || code == 6) text += ": " + ConsoleEnvironment::ToUtf8(restore.CurrentFile());
-      PrintError(text);
+      PrintError(ConsoleEnvironment::ToUtf8(message));
+      // Which target, and the host's reason: a line of its own.
+      const std::string cause =
+          FailureCause(env, restore, code == 1 || code == 6 ? restore.CurrentFile() : "");
+      if (!cause.empty()) PrintError(cause);
     });
     if (yes_) AnswerVolumeQuestions(restore, archive, progress);
+    bool complete = false;
     try {
-      if (restore.Restore(archive, target)) return kExitOk;
-      // A stop reports nothing of its own; say why the exit status is 1.
-      if (restore.ErrorCode() == 0) PrintError("stopped; not every file was restored");
-      return kExitFailed;
+      complete = restore.Restore(archive, target);
     } catch (const std::exception& e) {
       progress.EndLine();
       PrintError(ConsoleEnvironment::ToUtf8(e.what()));
-      return kExitFailed;
+      return StopSignal() != 0 ? StopExitStatus() : kExitFailed;
     }
+    if (complete) return incomplete_ ? kExitFailed : kExitOk;
+    if (StopSignal() != 0) {
+      PrintError("stopped by " + StopSignalName() + "; not every file was restored");
+      return StopExitStatus();
+    }
+    // A stop reports nothing of its own; say why the exit status is 1.
+    if (restore.ErrorCode() == 0) PrintError("stopped; not every file was restored");
+    return kExitFailed;
   }
 
  private:
+  // Both numbers of each count that differs from the header's.
+  static void TellCountsDiffer(const engine::TBackupFile& restore) {
+    std::string text = "the archive does not hold what its header announces:";
+    if (restore.EntriesFound() != restore.FileCount()) {
+      text += " " + std::to_string(restore.EntriesFound()) + " files, announced " +
+              std::to_string(restore.FileCount()) + ";";
+    }
+    if (restore.BytesFound() >= 0 && restore.BytesFound() != restore.TotalSize()) {
+      text += " " + std::to_string(restore.BytesFound()) + " bytes, announced " +
+              std::to_string(restore.TotalSize()) + ";";
+    }
+    text.pop_back();
+    PrintError(text);
+  }
+
   // Answers OK once for each volume; asked again for the same one, its file
   // beside the previous volume is missing, and the answer is Cancel.
   void AnswerVolumeQuestions(engine::TBackupFile& restore, const std::string& archive,
                              ConsoleProgress& progress) {
     current_volume_ = archive;
     restore.SetOnNeedDisk([this, &progress](platform::TObject*, uint16_t disk, bool& go_on) {
+      if (StopFlag()->load()) {
+        go_on = false;
+        return;
+      }
       if (disk == asked_disk_) {
         progress.EndLine();
         PrintError("volume " + std::to_string(disk) + " is missing: " +
@@ -180,6 +219,8 @@ class RestoreCommand final : public Command {
   std::string current_volume_;
   std::string asked_volume_;
   int asked_disk_ = 0;
+  // Set when a file was replaced by another or the counts differ.
+  bool incomplete_ = false;
 };
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "cli/archive_walk_command.h"
+#include "cli/console_environment.h"
 #include "cli/console_errors.h"
 #include "cli/inspection_report.h"
 
@@ -16,28 +17,40 @@ class TestCommand final : public ArchiveWalkCommand {
   CLI::App* Register(CLI::App& app) override {
     return RegisterWalk(
         app, "test", "Check an archive without restoring it",
-        "Decodes every chunk of every volume and checks the records, the zlib streams "
-        "(complete, with a correct check value, nothing after them, at most 16384 bytes), "
-        "the cut of the data into chunks, legacy blocks, the chain of volumes and the end "
-        "marker. Prints each fault with its volume and entry. Exit status: 0 for an intact "
-        "archive, 1 otherwise, 2 for a usage error.");
+        "Decodes every chunk of every volume and checks the records, the zlib streams of "
+        "compressed chunks (complete, with a correct check value, nothing after them, at "
+        "most 16384 bytes), the cut of the data into chunks, legacy blocks, the chain of "
+        "volumes and the end marker. Stored chunks (those that did not compress) carry no "
+        "check value in the format: a changed byte inside one cannot be seen. The header's "
+        "file count and byte total, and the file-ID list where there is one, are held "
+        "against what the archive holds: a difference is reported with both values, as an "
+        "archive that does not hold what it announces (more files than announced is "
+        "damage). Prints each fault with its volume and entry. " +
+        std::string(kExitStatusHelp));
   }
 
   int Run() override {
     engine::InspectionCallbacks callbacks;
-    callbacks.problem = [](const engine::ArchiveProblem& problem) {
-      std::printf("%s\n", ProblemLine(problem).c_str());
+    callbacks.problem = [this](const engine::ArchiveProblem& problem) {
+      std::printf("%s\n", Line(problem).c_str());
+    };
+    callbacks.mismatch = callbacks.problem;
+    callbacks.note = [this](const engine::ArchiveProblem& problem) {
+      std::printf("note: %s\n", Line(problem).c_str());
     };
     const engine::InspectionSummary summary = Walk(callbacks);
     if (summary.intact()) {
       std::printf("intact: %" PRId64 " files in %d volume%s\n", summary.entries, summary.volumes,
                   summary.volumes == 1 ? "" : "s");
-    } else {
+    } else if (summary.problems > 0) {
       std::printf("damaged: %" PRId64 " fault%s found\n", summary.problems,
                   summary.problems == 1 ? "" : "s");
+    } else if (summary.mismatches > 0) {
+      std::printf("does not hold what it announces: %" PRId64 " difference%s\n",
+                  summary.mismatches, summary.mismatches == 1 ? "" : "s");
     }
     std::fflush(stdout);
-    return summary.intact() ? kExitOk : kExitFailed;
+    return ExitStatus(summary, summary.intact());
   }
 };
 

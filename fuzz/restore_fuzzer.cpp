@@ -2,9 +2,12 @@
 // (":STREAM"), into a target directory (with and without full paths) and to
 // the stored paths with only drive A: allowed. After each run the sandbox's
 // folder is scanned: nothing may have been written outside the target
-// directory (or drive A:). Only the engine's exceptions may leave Restore.
+// directory (or drive A:), and no file being restored may be left under its
+// temporary name however the run ended. Only the engine's exceptions may
+// leave Restore.
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -26,6 +29,22 @@ constexpr Setting kSettings[] = {
     {"", false, "A:\\"},
 };
 
+// A file being restored is written under a name beginning so (".TMP" at
+// its end) and put in its target's place only when complete.
+bool IsTemporary(const std::filesystem::path& path) {
+  const std::string name = path.filename().string();
+  return name.starts_with("~vst") && name.ends_with(".TMP");
+}
+
+void CheckNoTemporary(fuzz::Sandbox& sandbox, const char* allowed) {
+  std::error_code error;
+  const std::filesystem::path folder = sandbox.drives().HostPath(allowed);
+  for (auto it = std::filesystem::recursive_directory_iterator(folder, error);
+       !error && it != std::filesystem::recursive_directory_iterator(); it.increment(error)) {
+    if (IsTemporary(it->path())) fuzz::Fail("temporary file left: " + it->path().string());
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -42,6 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     } catch (const platform::Exception&) {
     }
     if (bf.Busy()) fuzz::Fail("Busy stayed set");
+    CheckNoTemporary(sandbox, setting.allowed);
     sandbox.CheckAndClear(setting.allowed);
   }
   return 0;

@@ -100,6 +100,8 @@ class FileSystem {
   virtual std::unique_ptr<FileStream> Open(const std::string& path,
                                            OpenMode mode) = 0;
 
+  // Deletes a file. A symbolic link is removed itself, whatever it points
+  // to (a file, a directory, nothing); its target is never touched.
   virtual Status DeleteFile(const std::string& path) = 0;
   // Fails when the new name exists or the file is read-only.
   virtual Status RenameFile(const std::string& from, const std::string& to) = 0;
@@ -108,7 +110,8 @@ class FileSystem {
   virtual Status CreateDir(const std::string& path) = 0;
   // Creates every missing directory of path; an empty path fails.
   virtual Status ForceDirectories(const std::string& path) = 0;
-  // Removes an empty directory.
+  // Removes an empty directory. Never through a symbolic link: a link to a
+  // directory fails with kErrorDirectory and both stay as they are.
   virtual Status RemoveDir(const std::string& path) = 0;
 
   // The current directory, a drive path such as "C:\Data" (a root keeps its

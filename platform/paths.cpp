@@ -5,9 +5,11 @@
 namespace platform {
 namespace {
 
-// The index just past the last "\" or ":" (0 when there is none).
+bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+
+// The index just past the last "\", "/" or ":" (0 when there is none).
 size_t NameStart(const std::string& path) {
-  const size_t last = path.find_last_of("\\:");
+  const size_t last = path.find_last_of("\\/:");
   return last == std::string::npos ? 0 : last + 1;
 }
 
@@ -48,7 +50,7 @@ std::string ExtractFilePath(const std::string& path) {
 
 std::string ExtractFileDir(const std::string& path) {
   size_t end = NameStart(path);
-  if (end > 1 && path[end - 1] == '\\' && path[end - 2] != '\\' &&
+  if (end > 1 && IsSeparator(path[end - 1]) && !IsSeparator(path[end - 2]) &&
       path[end - 2] != ':')
     --end;
   return path.substr(0, end);
@@ -56,13 +58,13 @@ std::string ExtractFileDir(const std::string& path) {
 
 std::string ChangeFileExt(const std::string& path,
                           const std::string& extension) {
-  const size_t last = path.find_last_of(".\\:");
+  const size_t last = path.find_last_of(".\\/:");
   if (last == std::string::npos || path[last] != '.') return path + extension;
   return path.substr(0, last) + extension;
 }
 
 std::string IncludeTrailingBackslash(const std::string& path) {
-  if (path.empty() || path.back() == '\\') return path;
+  if (path.empty() || IsSeparator(path.back())) return path;
   return path + '\\';
 }
 

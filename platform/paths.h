@@ -1,5 +1,5 @@
-// Text operations on Windows paths. Pure functions: nothing here touches the
-// file system.
+// Text operations on Windows paths, where "/" separates components as "\"
+// does. Pure functions: nothing here touches the file system.
 #ifndef VASTOR_PLATFORM_PATHS_H_
 #define VASTOR_PLATFORM_PATHS_H_
 
@@ -7,18 +7,18 @@
 
 namespace platform {
 
-// The part after the last "\" or ":" ("C:\Data\A.DB" gives "A.DB").
+// The part after the last "\", "/" or ":" ("C:\Data\A.DB" gives "A.DB").
 std::string ExtractFileName(const std::string& path);
-// The part up to and including the last "\" or ":" ("C:\Data\" for
+// The part up to and including the last "\", "/" or ":" ("C:\Data\" for
 // "C:\Data\A.DB").
 std::string ExtractFilePath(const std::string& path);
-// The part before the last "\" or ":", without the trailing "\" unless it
-// follows ":" or another "\" (so "C:\A.DB" gives "C:\").
+// The part before the last separator or ":", without the trailing separator
+// unless it follows ":" or another separator (so "C:\A.DB" gives "C:\").
 std::string ExtractFileDir(const std::string& path);
 // Replaces what follows the last "." of the file-name part (the dot
 // included) by extension, or appends extension when the name has no dot.
 std::string ChangeFileExt(const std::string& path, const std::string& extension);
-// Appends "\" unless the text is empty or already ends in one.
+// Appends "\" unless the text is empty or already ends in a separator.
 std::string IncludeTrailingBackslash(const std::string& path);
 // Turns the ASCII letters A to Z into lower case; other bytes stay.
 std::string AsciiLowerCase(const std::string& text);

@@ -43,10 +43,39 @@ class Stream {
   void WriteBuffer(const void* buffer, int64_t count);
 };
 
+// What tells whether a file has changed between two looks at it: its
+// modification and change times as the host keeps them, its size, and the
+// identity of the file itself (so a file put in another's place differs).
+// The fields are the host's own values, only to be compared; a stamp that
+// could not be taken equals no other.
+struct FileStamp {
+  bool known = false;
+  int64_t modified_sec = 0;
+  int64_t modified_nsec = 0;
+  int64_t changed_sec = 0;
+  int64_t changed_nsec = 0;
+  int64_t size = 0;
+  uint64_t device = 0;
+  uint64_t file_id = 0;
+
+  friend bool operator==(const FileStamp& a, const FileStamp& b) {
+    return a.known && b.known && a.modified_sec == b.modified_sec &&
+           a.modified_nsec == b.modified_nsec && a.changed_sec == b.changed_sec &&
+           a.changed_nsec == b.changed_nsec && a.size == b.size && a.device == b.device &&
+           a.file_id == b.file_id;
+  }
+  // True when both stamps were taken of one and the same file.
+  bool SameFile(const FileStamp& other) const {
+    return known && other.known && device == other.device && file_id == other.file_id;
+  }
+};
+
 // A stream on a file opened by name through a FileSystem.
 class FileStream : public Stream {
  public:
   bool IsFileStream() const override { return true; }
+  // The open file's stamp as it is now; not known when the host cannot tell.
+  virtual FileStamp Stamp() { return {}; }
   // The file's last-write time as a FAT date-time in local time; -1 when it
   // cannot be obtained.
   virtual int32_t GetDate() = 0;

@@ -7,6 +7,7 @@
 #include "engine/format.h"
 #include "engine/lzrw1kh/lzrw_decompress.h"
 #include "engine/ordered_pipeline.h"
+#include "engine/reader/file_id_list_check.h"
 #include "engine/reader/inflate_pipeline.h"
 #include "engine/reader/restore_run.h"
 #include "engine/reader/zlib_chunk_inflater.h"
@@ -26,8 +27,9 @@ constexpr int kInflateCapacity = kChunkSize + 1;
 class Walk {
  public:
   Walk(platform::FileSystem* fs, const InspectionCallbacks& callbacks, std::string name,
-       platform::Stream* stream, int threads)
-      : fs_(fs), callbacks_(callbacks), volume_name_(std::move(name)), volume_(stream),
+       platform::Stream* stream, int threads, const std::atomic<bool>* stop)
+      : fs_(fs), callbacks_(callbacks), stop_(stop), volume_name_(std::move(name)),
+        volume_(stream),
         input_(lzrw1kh::kLzrwBufferSize), output_(lzrw1kh::kLzrwBufferSize) {
     chunk_.Prepare(kInflateCapacity);
     if (threads > 1) ahead_ = std::make_unique<ChunksAhead>(threads, kInflateCapacity);
@@ -39,8 +41,26 @@ class Walk {
   void Problem(const std::string& what);
   [[noreturn]] void Stop(const std::string& what) {
     Problem(what);
+    damaged_end_ = true;
     throw WalkEnds{};
   }
+  // Ends the walk when a stop was requested.
+  void TestStop() {
+    if (stop_ == nullptr || !stop_->load()) return;
+    summary_.stopped = true;
+    throw WalkEnds{};
+  }
+  void Tell(const std::function<void(const ArchiveProblem&)>& callback, const std::string& entry,
+            const std::string& what) const;
+  void Mismatch(const std::string& entry, const std::string& what) {
+    ++summary_.mismatches;
+    Tell(callbacks_.mismatch, entry, what);
+  }
+  // The list's text, when the entry being read is the file-ID list.
+  void TakeListText(const uint8_t* data, int64_t count) {
+    if (reading_list_ && count > 0) list_.Take(data, static_cast<size_t>(count));
+  }
+  void CheckCounts();
   void Read(void* buffer, int64_t count, const char* what);
   int32_t ReadInt(const char* what);
   bool AtEndOfVolume();
@@ -62,7 +82,13 @@ class Walk {
 
   platform::FileSystem* fs_;
   const InspectionCallbacks& callbacks_;
+  const std::atomic<bool>* stop_;
   InspectionSummary summary_;
+  InspectedHeader header_;
+  bool damaged_end_ = false;
+  bool reading_list_ = false;
+  bool list_seen_ = false;
+  FileIdListCheck list_;
 
   std::string volume_name_;
   std::unique_ptr<platform::FileStream> volume_file_;
@@ -91,18 +117,41 @@ InspectionSummary Walk::Run() {
   } catch (const WalkEnds&) {
   }
   FinishEntry();
+  CheckCounts();
   return summary_;
 }
 
 void Walk::Problem(const std::string& what) {
   ++summary_.problems;
-  if (!callbacks_.problem) return;
+  Tell(callbacks_.problem, in_entry_ ? entry_.name : std::string(), what);
+}
+
+void Walk::Tell(const std::function<void(const ArchiveProblem&)>& callback,
+                const std::string& entry, const std::string& what) const {
+  if (!callback) return;
   ArchiveProblem problem;
   problem.volume = volume_number_;
   problem.volume_name = volume_name_;
-  if (in_entry_) problem.entry = entry_.name;
+  problem.entry = entry;
   problem.what = what;
-  callbacks_.problem(problem);
+  callback(problem);
+}
+
+void Walk::CheckCounts() {
+  if (!summary_.header_read || summary_.stopped) return;
+  const std::string counts = std::to_string(summary_.entries) + " files; its header announces " +
+                             std::to_string(header_.file_count);
+  // More entries than the writer counted cannot come from one run.
+  if (summary_.entries > header_.file_count) Problem("the archive holds " + counts);
+  if (!summary_.end_marker || damaged_end_) return;
+  if (summary_.entries < header_.file_count) Mismatch("", "the archive holds " + counts);
+  if (summary_.bytes != header_.total_size) {
+    Mismatch("", "the files hold " + std::to_string(summary_.bytes) +
+                     " bytes; its header announces " + std::to_string(header_.total_size));
+  }
+  for (const std::string& name : list_.Unmet()) {
+    Mismatch(name, "in the file-ID list, not in the archive");
+  }
 }
 
 void Walk::Read(void* buffer, int64_t count, const char* what) {
@@ -130,11 +179,14 @@ void Walk::OpenFirstVolume() {
   if (volume_ == nullptr) {
     try {
       volume_file_ = fs_->Open(volume_name_, platform::OpenMode::kRead);
-    } catch (const platform::Exception&) {
-      Stop("the archive cannot be opened");
+    } catch (const platform::Exception& e) {
+      // Not damage: there is nothing to judge.
+      summary_.open_reason = e.Reason();
+      throw WalkEnds{};
     }
     volume_ = volume_file_.get();
   }
+  summary_.opened = true;
   summary_.volumes = 1;
   if (callbacks_.volume) callbacks_.volume(1, volume_name_);
 }
@@ -156,11 +208,13 @@ void Walk::ReadHeader() {
   header.total_size = ReadInt("the header");
   header.file_count = ReadInt("the header");
   summary_.header_read = true;
+  header_ = header;
   if (callbacks_.header) callbacks_.header(header);
 }
 
 void Walk::ReadRecords() {
   for (;;) {
+    TestStop();
     const int32_t length = ReadInt("a record length");
     if (length == 0) {
       FinishEntry();
@@ -168,10 +222,8 @@ void Walk::ReadRecords() {
       if (volume_file_ != nullptr && !AtEndOfVolume()) Problem("bytes follow the end marker");
       return;
     }
-    if (length < 0) {
-      Problem("a negative record length (" + std::to_string(length) + ")");
-      continue;
-    }
+    // Never written, and passed over by every reader: no fault.
+    if (length < 0) continue;
     if (length > kMaxRecordLength) {
       Stop("a record length of " + std::to_string(length) + " bytes");
     }
@@ -198,13 +250,34 @@ void Walk::BeginEntry(const std::string& name) {
   chunk_number_ = 0;
   short_chunk_seen_ = false;
   if (file_list && summary_.entries > 0) Problem("the file-ID list is not the first entry");
+  // Only the list that leads the archive is the writer's.
+  reading_list_ = file_list && summary_.entries == 0 && !list_seen_;
+  list_seen_ = list_seen_ || file_list;
 }
 
 void Walk::FinishEntry() {
   if (!in_entry_) return;
+  in_entry_ = false;
+  summary_.bytes += entry_.size;
   if (!entry_.file_list) ++summary_.entries;
   if (callbacks_.entry) callbacks_.entry(entry_);
-  in_entry_ = false;
+  // What damage or a stop cut short says nothing about the list.
+  if (damaged_end_ || summary_.stopped) return;
+  if (reading_list_) {
+    reading_list_ = false;
+    if (!list_.Finish()) {
+      Tell(callbacks_.note, entry_.name,
+           "longer than " + std::to_string(FileIdListCheck::kMaxTextBytes) +
+               " bytes: the entries are not checked against it");
+    } else if (list_.MalformedLines() > 0) {
+      Mismatch(entry_.name, std::to_string(list_.MalformedLines()) + " malformed lines");
+    }
+    return;
+  }
+  if (entry_.file_list) return;
+  for (const std::string& difference : list_.Check(entry_.name, entry_.date, entry_.size)) {
+    Mismatch(entry_.name, difference);
+  }
 }
 
 void Walk::ReadBlock() {
@@ -262,6 +335,7 @@ void Walk::ReadFailed(const ChunkRecord& chunk, const char* what) {
 }
 
 bool Walk::TakeChunk(const ChunkRecord& record) {
+  TestStop();
   if (!record.length_read) ReadFailed(record, "a chunk length");
   if (record.length == 0) return false;
   ++chunk_number_;
@@ -271,6 +345,7 @@ bool Walk::TakeChunk(const ChunkRecord& record) {
   if (short_chunk_seen_) Problem(chunk + " follows a chunk of fewer than 16384 bytes");
   if (record.failure) ReadFailed(record, "a chunk");
   if (record.length < 0) {
+    TakeListText(record.input.data(), size);
     CountChunk(size);
     return true;
   }
@@ -285,13 +360,16 @@ bool Walk::TakeChunk(const ChunkRecord& record) {
     Problem(chunk + ": " + std::to_string(check.unused_input) +
             " bytes follow the zlib stream");
   }
-  CountChunk(std::min(check.produced, kChunkSize));
+  const int64_t produced = std::min(check.produced, kChunkSize);
+  TakeListText(record.output.data(), produced);
+  CountChunk(produced);
   return true;
 }
 
 void Walk::ReadLegacyBlock() {
   int64_t remainder = ReadInt("a legacy block's length");
   while (remainder > 0) {
+    TestStop();
     const int32_t length = ReadInt("a chunk length");
     ++chunk_number_;
     const std::string chunk = "chunk " + std::to_string(chunk_number_);
@@ -302,6 +380,7 @@ void Walk::ReadLegacyBlock() {
     const lzrw1kh::LzrwResult decoded =
         lzrw1kh::LzrwDecompress(input_.data(), output_.data(), static_cast<uint16_t>(length));
     if (!decoded.ok) Problem(chunk + ": the LZRW1-KH data is malformed");
+    TakeListText(output_.data(), decoded.produced);
     entry_.size += decoded.produced;
     remainder -= static_cast<int64_t>(length) + 4;
   }
@@ -344,12 +423,12 @@ void Walk::NextVolume(const std::string& record) {
 
 InspectionSummary ArchiveInspector::Inspect(const std::string& archive_name,
                                             const InspectionCallbacks& callbacks) {
-  return Walk(&fs_, callbacks, archive_name, nullptr, threads_).Run();
+  return Walk(&fs_, callbacks, archive_name, nullptr, threads_, stop_).Run();
 }
 
 InspectionSummary ArchiveInspector::Inspect(platform::Stream& stream,
                                             const InspectionCallbacks& callbacks) {
-  return Walk(&fs_, callbacks, std::string(kStreamName), &stream, threads_).Run();
+  return Walk(&fs_, callbacks, std::string(kStreamName), &stream, threads_, stop_).Run();
 }
 
 }  // namespace engine

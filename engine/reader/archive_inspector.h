@@ -6,12 +6,22 @@
 // Restore, which takes a stream that ends early or would give more than
 // 16384 bytes as it comes, the inspector counts such a stream as damage.
 //
+// The header's FileCount and TotalSize are announcements: more entries than
+// announced is damage; fewer, or another byte total, is an archive that does
+// not hold what it announces (a mismatch, told apart from damage). Where the
+// archive carries a file-ID list, each entry is held against its line.
+//
+// A stored chunk (negative length) carries no check value: a flipped byte
+// in it cannot be seen. A negative record length is allowed (readers pass
+// over it) and is no fault.
+//
 // What it finds is told to the caller as it goes (header, volumes, entries,
 // problems), so that memory stays bounded by one chunk whatever the archive
-// holds.
+// holds, besides the file-ID list (FileIdListCheck keeps a bounded map).
 #ifndef VASTOR_ENGINE_READER_ARCHIVE_INSPECTOR_H_
 #define VASTOR_ENGINE_READER_ARCHIVE_INSPECTOR_H_
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -52,16 +62,28 @@ struct InspectionCallbacks {
   std::function<void(int, const std::string&)> volume;
   // An entry whose data has been walked to its end (or to the damage).
   std::function<void(const InspectedEntry&)> entry;
+  // Damage.
   std::function<void(const ArchiveProblem&)> problem;
+  // A difference from what the header or the file-ID list announces.
+  std::function<void(const ArchiveProblem&)> mismatch;
+  // Something worth knowing that is no fault.
+  std::function<void(const ArchiveProblem&)> note;
 };
 
 struct InspectionSummary {
+  bool opened = false;      // the first volume could be opened
+  std::string open_reason;  // the host's words when it could not
   bool header_read = false;
   bool end_marker = false;
+  bool stopped = false;  // the stop request ended the walk
   int volumes = 0;
   int64_t entries = 0;  // the file-ID list not counted
-  int64_t problems = 0;
-  bool intact() const { return header_read && end_marker && problems == 0; }
+  int64_t bytes = 0;    // what the entries' data decoded to, the list included
+  int64_t problems = 0;    // damage
+  int64_t mismatches = 0;  // differences from what the archive announces
+  bool intact() const {
+    return header_read && end_marker && !stopped && problems == 0 && mismatches == 0;
+  }
 };
 
 class ArchiveInspector {
@@ -73,6 +95,9 @@ class ArchiveInspector {
   // Threads that inflate chunks ahead of the walk, which still checks and
   // tells everything in order: 1 none, 0 one per core.
   void SetThreads(int threads) { threads_ = EffectiveThreads(threads); }
+  // A flag that another thread or a signal handler sets to end the walk;
+  // tested before every record and chunk. Borrowed; null for none.
+  void SetStopRequest(const std::atomic<bool>* flag) { stop_ = flag; }
 
   // Walks the archive whose first volume is archive_name; further volumes
   // are looked for beside it. Never raises for damage in the archive: every
@@ -86,6 +111,7 @@ class ArchiveInspector {
  private:
   platform::FileSystem& fs_;
   int threads_ = 1;
+  const std::atomic<bool>* stop_ = nullptr;
 };
 
 }  // namespace engine

@@ -24,6 +24,9 @@ namespace engine {
 
 namespace {
 
+// Why a chunk that could not be decompressed fails the entry.
+constexpr char kDamagedData[] = "the compressed data is damaged";
+
 // BytesDone stays within its 32 bits even for a block larger than the
 // format allows.
 int32_t AddSaturated(int32_t total, int64_t amount) {
@@ -121,6 +124,8 @@ bool TBackupFile::TakeChunk(ChunkRecord& chunk, platform::Stream* target, bool c
   if (target != nullptr && chunk.length > 0) {
     if (!chunk.inflated.ok) {
       ErrorCode_ = 6;
+      ErrorFile_ = CurrentFile_;
+      ErrorReason_ = kDamagedData;
       ContinueFlag_ = false;
     }
     produced = chunk.inflated.produced;
@@ -157,6 +162,8 @@ void TBackupFile::ExtractLzrwData(platform::Stream& source, platform::Stream* ta
           lzrw1kh::LzrwDecompress(input.get(), output.get(), static_cast<uint16_t>(length));
       if (!decoded.ok) {
         ErrorCode_ = 6;
+        ErrorFile_ = CurrentFile_;
+        ErrorReason_ = kDamagedData;
         ContinueFlag_ = false;
       }
       produced = decoded.produced;

@@ -4,6 +4,7 @@
 
 #include "engine/format.h"
 #include "engine/reader/target_name.h"
+#include "platform/code_page.h"
 #include "platform/errors.h"
 #include "platform/paths.h"
 
@@ -13,21 +14,50 @@ namespace {
 constexpr char kCannotReadArchive[] = "Cannot read archive";
 constexpr char kUnableToCreateDirectory[] = "Unable to create directory";
 
-// A target file being written: it gets the stored date and is closed when
-// its piece of work ends, also when that ends in an exception.
-class DatedTarget {
+// Passes a decoded block on to the target (or keeps nothing of it when
+// there is none) and counts its bytes into found while that is known (not
+// -1). Seen by the decoder as the target itself: a file stream when the
+// target is one, with its reasons for a write that falls short.
+class CountingSink final : public platform::Stream {
  public:
-  DatedTarget(std::unique_ptr<platform::FileStream> file, int32_t date)
-      : file_(std::move(file)), date_(date) {}
-  ~DatedTarget() { (void)file_->SetDate(date_); }
-  DatedTarget(const DatedTarget&) = delete;
-  DatedTarget& operator=(const DatedTarget&) = delete;
-  platform::FileStream* get() const { return file_.get(); }
+  CountingSink(platform::Stream* target, int64_t& found) : target_(target), found_(found) {}
+
+  int64_t Read(void*, int64_t) override { return 0; }
+  int64_t Write(const void* buffer, int64_t count) override {
+    const int64_t taken = target_ != nullptr ? target_->Write(buffer, count) : count;
+    if (taken > 0) {
+      written_ += taken;
+      if (found_ >= 0) found_ += taken;
+    }
+    return taken;
+  }
+  int64_t Seek(int64_t offset, platform::SeekOrigin origin) override {
+    if (target_ != nullptr) return target_->Seek(offset, origin);
+    return offset == 0 && origin != platform::SeekOrigin::kBegin ? written_ : -1;
+  }
+  int64_t Size() override { return target_ != nullptr ? target_->Size() : written_; }
+  bool IsFileStream() const override { return target_ != nullptr && target_->IsFileStream(); }
+  std::string FailureReason() const override {
+    return target_ != nullptr ? target_->FailureReason() : std::string();
+  }
 
  private:
-  std::unique_ptr<platform::FileStream> file_;
-  int32_t date_;
+  platform::Stream* target_;
+  int64_t& found_;
+  int64_t written_ = 0;
 };
+
+// The cause of a failure in the host's words where it gave some, else the
+// failure's own message.
+std::string CauseOf(const std::exception& e) {
+  const auto* framework = dynamic_cast<const platform::Exception*>(&e);
+  if (framework != nullptr && !framework->Reason().empty()) return framework->Reason();
+  return e.what();
+}
+
+std::string TargetKey(platform::FileSystem& fs, const std::string& target) {
+  return platform::CodePage::Current().UpperCase(fs.ExpandFileName(target));
+}
 
 void SkipBytes(platform::Stream& stream, int64_t count) {
   uint8_t discard[4096];
@@ -72,6 +102,8 @@ RestoreRun::RestoreRun(TBackupFile& owner, const std::string& archive_name,
 }
 
 RestoreRun::~RestoreRun() {
+  // A file still being written when an exception leaves the run is removed.
+  pending_.reset();
   bf_.chunks_ahead_ = nullptr;
   volume_ = nullptr;
   volume_file_.reset();
@@ -82,15 +114,26 @@ bool RestoreRun::Execute() {
   bf_.ErrorCode_ = 0;
   bf_.FilesDone_ = 0;
   bf_.ContinueFlag_ = true;
+  bf_.ErrorFile_.clear();
+  bf_.ErrorReason_.clear();
+  bf_.EntriesFound_ = 0;
+  bf_.BytesFound_ = 0;
   if (!stream_mode_ && !fs_.FileExists(archive_name_)) return false;
   OpenArchive();
   do_restore_ = true;
 
   ReadRecords();
 
+  // What a failure or a stop left unfinished does not take the target's place.
+  pending_.reset();
   volume_ = nullptr;
   volume_file_.reset();
-  if (directory_failed_ && bf_.ErrorCode_ == 0) bf_.ErrorCode_ = 1;
+  if (directory_failed_ && bf_.ErrorCode_ == 0) {
+    bf_.ErrorCode_ = 1;
+    bf_.ErrorFile_ = directory_failure_;
+    bf_.ErrorReason_ = directory_reason_;
+  }
+  if (end_reached_) CompareCounts();
   const bool result = bf_.ErrorCode_ == 0 && bf_.ContinueFlag_;
   bf_.Progress("", 100);
   bf_.Busy_ = false;
@@ -98,15 +141,22 @@ bool RestoreRun::Execute() {
   return result;
 }
 
-void RestoreRun::Fail(int32_t code) {
+void RestoreRun::Fail(int32_t code, const std::string& file, const std::string& reason) {
   bf_.ErrorCode_ = code;
+  bf_.ErrorFile_ = file;
+  bf_.ErrorReason_ = reason;
   bf_.ContinueFlag_ = false;
 }
 
-void RestoreRun::Notify(const std::string& stored_name, TRestoreNotice notice) {
-  if (bf_.OnRestoreNotice_) {
-    bf_.OnRestoreNotice_(&bf_, stored_name, bf_.CurrentFile_, notice, std::string());
-  }
+void RestoreRun::Notify(const std::string& stored_name, const std::string& file,
+                        TRestoreNotice notice, const std::string& detail) {
+  if (bf_.OnRestoreNotice_) bf_.OnRestoreNotice_(&bf_, stored_name, file, notice, detail);
+}
+
+void RestoreRun::CompareCounts() {
+  const bool entries_differ = bf_.EntriesFound_ != bf_.FileCount_;
+  const bool bytes_differ = bf_.BytesFound_ >= 0 && bf_.BytesFound_ != bf_.TotalSize_;
+  if (entries_differ || bytes_differ) Notify("", "", rnCountsDiffer);
 }
 
 void RestoreRun::OpenArchive() {
@@ -141,9 +191,13 @@ void RestoreRun::ReadHeader() {
 }
 
 void RestoreRun::ReadRecords() {
-  do {
+  while (!bf_.StopRequested() && bf_.ContinueFlag_) {
     const int32_t length = ReadInt32(*volume_);
-    if (length == 0) break;
+    if (length == 0) {
+      end_reached_ = true;
+      CommitPending();
+      return;
+    }
     if (length < 0) continue;
     if (length > kMaxRecordLength) throw platform::EReadError();
     std::string name(static_cast<size_t>(length), '\0');
@@ -151,63 +205,65 @@ void RestoreRun::ReadRecords() {
     if (name.starts_with(kContinuationPrefix)) {
       ContinueOnNextVolume(name);
     } else {
+      // The entry before this one does not go on: its data is complete.
+      CommitPending();
+      if (!bf_.ContinueFlag_) return;
       RestoreEntry(name);
     }
-  } while (bf_.ContinueFlag_);
+  }
 }
 
 void RestoreRun::RestoreEntry(const std::string& stored_name) {
   stored_date_ = ReadInt32(*volume_);
   entry_seen_ = true;
   // The file-ID list is never written, so its name needs no check.
-  const bool file_list = stored_name == kFileListName;
-  if (!FormTargetName(stored_name, !file_list)) {
-    Fail(1);
-    return;
-  }
-  if (file_list) {
+  file_list_ = stored_name == kFileListName;
+  if (!file_list_) ++bf_.EntriesFound_;
+  if (!FormTargetName(stored_name, !file_list_)) return;
+  if (file_list_) {
     do_restore_ = false;
   } else {
     do_restore_ = DecideByMode();
     const bool by_mode = do_restore_;
     if (bf_.OnRestoreFile_) bf_.OnRestoreFile_(&bf_, bf_.CurrentFile_, stored_date_, do_restore_);
-    if (!do_restore_) Notify(stored_name, by_mode ? rnSkippedByHandler : rnSkippedByMode);
-  }
-  if (do_restore_) {
-    const std::string directory = platform::ExtractFileDir(bf_.CurrentFile_);
-    if (directory.empty()) throw platform::Exception(kUnableToCreateDirectory);
-    // A directory that cannot be made shows in the test that follows.
-    (void)fs_.ForceDirectories(directory);
-    do_restore_ = fs_.DirectoryExists(directory);
     if (!do_restore_) {
-      directory_failed_ = true;
-      Notify(stored_name, rnNoDirectory);
+      Notify(stored_name, bf_.CurrentFile_, by_mode ? rnSkippedByHandler : rnSkippedByMode);
     }
   }
+  if (do_restore_) do_restore_ = MakeDirectory(stored_name);
   if (do_restore_) {
-    WriteTarget();
+    WriteTarget(stored_name);
+  } else if (file_list_) {
+    DecodeCounted(nullptr);
   } else {
-    bf_.ExtractFileData(*volume_, nullptr, false);
+    PassOver();
   }
 }
 
 bool RestoreRun::FormTargetName(const std::string& stored_name, bool check) {
   std::optional<TRestoreNotice> refusal;
+  const char* why = "";
   if (target_dir_.empty()) {
     bf_.CurrentFile_ = stored_name;
     if (check) {
       const char drive = DriveOf(fs_.ExpandFileName(stored_name));
       if (drive == 0 || bf_.RestoreDrives_.find(drive) == std::string::npos) {
         refusal = rnDriveRefused;
+        why = "the name leads to a drive that stored names may not reach";
       }
     }
   } else {
     const std::string remainder = TargetRemainder(stored_name, bf_.RestoreFullPath_);
     bf_.CurrentFile_ = target_dir_ + remainder;
-    if (check && !RemainderStaysInside(remainder)) refusal = rnNameRefused;
+    if (check && !RemainderStaysInside(remainder)) {
+      refusal = rnNameRefused;
+      why = "the name leads outside the target directory";
+    }
   }
-  if (refusal) Notify(stored_name, *refusal);
-  return !refusal;
+  if (!refusal) return true;
+  Notify(stored_name, bf_.CurrentFile_, *refusal);
+  Fail(1, bf_.CurrentFile_, why);
+  return false;
 }
 
 bool RestoreRun::DecideByMode() {
@@ -227,13 +283,60 @@ bool RestoreRun::DecideByMode() {
   return false;
 }
 
-void RestoreRun::WriteTarget() {
+bool RestoreRun::MakeDirectory(const std::string& stored_name) {
+  const std::string directory = platform::ExtractFileDir(bf_.CurrentFile_);
+  if (directory.empty()) throw platform::Exception(kUnableToCreateDirectory);
+  // A directory that cannot be made shows in the test that follows.
+  const platform::Status made = fs_.ForceDirectories(directory);
+  if (fs_.DirectoryExists(directory)) return true;
+  directory_failed_ = true;
+  directory_failure_ = directory;
+  directory_reason_ =
+      made.ok() ? std::string("the directory could not be made") : StatusCause(made.message());
+  Notify(stored_name, bf_.CurrentFile_, rnNoDirectory);
+  return false;
+}
+
+void RestoreRun::WriteTarget(const std::string& stored_name) {
+  const std::string target = bf_.CurrentFile_;
   try {
-    DatedTarget target(fs_.Open(bf_.CurrentFile_, platform::OpenMode::kCreate), stored_date_);
-    bf_.ExtractFileData(*volume_, target.get(), true);
-    ++bf_.FilesDone_;
-  } catch (const std::exception&) {
-    Fail(1);
+    pending_ = std::make_unique<StagedTarget>(fs_, target, stored_date_);
+    pending_stored_name_ = stored_name;
+    DecodeCounted(&pending_->stream());
+  } catch (const std::exception& e) {
+    pending_.reset();
+    Fail(1, target, CauseOf(e));
+  }
+}
+
+void RestoreRun::DecodeCounted(platform::Stream* target) {
+  CountingSink sink(target, bf_.BytesFound_);
+  bf_.ExtractFileData(*volume_, &sink, true);
+  // The file-ID list has no target of its own: a failure in it concerns
+  // the archive.
+  if (target == nullptr && bf_.ErrorCode_ != 0) bf_.ErrorFile_ = archive_name_;
+}
+
+void RestoreRun::PassOver() {
+  bf_.BytesFound_ = -1;
+  bf_.ExtractFileData(*volume_, nullptr, false);
+}
+
+void RestoreRun::CommitPending() {
+  if (!pending_) return;
+  const std::unique_ptr<StagedTarget> staged = std::move(pending_);
+  try {
+    staged->Commit();
+  } catch (const std::exception& e) {
+    Fail(1, staged->target(), CauseOf(e));
+    return;
+  }
+  ++bf_.FilesDone_;
+  const auto [earlier, first] =
+      written_.try_emplace(TargetKey(fs_, staged->target()), pending_stored_name_);
+  if (!first) {
+    Notify(pending_stored_name_, staged->target(), rnWrittenTwice, earlier->second);
+    earlier->second = pending_stored_name_;
   }
 }
 
@@ -251,18 +354,26 @@ void RestoreRun::ContinueOnNextVolume(const std::string& record) {
   const std::string digits = record.substr(kContinuationPrefix.size(), 3);
   // The digits become a file name's extension: nothing else may.
   if (!AllDigits(digits)) throw NotANumber(digits);
+  // Only the volume after this one may follow; going back, or skipping
+  // ahead, is damage (and a chain going back would never end).
+  if (std::stoi(digits) != volume_number_ + 1) {
+    throw platform::Exception(kCannotReadArchive,
+                              "volume " + std::to_string(volume_number_) + " names volume " +
+                                  digits + " to follow it");
+  }
   if (!AskForVolume(digits)) return;
 
   volume_file_ = fs_.Open(archive_name_, platform::OpenMode::kRead);
   volume_ = volume_file_.get();
-  if (do_restore_) {
-    DatedTarget target(fs_.Open(bf_.CurrentFile_, platform::OpenMode::kWrite), stored_date_);
-    if (target.get()->Seek(0, platform::SeekOrigin::kEnd) < 0) {
-      throw platform::EFOpenError(bf_.CurrentFile_);
-    }
-    bf_.ExtractFileData(*volume_, target.get(), true);
+  ++volume_number_;
+  // The entry's temporary file stays open across the change, so its data
+  // goes on where it ended.
+  if (pending_) {
+    DecodeCounted(&pending_->stream());
+  } else if (file_list_) {
+    DecodeCounted(nullptr);
   } else {
-    bf_.ExtractFileData(*volume_, nullptr, false);
+    PassOver();
   }
 }
 
@@ -281,7 +392,7 @@ bool RestoreRun::AskForVolume(const std::string& digits) {
                                     platform::BoxButtons::kOkCancel) == platform::BoxResult::kOk;
     }
     archive_name_ = platform::ChangeFileExt(archive_name_, "." + digits);
-  } while (!fs_.FileExists(archive_name_) && bf_.ContinueFlag_);
+  } while (!bf_.StopRequested() && bf_.ContinueFlag_ && !fs_.FileExists(archive_name_));
   return bf_.ContinueFlag_;
 }
 

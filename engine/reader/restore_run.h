@@ -10,6 +10,15 @@
 // record leave it as exceptions; the volume and target are released and
 // Busy cleared on that way out too.
 //
+// A target is written beside itself under a temporary name and put in place
+// only when its data is complete (across volumes, the temporary file stays
+// open until the entry's last block); a failure, a stop, a declined volume
+// or an exception removes it and leaves the previous file as it was.
+// FilesDone counts the targets put in place. A target written a second time
+// in one run (two entries that flatten to one name) is told through
+// rnWrittenTwice. At the end marker, what the archive held is compared with
+// what its header announced (EntriesFound, BytesFound; rnCountsDiffer).
+//
 // Beyond restoring in place, the run guards against hostile archives: with a
 // target directory no entry is written outside it, without one no entry goes
 // to a drive outside RestoreDrives (both refused with error 1, ending the
@@ -22,16 +31,20 @@
 // A continuation record in a caller's stream ends the run as a declined
 // volume would (the stream has no next volume and stays the caller's); one
 // before any file entry has nothing to continue and is a read failure; its
-// three digits must be decimal, since they name the next volume's file.
+// three digits must be decimal, since they name the next volume's file, and
+// must name the volume after the current one: any other number could lead a
+// chain of volumes round in a circle ("Cannot read archive").
 #ifndef VASTOR_ENGINE_READER_RESTORE_RUN_H_
 #define VASTOR_ENGINE_READER_RESTORE_RUN_H_
 
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_map>
 
 #include "engine/backup_file.h"
 #include "engine/reader/inflate_pipeline.h"
+#include "engine/reader/staged_target.h"
 #include "platform/file_system.h"
 #include "platform/stream.h"
 
@@ -54,21 +67,33 @@ class RestoreRun {
   bool Execute();
 
  private:
-  void Fail(int32_t code);
-  void Notify(const std::string& stored_name, TRestoreNotice notice);
+  // Records a failure: the code, what it concerns and why, and stops.
+  void Fail(int32_t code, const std::string& file, const std::string& reason);
+  void Notify(const std::string& stored_name, const std::string& file, TRestoreNotice notice,
+              const std::string& detail = std::string());
 
   void OpenArchive();
   void ReadHeader();
   void ReadRecords();
   void RestoreEntry(const std::string& stored_name);
-  // Forms CurrentFile; with check, false when the stored name is refused.
+  // Forms CurrentFile; with check, false (and the run failed) when the
+  // stored name is refused.
   bool FormTargetName(const std::string& stored_name, bool check);
   bool DecideByMode();
-  void WriteTarget();
+  bool MakeDirectory(const std::string& stored_name);
+  void WriteTarget(const std::string& stored_name);
+  // Decodes the current block into target, or without keeping it when
+  // target is null, and adds what it decoded to BytesFound.
+  void DecodeCounted(platform::Stream* target);
+  // Passes over the current block undecoded: BytesFound is no longer known.
+  void PassOver();
+  // Puts the staged target, whose data is complete, in its place.
+  void CommitPending();
   void ContinueOnNextVolume(const std::string& record);
   // Asks for the volume named by disk_digits until its file exists or the
   // question is declined; true when it is there.
   bool AskForVolume(const std::string& disk_digits);
+  void CompareCounts();
 
   TBackupFile& bf_;
   platform::FileSystem& fs_;
@@ -79,11 +104,29 @@ class RestoreRun {
   std::unique_ptr<platform::FileStream> volume_file_;
   platform::Stream* volume_ = nullptr;
 
+  int volume_number_ = 1;
+
   int32_t stored_date_ = 0;
   bool do_restore_ = true;
+  // The entry read last is the file-ID list: its data is decoded only to be
+  // counted.
+  bool file_list_ = false;
   bool entry_seen_ = false;
-  bool directory_failed_ = false;
+  bool end_reached_ = false;
   bool busy_set_ = false;
+  // The last directory that could not be made, and why: the run's error
+  // unless a later failure takes its place.
+  bool directory_failed_ = false;
+  std::string directory_failure_;
+  std::string directory_reason_;
+
+  // The entry being written, until its data is complete and the next record
+  // shows that it does not go on in another volume.
+  std::unique_ptr<StagedTarget> pending_;
+  std::string pending_stored_name_;
+  // Targets put in place in this run (expanded, upper-cased) with the stored
+  // name of the entry written there.
+  std::unordered_map<std::string, std::string> written_;
   // With more than one thread: the workers lent to the block decoder for the
   // whole run.
   std::unique_ptr<ChunksAhead> chunks_ahead_;

@@ -13,17 +13,22 @@
 namespace engine {
 
 enum TBackupNotice : uint8_t {
-  // Filename: a specification that selected no file (not a file left out).
+  // Filename: a specification, as given, that selected no file (not a file
+  // left out); Detail empty.
   bnNothingSelected,
-  // A file or directory whose name the code page cannot spell: Filename is
-  // its directory's drive path followed by the name with '?' for each
-  // missing character, Detail the name as the host spells it (UTF-8).
-  // Left out (a directory with all it holds).
+  // A file or directory whose name the code page cannot spell (or that holds
+  // a character no drive path can carry, such as "|"): Filename is its
+  // directory's drive path followed by the name with '?' for each missing
+  // character, Detail the name as the host spells it (UTF-8). Left out (a
+  // directory, met while recursing, with all it holds).
   bnUnspellableName,
   // A file whose stored name would be that of a different file selected
-  // before (the names differ only in case); Detail: the file kept. Left out.
+  // before (the names differ only in case): Filename its drive path, Detail
+  // the drive path of the file kept. Left out.
   bnNameClash,
-  // A link to a directory met while recursing: not entered. Left out.
+  // A link to a directory met while recursing: not entered, so that a link
+  // to a parent cannot select the same files again and again. Filename: the
+  // link's drive path; Detail empty. Left out.
   bnLinkedDirectory,
 };
 

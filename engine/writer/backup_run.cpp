@@ -1,6 +1,8 @@
 #include "engine/writer/backup_run.h"
 
 #include <algorithm>
+#include <cctype>
+#include <exception>
 #include <limits>
 
 #include "engine/format.h"
@@ -19,11 +21,30 @@ constexpr int32_t kMinVolumeSize = kVolumeReserve + 4 + 1;
 // Prefix of the temporary file that stands in for the archive.
 constexpr char kStagingPrefix[] = "BCK";
 
-// The directory search reports a name that the code page cannot spell with
-// '?' in place of the missing letters. Such a file exists, but no name
-// opens it: it is a file that cannot be read, not one that has gone.
-bool IsUnspellable(const std::string& name) {
-  return name.find_first_of("?*") != std::string::npos;
+constexpr char kBeyondFormat[] = "the archive would pass the format's limit of 2 GiB";
+constexpr char kVolumeTooSmall[] =
+    "the volume limit is too small to hold a chunk of data";
+constexpr char kVolumeName[] =
+    "the archive's name is that of a further volume (.002 to .999)";
+constexpr char kNoStream[] = "no stream was given to write the archive to";
+
+// True for a name whose extension is that of a further volume: volume 2
+// would be written over volume 1.
+bool NamedLikeFurtherVolume(const std::string& name) {
+  const std::string file = platform::ExtractFileName(name);
+  const size_t dot = file.rfind('.');
+  if (dot == std::string::npos || file.size() - dot != 4) return false;
+  int number = 0;
+  for (size_t i = dot + 1; i < file.size(); ++i) {
+    if (!std::isdigit(static_cast<unsigned char>(file[i]))) return false;
+    number = number * 10 + (file[i] - '0');
+  }
+  return number >= 2;
+}
+
+// The host's words in an exception, or its message when it has none.
+std::string ReasonOf(const platform::Exception& e) {
+  return e.Reason().empty() ? e.what() : e.Reason();
 }
 
 }  // namespace
@@ -58,18 +79,20 @@ BackupRun::~BackupRun() {
 
 bool BackupRun::Execute(const std::vector<std::string>& specs) {
   bf_.ErrorCode_ = 0;
+  bf_.ErrorFile_.clear();
+  bf_.ErrorReason_.clear();
+  bf_.FilesLeftOut_ = 0;
   bf_.Busy_ = true;
-  FileSelection selection(fs_, bf_.BackupMode_, given_archive_name_);
-  for (const std::string& spec : specs) selection.AddFileSpec(spec);
-  selection_ = selection.TakeNames();
+  Select(specs);
 
   result_ = false;
-  bf_.ContinueFlag_ = true;
+  bf_.ContinueFlag_ = !stopped_;
   bf_.Progress("", 0);
   bf_.TotalSize_ = 0;
   bf_.FilesDone_ = 0;
   Measure();
-  if (bf_.SaveFileID_) SaveFileIdList();
+  if (stopped_) bf_.ContinueFlag_ = false;
+  if (bf_.SaveFileID_ && !stopped_) SaveFileIdList();
   bf_.TotalSize_ = static_cast<int32_t>(std::min(total_size_, kMaxInt32));
 
   StartArchive();
@@ -84,35 +107,64 @@ bool BackupRun::Execute(const std::vector<std::string>& specs) {
   return result_;
 }
 
-void BackupRun::Fail(int32_t code) {
+void BackupRun::Fail(int32_t code, const std::string& file, const std::string& reason) {
   bf_.ErrorCode_ = code;
+  bf_.ErrorFile_ = file;
+  bf_.ErrorReason_ = reason;
   bf_.ContinueFlag_ = false;
+}
+
+void BackupRun::FailArchive(const std::string& reason) { Fail(4, archive_name_, reason); }
+
+void BackupRun::Select(const std::vector<std::string>& specs) {
+  FileSelection selection(
+      fs_, bf_.BackupMode_, given_archive_name_,
+      [this](const std::string& filename, TBackupNotice notice, const std::string& detail) {
+        Tell(filename, notice, detail);
+      },
+      [this] { return bf_.StopRequested(); });
+  for (const std::string& spec : specs) selection.AddFileSpec(spec);
+  stopped_ = selection.Stopped();
+  selection_ = selection.TakeFiles();
+}
+
+void BackupRun::Tell(const std::string& filename, TBackupNotice notice,
+                     const std::string& detail) {
+  if (notice != bnNothingSelected) ++bf_.FilesLeftOut_;
+  if (bf_.OnBackupNotice_) bf_.OnBackupNotice_(&bf_, filename, notice, detail);
 }
 
 // Opens every existing selected file once; an open failure leaves Backup as
 // its exception, before the archive exists.
 void BackupRun::Measure() {
-  for (const std::string& name : selection_) {
-    if (!fs_.FileExists(name)) continue;
-    const int64_t size = fs_.Open(name, platform::OpenMode::kRead)->Size();
+  for (const SelectedFile& file : selection_) {
+    if (stopped_ || bf_.StopRequested()) {
+      stopped_ = true;
+      return;
+    }
+    if (!fs_.FileExists(file.path)) continue;
+    const int64_t size = fs_.Open(file.path, platform::OpenMode::kRead)->Size();
     total_size_ += size;
     if (bf_.SaveFileID_) {
-      file_id_lines_ += name + '\t' + std::to_string(fs_.FileAge(name)) + '=' +
+      file_id_lines_ += file.name + '\t' + std::to_string(fs_.FileAge(file.path)) + '=' +
                         std::to_string(size) + "\r\n";
     }
   }
 }
 
 void BackupRun::SaveFileIdList() {
-  file_id_name_ = fs_.CreateTempFile(fs_.TempPath(), "FID");
-  if (file_id_name_.empty()) return Fail(7);
+  const std::string temp_dir = fs_.TempPath();
+  file_id_name_ = fs_.CreateTempFile(temp_dir, "FID");
+  if (file_id_name_.empty()) {
+    return Fail(7, temp_dir, "no temporary file can be created in this directory");
+  }
   try {
     fs_.Open(file_id_name_, platform::OpenMode::kCreate)
         ->WriteBuffer(file_id_lines_.data(), static_cast<int64_t>(file_id_lines_.size()));
-  } catch (const platform::Exception&) {
-    return Fail(7);
+  } catch (const platform::Exception& e) {
+    return Fail(7, file_id_name_, ReasonOf(e));
   }
-  selection_.insert(selection_.begin(), file_id_name_);
+  selection_.insert(selection_.begin(), SelectedFile{file_id_name_, file_id_name_});
   file_id_listed_ = true;
   total_size_ += static_cast<int64_t>(file_id_lines_.size());
   file_id_lines_.clear();
@@ -125,13 +177,14 @@ void BackupRun::StartArchive() {
   bf_.BytesDone_ = 0;
   bf_.ArchiveSize_ = 0;
   // Sizes and counts of the format are signed 32-bit; a limit that lets no
-  // chunk onto a volume would chain empty volumes. Neither is started.
-  if (total_size_ > kMaxInt32 || (max_size_ != 0 && max_size_ < kMinVolumeSize)) {
-    return Fail(4);
-  }
+  // chunk onto a volume would chain empty volumes; a first volume named like
+  // a further one would be overwritten by it. None is started.
+  if (total_size_ > kMaxInt32) return FailArchive(kBeyondFormat);
+  if (max_size_ != 0 && max_size_ < kMinVolumeSize) return FailArchive(kVolumeTooSmall);
+  if (max_size_ != 0 && NamedLikeFurtherVolume(archive_name_)) return FailArchive(kVolumeName);
   try {
     if (stream_mode_) {
-      if (bf_.BackupStream_ == nullptr) return Fail(4);
+      if (bf_.BackupStream_ == nullptr) return FailArchive(kNoStream);
       volume_ = bf_.BackupStream_;
     } else {
       CreateFirstVolume();
@@ -139,8 +192,8 @@ void BackupRun::StartArchive() {
     WriteText(bf_.BackupTitle_);
     WriteInt32(*volume_, bf_.TotalSize_);
     WriteInt32(*volume_, bf_.FileCount_);
-  } catch (const platform::Exception&) {
-    Fail(4);
+  } catch (const platform::Exception& e) {
+    FailArchive(ReasonOf(e));
   }
 }
 
@@ -150,12 +203,20 @@ void BackupRun::CreateFirstVolume() {
   } else {
     // What creating the archive in place would refuse is refused here too.
     const int attributes = fs_.GetAttributes(archive_name_);
-    if (attributes >= 0 && (attributes & (platform::kFaDirectory | platform::kFaReadOnly))) {
-      throw platform::EFCreateError(archive_name_);
+    if (attributes >= 0 && (attributes & platform::kFaDirectory)) {
+      throw platform::EFCreateError(archive_name_, "a directory has this name");
+    }
+    if (attributes >= 0 && (attributes & platform::kFaReadOnly)) {
+      throw platform::EFCreateError(archive_name_, "the file is read-only");
     }
     const std::string dir = platform::ExtractFilePath(fs_.ExpandFileName(archive_name_));
     staging_name_ = fs_.CreateTempFile(dir, kStagingPrefix);
-    if (staging_name_.empty()) throw platform::EFCreateError(archive_name_);
+    if (staging_name_.empty()) {
+      throw platform::EFCreateError(archive_name_,
+                                    fs_.DirectoryExists(dir)
+                                        ? "no file can be created in its directory"
+                                        : "its directory does not exist");
+    }
     volume_file_ = fs_.Open(staging_name_, platform::OpenMode::kCreate);
   }
   volume_ = volume_file_.get();
@@ -164,42 +225,46 @@ void BackupRun::CreateFirstVolume() {
 void BackupRun::WriteEntries() {
   for (size_t i = 0; i < selection_.size(); ++i) {
     if (!bf_.ContinueFlag_) break;
-    if (!fs_.FileExists(selection_[i]) && !IsUnspellable(selection_[i])) continue;
+    if (!fs_.FileExists(selection_[i].path)) continue;
     WriteEntry(i);
   }
 }
 
 void BackupRun::WriteEntry(size_t index) {
   const bool is_file_id_list = file_id_listed_ && index == 0;
-  const std::string name = platform::Trim(selection_[index]);
+  const std::string name = platform::Trim(selection_[index].name);
+  const std::string& path = selection_[index].path;
   bf_.CurrentFile_ = is_file_id_list ? std::string(kFileListName) : name;
   try {
     WriteText(bf_.CurrentFile_);
-  } catch (const platform::Exception&) {
-    return Fail(4);
+  } catch (const platform::Exception& e) {
+    return FailArchive(ReasonOf(e));
   }
   bf_.CurrentFile_ = name;
   try {
-    source_ = fs_.Open(name, platform::OpenMode::kRead);
-  } catch (const platform::Exception&) {
-    return Fail(1);
+    source_ = fs_.Open(path, platform::OpenMode::kRead);
+  } catch (const platform::Exception& e) {
+    return Fail(1, path, ReasonOf(e));
   }
+  // Taken before the first read: a change from here on keeps the file's
+  // archive attribute.
+  const platform::FileStamp stamp = source_->Stamp();
   const int64_t size = source_->Size();
   if (size < 0) {
     source_.reset();
-    return Fail(1);
+    return Fail(1, path, "its size cannot be read");
   }
   if (bf_.BytesDone_ + size > kMaxInt32) {
     // The file grew past what the format can hold since it was measured.
     source_.reset();
-    return Fail(4);
+    return FailArchive(kBeyondFormat);
   }
   const int32_t date = source_->GetDate();
   try {
     WriteInt32(*volume_, date);
-  } catch (const platform::Exception&) {
+  } catch (const platform::Exception& e) {
     source_.reset();
-    return Fail(4);
+    return FailArchive(ReasonOf(e));
   }
   remaining_ = static_cast<int32_t>(size);
   unread_ = remaining_;
@@ -211,7 +276,7 @@ void BackupRun::WriteEntry(size_t index) {
   if (pipeline_) pipeline_->Discard();
   if (!is_file_id_list) ++bf_.FilesDone_;
   source_.reset();
-  if (bf_.ContinueFlag_ && !is_file_id_list) written_.push_back({name, date, size});
+  if (bf_.ContinueFlag_ && !is_file_id_list) written_.push_back({path, stamp});
 }
 
 void BackupRun::Finish() {
@@ -220,17 +285,20 @@ void BackupRun::Finish() {
     try {
       WriteInt32(*volume_, 0);
       complete = true;
-    } catch (const platform::Exception&) {
-      Fail(4);
+    } catch (const platform::Exception& e) {
+      FailArchive(ReasonOf(e));
     }
   }
   selection_.clear();
   volume_file_.reset();
   volume_ = nullptr;
   if (!staging_name_.empty()) {
-    if (complete && !fs_.ReplaceFile(staging_name_, given_archive_name_).ok()) {
-      complete = false;
-      Fail(4);
+    if (complete) {
+      const platform::Status replaced = fs_.ReplaceFile(staging_name_, given_archive_name_);
+      if (!replaced.ok()) {
+        complete = false;
+        Fail(4, given_archive_name_, replaced.message());
+      }
     }
     if (!complete) (void)fs_.DeleteFile(staging_name_);
     staging_name_.clear();
@@ -241,14 +309,13 @@ void BackupRun::Finish() {
 void BackupRun::ClearArchiveAttributes() {
   for (const WrittenEntry& entry : written_) {
     try {
-      const auto file = fs_.Open(entry.name, platform::OpenMode::kRead);
-      if (file->GetDate() != entry.date || file->Size() != entry.size) continue;
+      if (!(fs_.Open(entry.path, platform::OpenMode::kRead)->Stamp() == entry.stamp)) continue;
     } catch (const platform::Exception&) {
       continue;
     }
-    const int attributes = fs_.GetAttributes(entry.name);
+    const int attributes = fs_.GetAttributes(entry.path);
     if (attributes < 0 || !(attributes & platform::kFaArchive)) continue;
-    (void)fs_.SetAttributes(entry.name, attributes & ~platform::kFaArchive);
+    (void)fs_.SetAttributes(entry.path, attributes & ~platform::kFaArchive);
   }
 }
 

@@ -13,9 +13,14 @@
 // and put in the archive's place only when the run has succeeded, so a
 // failed or stopped run leaves the previous archive as it was. With
 // SetArchiveFlag, archive attributes are cleared only after a successful
-// run, and only for files that still have the date and size their entries
-// were written with, so that no file drops out of the next incremental
-// backup unless an archive holds its present content.
+// run, and only for files whose stamp (times to the host's resolution, size
+// and identity) is still the one taken when they were opened for their
+// entries, so that no file drops out of the next incremental backup unless
+// an archive holds its present content.
+//
+// What the archive cannot hold is found while selecting and told through
+// OnBackupNotice; the run goes on with the rest. A stop request is heeded
+// while selecting and measuring as well as while writing.
 #ifndef VASTOR_ENGINE_WRITER_BACKUP_RUN_H_
 #define VASTOR_ENGINE_WRITER_BACKUP_RUN_H_
 
@@ -27,6 +32,7 @@
 #include "engine/backup_file.h"
 #include "engine/writer/chunk_encoder.h"
 #include "engine/writer/chunk_pipeline.h"
+#include "engine/writer/file_selection.h"
 #include "platform/file_system.h"
 #include "platform/stream.h"
 
@@ -45,16 +51,20 @@ class BackupRun {
   bool Execute(const std::vector<std::string>& specs);
 
  private:
-  // A file whose entry was written in full, as it was when read.
+  // A file whose entry was written in full, as it was when opened.
   struct WrittenEntry {
-    std::string name;
-    int32_t date;
-    int64_t size;
+    std::string path;
+    platform::FileStamp stamp;
   };
 
-  // Records a failure: ErrorCode := code, ContinueFlag cleared.
-  void Fail(int32_t code);
+  // Records a failure: ErrorCode := code, ContinueFlag cleared, and what it
+  // concerns (a drive path) with the host's words for its cause.
+  void Fail(int32_t code, const std::string& file, const std::string& reason);
+  // A failure to write to the current volume.
+  void FailArchive(const std::string& reason);
 
+  void Select(const std::vector<std::string>& specs);
+  void Tell(const std::string& filename, TBackupNotice notice, const std::string& detail);
   void Measure();
   void SaveFileIdList();
   void StartArchive();
@@ -96,10 +106,11 @@ class BackupRun {
   const int32_t max_size_;
   const int level_;
 
-  std::vector<std::string> selection_;
+  std::vector<SelectedFile> selection_;
   std::string file_id_lines_;
   std::string file_id_name_;    // the file-ID list's temporary file
   bool file_id_listed_ = false;  // the list heads the selection
+  bool stopped_ = false;         // a stop was requested before writing
   int64_t total_size_ = 0;
 
   std::string archive_name_;  // the current volume's file

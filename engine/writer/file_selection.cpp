@@ -1,52 +1,149 @@
 #include "engine/writer/file_selection.h"
 
+#include <algorithm>
+#include <string_view>
+
 #include "platform/code_page.h"
+#include "platform/errors.h"
 #include "platform/paths.h"
 
 namespace engine {
+namespace {
 
 using platform::AsciiLowerCase;
+
+bool IsBlank(char c) { return static_cast<unsigned char>(c) <= 32; }
+
+// Where the switch /s stands: followed by white space or ending the text,
+// so that a path written with "/" keeps its components that begin with s.
+size_t SwitchAt(const std::string& spec) {
+  for (size_t at = spec.find('/'); at != std::string::npos; at = spec.find('/', at + 1)) {
+    if (at + 1 < spec.size() && (spec[at + 1] == 's' || spec[at + 1] == 'S') &&
+        (at + 2 == spec.size() || IsBlank(spec[at + 2]))) {
+      return at;
+    }
+  }
+  return std::string::npos;
+}
+
+// A name that no archive name can carry: the search shows '?' for each
+// character the code page lacks, and a host may allow characters that
+// separate or match in a drive path.
+bool Unspellable(const std::string& name) {
+  return std::any_of(name.begin(), name.end(), [](char c) {
+    return static_cast<unsigned char>(c) < 32 || std::string_view("<>:\"/\\|?*").find(c) !=
+                                                     std::string_view::npos;
+  });
+}
+
+// The archive name as a selected name would spell it: "/" is a separator.
+std::string ComparableArchiveName(const std::string& archive_name) {
+  std::string name = AsciiLowerCase(archive_name);
+  std::replace(name.begin(), name.end(), '/', '\\');
+  return name;
+}
+
+}  // namespace
 
 bool FileSelection::TextLess::operator()(const std::string& a, const std::string& b) const {
   return platform::CodePage::Current().CompareText(a, b) < 0;
 }
 
 FileSelection::FileSelection(platform::FileSystem& fs, TBackupMode mode,
-                             const std::string& archive_name)
-    : fs_(fs), mode_(mode), archive_name_lowered_(AsciiLowerCase(archive_name)) {}
+                             const std::string& archive_name, Notify notify, StopTest stop)
+    : fs_(fs),
+      mode_(mode),
+      archive_name_lowered_(ComparableArchiveName(archive_name)),
+      notify_(std::move(notify)),
+      stop_(std::move(stop)) {}
 
 void FileSelection::AddFileSpec(const std::string& specification) {
-  std::string spec = AsciiLowerCase(specification);
-  const size_t switch_at = spec.find("/s");
+  if (StopNow()) return;
+  std::string spec = specification;
+  const size_t switch_at = SwitchAt(spec);
   const bool recursive = switch_at != std::string::npos;
   if (recursive) spec = platform::Trim(spec.substr(0, switch_at));
 
-  const std::string dir = platform::ExtractFilePath(spec);
-  const std::string mask = platform::ExtractFileName(spec);
-  for (const platform::SearchRec& entry : fs_.FindFiles(spec, platform::kFaAnyFile)) {
+  const size_t met_before = met_;
+  Search(platform::ExtractFilePath(spec), platform::ExtractFileName(spec), recursive);
+  if (met_ == met_before && !stopped_) Tell(specification, bnNothingSelected, "");
+}
+
+void FileSelection::Search(const std::string& dir, const std::string& mask, bool recursive) {
+  for (const platform::SearchRec& entry : fs_.FindFiles(dir + mask, platform::kFaAnyFile)) {
+    if (StopNow()) return;
     if (entry.Name == "." || entry.Name == "..") continue;
-    if (entry.Attr & platform::kFaDirectory) {
-      // Entered at once, so that its files stand where it was met.
-      if (recursive) {
-        AddFileSpec(AsciiLowerCase(fs_.ExpandFileName(dir + entry.Name + "\\" + mask) + " /s"));
-      }
+    const std::string path = fs_.ExpandFileName(dir + entry.Name);
+    if (!(entry.Attr & platform::kFaDirectory)) {
+      Consider(path, entry);
       continue;
     }
-    std::string candidate = AsciiLowerCase(fs_.ExpandFileName(dir + entry.Name));
-    if (seen_.count(candidate) != 0) continue;
-    // Only a full archive name can match an expanded candidate.
-    if (candidate == archive_name_lowered_) continue;
-    if (mode_ == bmIncremental && !(entry.Attr & platform::kFaArchive)) continue;
-    seen_.insert(candidate);
-    names_.push_back(std::move(candidate));
+    if (!recursive) continue;
+    if (entry.Attr & platform::kFaSymLink) {
+      // Not entered: a link to a parent would select its files again and again.
+      Tell(path, bnLinkedDirectory, "");
+    } else if (Unspellable(entry.Name)) {
+      Tell(path, bnUnspellableName, entry.HostName);
+    } else {
+      // Entered at once, so that its files stand where it was met.
+      Search(path + "\\", mask, true);
+    }
   }
 }
 
-std::vector<std::string> FileSelection::TakeNames() {
+void FileSelection::Consider(const std::string& path, const platform::SearchRec& entry) {
+  std::string name = AsciiLowerCase(path);
+  // Only a full archive name can match an expanded name.
+  if (name == archive_name_lowered_) return;
+  if (mode_ == bmIncremental && !(entry.Attr & platform::kFaArchive)) return;
+  if (Unspellable(entry.Name)) return Tell(path, bnUnspellableName, entry.HostName);
+  const auto seen = seen_.find(name);
+  if (seen != seen_.end()) {
+    const std::string& kept = files_[seen->second].path;
+    if (SameFile(kept, path)) {
+      ++met_;
+      return;
+    }
+    return Tell(path, bnNameClash, kept);
+  }
+  seen_.emplace(name, files_.size());
+  files_.push_back({std::move(name), path});
+  ++met_;
+}
+
+// Two paths whose stored names fold together name one file when the host
+// opens the same file for both; when that cannot be told they count as two,
+// so that the one left out is told.
+bool FileSelection::SameFile(const std::string& a, const std::string& b) {
+  if (a == b) return true;
+  try {
+    return fs_.Open(a, platform::OpenMode::kRead)
+        ->Stamp()
+        .SameFile(fs_.Open(b, platform::OpenMode::kRead)->Stamp());
+  } catch (const platform::Exception&) {
+    return false;
+  }
+}
+
+void FileSelection::Tell(const std::string& filename, TBackupNotice notice,
+                         const std::string& detail) {
+  if (notice != bnNothingSelected) {
+    ++met_;
+    if (!told_.insert(filename).second) return;
+  }
+  if (notify_) notify_(filename, notice, detail);
+}
+
+bool FileSelection::StopNow() {
+  if (!stopped_ && stop_ && stop_()) stopped_ = true;
+  return stopped_;
+}
+
+std::vector<SelectedFile> FileSelection::TakeFiles() {
   seen_.clear();
-  std::vector<std::string> names;
-  names.swap(names_);
-  return names;
+  std::vector<SelectedFile> files;
+  files.swap(files_);
+  return files;
 }
 
 }  // namespace engine

@@ -1,16 +1,35 @@
-// The selection of a backup run: the ordered list of full paths that the
-// run archives, built from file specifications.
+// The selection of a backup run: the ordered list of files that the run
+// archives, built from file specifications.
 //
-// A specification is a path whose last part (after the last "\" or ":") is
-// a mask with * and ?, optionally followed by the switch /s (anywhere, in
-// any case) that asks for recursion into the subdirectories whose names
-// match the same mask. Every selected name is expanded to a full path with
-// its ASCII letters lowered; no two names are equal without regard to case;
-// directories are never selected, nor the archive itself when the run was
-// given its full path.
+// A specification is a path whose last part (after the last "\", "/" or
+// ":") is a mask with * and ?, optionally followed by the switch /s (in
+// either case, followed by white space or ending the text) that asks for
+// recursion into the subdirectories whose names match the same mask. "/"
+// separates components as "\" does, so "c:/src/x.c" names a file and only
+// "c:\data\*.db /s" (or "c:\data\*.db", spaces, "/s") recurses. Everything
+// from the switch on is not part of the path.
+//
+// Every file is stored under its name expanded to a full path with its ASCII
+// letters lowered, and opened under its path as the host spells it. No two
+// stored names are equal without regard to case: the same file met twice is
+// taken once, while a different file whose stored name would be that of one
+// selected before is left out and told (the first one is kept). Directories
+// are never selected, nor the archive itself when the run was given its full
+// path.
+//
+// What the archive cannot hold is found here, before anything is written,
+// and told through the notice callback: a file or directory whose name no
+// archive name can spell (the search shows '?' for each character the code
+// page lacks) and, while recursing, a link to a directory, which is not
+// entered so that a link to a parent cannot loop. A link to a file is
+// followed, and a link in the specification's own path is resolved as the
+// host resolves it. A specification that selects nothing is told too.
 #ifndef VASTOR_ENGINE_WRITER_FILE_SELECTION_H_
 #define VASTOR_ENGINE_WRITER_FILE_SELECTION_H_
 
+#include <cstddef>
+#include <functional>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -20,29 +39,61 @@
 
 namespace engine {
 
+struct SelectedFile {
+  std::string name;  // stored: the full path with its ASCII letters lowered
+  std::string path;  // the full drive path as the host spells it
+};
+
 class FileSelection {
  public:
+  // Told of each file left out and of each specification that selected
+  // nothing, with the file (or specification) and the detail that the
+  // notice documents.
+  using Notify = std::function<void(const std::string& filename, TBackupNotice notice,
+                                    const std::string& detail)>;
+  // Asked between specifications and between directory entries; true ends
+  // the selection.
+  using StopTest = std::function<bool()>;
+
   // archive_name: the archive as the caller named it (not expanded).
-  FileSelection(platform::FileSystem& fs, TBackupMode mode, const std::string& archive_name);
+  FileSelection(platform::FileSystem& fs, TBackupMode mode, const std::string& archive_name,
+                Notify notify = {}, StopTest stop = {});
 
   // Appends the files that spec selects, in the order of the directory
-  // search, depth first. Reports nothing: a missing directory or a mask that
-  // matches nothing adds nothing.
+  // search, depth first. A missing directory or a mask that matches nothing
+  // adds nothing and is told as a specification that selected nothing.
   void AddFileSpec(const std::string& spec);
 
-  // The selected names, in selection order; the selection is empty after.
-  std::vector<std::string> TakeNames();
+  // True once the stop test ended the selection.
+  bool Stopped() const { return stopped_; }
+
+  // The selected files, in selection order; the selection is empty after.
+  std::vector<SelectedFile> TakeFiles();
 
  private:
   struct TextLess {
     bool operator()(const std::string& a, const std::string& b) const;
   };
 
+  // Searches dir + mask (dir as spelled, ending in a separator or empty).
+  void Search(const std::string& dir, const std::string& mask, bool recursive);
+  void Consider(const std::string& path, const platform::SearchRec& entry);
+  bool SameFile(const std::string& a, const std::string& b);
+  void Tell(const std::string& filename, TBackupNotice notice, const std::string& detail);
+  bool StopNow();
+
   platform::FileSystem& fs_;
   const TBackupMode mode_;
   const std::string archive_name_lowered_;
-  std::vector<std::string> names_;
-  std::set<std::string, TextLess> seen_;
+  const Notify notify_;
+  const StopTest stop_;
+  std::vector<SelectedFile> files_;
+  std::map<std::string, size_t, TextLess> seen_;  // stored name: index in files_
+  size_t met_ = 0;  // files taken, merged or left out so far
+  // Files and directories told as left out: one met again through a further
+  // specification is not told (nor counted) twice.
+  std::set<std::string> told_;
+  bool stopped_ = false;
 };
 
 }  // namespace engine

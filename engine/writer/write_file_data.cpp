@@ -22,14 +22,16 @@ void BackupRun::WriteFileData() {
       if (chunk.count == 0) {
         // The source shrank or failed to read: end the block here rather
         // than turn the loop without input.
-        Fail(1);
+        const std::string reason = source_->FailureReason();
+        Fail(1, source_->FileName(),
+             reason.empty() ? "the file became shorter while it was read" : reason);
         break;
       }
       remaining_ -= chunk.count;
       bf_.BytesDone_ += chunk.count;
       const int32_t length = chunk.encoded.length;
       if (chunk.encoded.kind == EncodedChunk::kError) {
-        Fail(6);
+        Fail(6, source_->FileName(), "the compressor refused the chunk");
       } else {
         WriteInt32(*volume_, length);
         const uint8_t* payload =
@@ -43,10 +45,14 @@ void BackupRun::WriteFileData() {
     }
     WriteInt32(*volume_, 0);
     if (remaining_ > 0 && bf_.ContinueFlag_) ChangeVolume();
+  } catch (const platform::Exception& e) {
+    // A write the volume did not take whole, or a volume that could not be
+    // created.
+    FailArchive(e.Reason().empty() ? e.what() : e.Reason());
+  } catch (const std::exception& e) {
+    FailArchive(std::string("an event handler failed: ") + e.what());
   } catch (...) {
-    // A write the volume did not take whole, a volume that could not be
-    // created, or an exception from a handler.
-    Fail(4);
+    FailArchive("an event handler failed");
   }
 }
 
@@ -104,7 +110,7 @@ int BackupRun::ReadChunk(uint8_t* buffer, int32_t left) {
 void BackupRun::ChangeVolume() {
   if (volume_number_ >= kMaxVolumes) {
     // The volume digits would repeat; the archive stays without its end.
-    return Fail(4);
+    return FailArchive("the archive would need more than 999 volumes");
   }
   ++volume_number_;
   const std::string number = "00" + std::to_string(volume_number_);

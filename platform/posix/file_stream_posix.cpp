@@ -108,6 +108,21 @@ class PosixFileStream final : public FileStream {
     return UnixToFatTime(st.st_mtim.tv_sec);
   }
 
+  FileStamp Stamp() override {
+    struct stat st;
+    FileStamp stamp;
+    if (fstat(fd_, &st) != 0) return stamp;
+    stamp.known = true;
+    stamp.modified_sec = st.st_mtim.tv_sec;
+    stamp.modified_nsec = st.st_mtim.tv_nsec;
+    stamp.changed_sec = st.st_ctim.tv_sec;
+    stamp.changed_nsec = st.st_ctim.tv_nsec;
+    stamp.size = static_cast<int64_t>(st.st_size);
+    stamp.device = static_cast<uint64_t>(st.st_dev);
+    stamp.file_id = static_cast<uint64_t>(st.st_ino);
+    return stamp;
+  }
+
   bool SetDate(int32_t fat_date) override {
     const std::time_t t = FatTimeToUnix(fat_date);
     if (t == -1) return false;

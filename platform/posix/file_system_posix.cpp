@@ -29,6 +29,14 @@ bool IsFile(const HostEntry& e) { return e.exists && S_ISREG(e.st.st_mode); }
 bool IsDirectory(const HostEntry& e) {
   return e.exists && S_ISDIR(e.st.st_mode);
 }
+// True when the last part of a drive path is a symbolic link on the host.
+// A drive's root is the drive itself, also when its folder is reached
+// through a link.
+bool IsLinkEntry(const HostEntry& e, const DrivePath& split) {
+  struct stat st;
+  return e.status.ok() && !split.parts.empty() &&
+         lstat(e.host.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+}
 bool IsReadOnlyFile(const HostEntry& e) {
   return IsFile(e) && (e.st.st_mode & S_IWUSR) == 0;
 }
@@ -151,7 +159,15 @@ class PosixFileSystem final : public FileSystem {
   }
 
   Status DeleteFile(const std::string& path) override {
-    const HostEntry e = Locate(path);
+    DrivePath split;
+    const HostEntry e = Locate(path, &split);
+    // A link goes itself, whatever it points to (a directory, a read-only
+    // file, nothing at all); what it points to stays untouched.
+    if (IsLinkEntry(e, split)) {
+      if (unlink(e.host.c_str()) != 0) return ErrnoToStatus(path, errno);
+      store_->Removed(e.host);
+      return Status::Ok();
+    }
     if (Status missing = Existing(e, path); !missing.ok()) return missing;
     if (!IsFile(e) || IsReadOnlyFile(e))
       return Error(kErrorAccessDenied, path, "access denied");
@@ -247,6 +263,9 @@ class PosixFileSystem final : public FileSystem {
   Status RemoveDir(const std::string& path) override {
     DrivePath split;
     const HostEntry e = Locate(path, &split);
+    // Never through a link: the directory it points to is not this one.
+    if (IsLinkEntry(e, split))
+      return Error(kErrorDirectory, path, "a link, not a directory");
     if (Status missing = Existing(e, path); !missing.ok()) return missing;
     if (!IsDirectory(e)) return Error(kErrorDirectory, path, "not a directory");
     if (split.parts.empty())

@@ -98,6 +98,12 @@ bool ForwardingFileStream::SetDate(int32_t fat_date) {
   return base_->SetDate(fat_date);
 }
 
+FileStamp ForwardingFileStream::Stamp() { return base_->Stamp(); }
+
+std::string ForwardingFileStream::FailureReason() const {
+  return base_->FailureReason();
+}
+
 const std::string& ForwardingFileStream::FileName() const {
   return base_->FileName();
 }

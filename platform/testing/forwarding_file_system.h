@@ -61,8 +61,10 @@ class ForwardingFileStream : public FileStream {
   int64_t Write(const void* buffer, int64_t count) override;
   int64_t Seek(int64_t offset, SeekOrigin origin) override;
   int64_t Size() override;
+  std::string FailureReason() const override;
   int32_t GetDate() override;
   bool SetDate(int32_t fat_date) override;
+  FileStamp Stamp() override;
   const std::string& FileName() const override;
 
  private:

@@ -46,10 +46,12 @@ class ScriptedFaultStream final : public ForwardingFileStream {
         budget_(std::move(budget)) {}
 
   int64_t Read(void* buffer, int64_t count) override {
+    const int64_t asked = count;
     if (read_left_ >= 0) count = std::min(count, read_left_);
     const int64_t read =
         count > 0 ? ForwardingFileStream::Read(buffer, count) : 0;
     if (read_left_ >= 0) read_left_ -= read;
+    failure_ = asked > 0 && count <= 0 ? kReadFailure : "";
     return read;
   }
 
@@ -58,17 +60,30 @@ class ScriptedFaultStream final : public ForwardingFileStream {
     const auto write = [&](int64_t allowed) -> int64_t {
       return allowed > 0 ? ForwardingFileStream::Write(buffer, allowed) : 0;
     };
+    const int64_t asked = count;
     const int64_t written =
         budget_ ? budget_->Spend(count, write) : write(count);
     if (write_left_ >= 0) write_left_ -= written;
+    failure_ = written < asked ? kWriteFailure : "";
     return written;
   }
 
+  std::string FailureReason() const override {
+    return failure_.empty() ? ForwardingFileStream::FailureReason() : failure_;
+  }
+
  private:
+  // The host's words for the failures that are injected.
+  static constexpr char kReadFailure[] = "Input/output error (injected)";
+  static constexpr char kWriteFailure[] = "No space left on device (injected)";
+
+  std::string failure_;
   int64_t read_left_;
   int64_t write_left_;
   const std::shared_ptr<ScriptedFaultFileSystem::WriteBudget> budget_;
 };
+
+constexpr char kOpenFailure[] = "Permission denied (injected)";
 
 Status Denied(const std::string& path) {
   return Status::Error(kErrorAccessDenied, path + ": access denied (injected)");
@@ -126,8 +141,8 @@ std::unique_ptr<FileStream> ScriptedFaultFileSystem::Open(
   const bool writing = mode != OpenMode::kRead;
   if ((fail != fail_open_from_.end() && opening >= fail->second) ||
       (writing && CreationFails(key))) {
-    if (mode == OpenMode::kCreate) throw EFCreateError(path);
-    throw EFOpenError(path);
+    if (mode == OpenMode::kCreate) throw EFCreateError(path, kOpenFailure);
+    throw EFOpenError(path, kOpenFailure);
   }
   const auto limit = read_limits_.find(key);
   return std::make_unique<ScriptedFaultStream>(

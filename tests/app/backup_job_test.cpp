@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QTimer>
 
+#include <fstream>
+
 #include "platform/testing/scripted_fault_file_system.h"
 #include "tests/app/app_fixture.h"
 #include "tests/app/diskettes.h"
@@ -105,6 +107,24 @@ TEST_F(BackupJobTest, DirectoryBackupLeavesTheDisketteAlone) {
   EXPECT_TRUE(Closed());
 }
 
+TEST_F(BackupJobTest, EmptyOrBlankDirectoryIsRefusedBeforeAnythingIsWritten) {
+  for (const char* text : {"", "   "}) {
+    SCOPED_TRACE(std::string("\"") + text + "\"");
+    MakeForm(drives_.settings());
+    ToDirectory(text);
+    const size_t before = boxes().Shown().size();
+    boxes().Answer(platform::BoxResult::kOk);
+    Run();
+    ASSERT_EQ(boxes().Shown().size(), before + 1);
+    EXPECT_EQ(boxes().Shown().back().text, "Zadajte adresár, do ktorého sa má záloha uložiť.");
+    EXPECT_FALSE(drives_.Exists("C:\\Vastor.bck"));
+    EXPECT_FALSE(drives_.Exists(fs().GetCurrentDir() + "\\Vastor.bck"));
+    EXPECT_TRUE(form().btZaloha->isEnabled());
+    EXPECT_TRUE(form().isVisible());
+    EXPECT_FALSE(Closed());
+  }
+}
+
 TEST_F(BackupJobTest, DirectoryTextIsTakenAsTyped) {
   ASSERT_TRUE(fs().CreateDir("C:\\Z\xE1lohy").ok());
   ToDirectory("C:\\Zálohy\\");
@@ -133,11 +153,33 @@ TEST_F(BackupJobTest, MissingDirectoryIsReportedAsAnIncompleteBackup) {
   WithCodeLists();
   boxes().SetHandler([](const platform::ShownBox&) { return platform::BoxResult::kOk; });
   Run();
-  // The component's own report, then ours instead of a count, for each archive.
-  EXPECT_EQ(BoxTexts(), (std::vector<std::string>{"Cannot write to archive", kIncomplete,
-                                                  "Cannot write to archive", kIncomplete}));
+  // The component's own report, then ours instead of a count, naming the
+  // archive it could not write, for each archive.
+  const std::vector<std::string> texts = BoxTexts();
+  ASSERT_EQ(texts.size(), 4u);
+  EXPECT_EQ(texts[0], "Cannot write to archive");
+  EXPECT_TRUE(texts[1].starts_with(std::string(kIncomplete) + "\nC:\\Nikde\\Vastor.bck")) << texts[1];
+  EXPECT_EQ(texts[2], "Cannot write to archive");
+  EXPECT_TRUE(texts[3].starts_with(std::string(kIncomplete) + "\nC:\\Nikde\\VastorC.bck")) << texts[3];
   EXPECT_EQ(boxes().Shown()[1].icon, platform::BoxIcon::kError);
   EXPECT_EQ(boxes().Shown()[1].caption, boxes().ApplicationTitle());
+  EXPECT_TRUE(Closed());
+}
+
+// Two table files whose names differ only in case cannot both be stored:
+// the one left out is named, and no count of stored files is shown.
+TEST_F(BackupJobTest, TableFileLeftOutIsNamedInsteadOfTheCount) {
+  // Written on the host: through the drives the name would open A.DB.
+  std::ofstream(drives_.HostPath(std::string(kDataDir) + "\\a.db")) << "table a, another spelling";
+  boxes().Answer(platform::BoxResult::kOk);
+  Run();
+  const std::vector<std::string> texts = BoxTexts();
+  ASSERT_EQ(texts.size(), 1u);
+  EXPECT_TRUE(texts[0].starts_with(
+      "Záloha nie je úplná. Tieto súbory sa do nej nedostali (súborov: 1):\n"))
+      << texts[0];
+  EXPECT_NE(texts[0].find("Data\\a.db (líši sa od"), std::string::npos) << texts[0];
+  EXPECT_EQ(boxes().Shown()[0].icon, platform::BoxIcon::kError);
   EXPECT_TRUE(Closed());
 }
 
@@ -258,9 +300,12 @@ TEST_F(BackupJobTest, FailedWipeOfTheNextDisketteStopsTheBackup) {
   });
   Run();
   // The component turns the wipe's error into one of its own.
-  EXPECT_EQ(BoxTexts(), (std::vector<std::string>{
-                            "Vložte disketu č. 2 do mechaniky a stlačte tlačidlo \"OK\".",
-                            kNotEmpty, "Cannot write to archive", kIncomplete}));
+  const std::vector<std::string> texts = BoxTexts();
+  ASSERT_EQ(texts.size(), 4u);
+  EXPECT_EQ(texts[0], "Vložte disketu č. 2 do mechaniky a stlačte tlačidlo \"OK\".");
+  EXPECT_EQ(texts[1], kNotEmpty);
+  EXPECT_EQ(texts[2], "Cannot write to archive");
+  EXPECT_TRUE(texts[3].starts_with(std::string(kIncomplete) + "\nA:\\Vastor.")) << texts[3];
   EXPECT_EQ(diskettes.Files("1"), std::vector<std::string>{"Vastor.bck"});
   EXPECT_TRUE(Closed());
 }

@@ -1,4 +1,6 @@
 // Alias directories, table files and staging directories.
+#include <filesystem>
+
 #include "platform/errors.h"
 #include "tests/app/app_fixture.h"
 
@@ -67,6 +69,21 @@ TEST_F(DataSetLocatorTest, HiddenSystemAndDirectoryEntriesAreNeverListed) {
   EXPECT_TRUE(form().CollectTableFiles("Data").empty());
 }
 
+// A table file may be a link to a file kept elsewhere; a link to a
+// directory is no table file.
+TEST_F(DataSetLocatorTest, LinkedTableFilesAreListedLikeOthers) {
+  const std::string dir = kDataDir;
+  drives_.WriteFile(dir + "\\A.DB", "a");
+  drives_.WriteFile("C:\\Elsewhere\\L.DB", "l");
+  drives_.WriteFile("C:\\Elsewhere\\SUB\\IN.DB", "in");
+  std::filesystem::create_symlink(drives_.HostPath("C:\\Elsewhere\\L.DB"),
+                                  drives_.HostPath(dir + "\\L.DB"));
+  std::filesystem::create_directory_symlink(drives_.HostPath("C:\\Elsewhere\\SUB"),
+                                            drives_.HostPath(dir + "\\D.DB"));
+  EXPECT_EQ(form().CollectTableFiles("Data"),
+            (std::vector<std::string>{dir + "\\A.DB", dir + "\\L.DB"}));
+}
+
 TEST_F(DataSetLocatorTest, DirectoryWithoutTablesGivesAnEmptyList) {
   EXPECT_TRUE(form().CollectTableFiles("Data").empty());
   drives_.WriteFile(std::string(kDataDir) + "\\README.TXT", "no tables");
@@ -97,6 +114,25 @@ TEST_F(DataSetLocatorTest, ReadOnlyFileStopsTheClearing) {
   EXPECT_FALSE(drives_.Exists(staging + "\\A.DB"));
   EXPECT_TRUE(drives_.Exists(staging + "\\B.DB"));
   EXPECT_TRUE(drives_.Exists(staging + "\\C.DB"));
+}
+
+// Clearing never follows links: a staging directory that is a link keeps
+// the files it leads to, and a link inside it goes without its target.
+TEST_F(DataSetLocatorTest, ClearingTheStagingDirectoryNeverFollowsLinks) {
+  const std::string staging = kStagingDir;
+  drives_.WriteFile("C:\\Elsewhere\\KEEP.DB", "keep");
+  drives_.WriteFile(staging + "\\A.DB", "a");
+  std::filesystem::create_symlink(drives_.HostPath("C:\\Elsewhere\\KEEP.DB"),
+                                  drives_.HostPath(staging + "\\K.DB"));
+  form().PrepareStagingDir("Data");
+  EXPECT_TRUE(std::filesystem::is_empty(drives_.HostPath(staging)));
+  EXPECT_EQ(drives_.ReadFile("C:\\Elsewhere\\KEEP.DB"), "keep");
+
+  std::filesystem::remove(drives_.HostPath(staging));
+  std::filesystem::create_directory_symlink(drives_.HostPath("C:\\Elsewhere"),
+                                            drives_.HostPath(staging));
+  EXPECT_EQ(form().PrepareStagingDir("Data"), staging);
+  EXPECT_EQ(drives_.ReadFile("C:\\Elsewhere\\KEEP.DB"), "keep");
 }
 
 }  // namespace

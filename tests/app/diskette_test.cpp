@@ -1,4 +1,6 @@
 // The diskette check and the erasing of a diskette.
+#include <filesystem>
+
 #include "app/diskette.h"
 #include "platform/code_page.h"
 #include "platform/errors.h"
@@ -59,6 +61,29 @@ TEST_F(DisketteTest, YesErasesFilesThenDirectoriesDeepestFirst) {
   boxes().Answer(platform::BoxResult::kYes);
   EXPECT_TRUE(form().EnsureEmptyDiskette());
   EXPECT_TRUE(fs().FindFiles("A:\\*.*", platform::kFaAnyFile).empty());
+}
+
+// Links on the diskette to folders and files elsewhere: erasing removes the
+// links and leaves what they point to as it was, attributes included.
+TEST_F(DisketteTest, YesErasesLinksButNeverWhatTheyPointTo) {
+  drives_.WriteFile("C:\\Elsewhere\\KEEP.DB", "keep");
+  drives_.WriteFile("C:\\Elsewhere\\SUB\\DEEP.DB", "deep");
+  drives_.WriteFile("C:\\Single\\RO.DB", "read-only");
+  ASSERT_TRUE(fs().SetAttributes("C:\\Single\\RO.DB", platform::kFaReadOnly).ok());
+  drives_.WriteFile("A:\\DIR\\F.TXT", "f");
+  namespace fsys = std::filesystem;
+  fsys::create_directory_symlink(drives_.HostPath("C:\\Elsewhere"), drives_.HostPath("A:\\LINKED"));
+  fsys::create_directory_symlink(drives_.HostPath("C:\\Elsewhere\\SUB"),
+                                 drives_.HostPath("A:\\DIR\\DEEPER"));
+  fsys::create_symlink(drives_.HostPath("C:\\Single\\RO.DB"), drives_.HostPath("A:\\RO.LNK"));
+  boxes().Answer(platform::BoxResult::kYes);
+  EXPECT_TRUE(form().EnsureEmptyDiskette());
+  EXPECT_TRUE(fsys::is_empty(drives_.HostPath("A:\\")));
+  EXPECT_EQ(drives_.ReadFile("C:\\Elsewhere\\KEEP.DB"), "keep");
+  EXPECT_EQ(drives_.ReadFile("C:\\Elsewhere\\SUB\\DEEP.DB"), "deep");
+  EXPECT_EQ(drives_.ReadFile("C:\\Single\\RO.DB"), "read-only");
+  EXPECT_EQ(fs().GetAttributes("C:\\Single\\RO.DB") & platform::kFaReadOnly,
+            platform::kFaReadOnly);
 }
 
 TEST_F(DisketteTest, HiddenDirectoryIsEmptiedButStaysAndIsFoundAgain) {

@@ -1,8 +1,9 @@
 // Moving restored files over the live tables: a file is renamed into place
 // when it can be, else copied beside its table and put in its place only
-// when the copy is complete.
+// when the copy is complete; the tables change together or not at all.
 #include "platform/errors.h"
 #include "platform/fat_time.h"
+#include "platform/testing/faulty_file_system.h"
 #include "platform/testing/scripted_fault_file_system.h"
 #include "tests/app/app_fixture.h"
 
@@ -74,6 +75,51 @@ TEST_F(MoveStagedFilesTest, ReadOnlyLiveTableCannotBeCreated) {
   EXPECT_EQ(drives_.ReadFile(data_ + "\\A.DB"), "live");
   EXPECT_TRUE(drives_.Exists(staging_ + "\\A.DB"));
   EXPECT_TRUE(Temporaries().empty());
+}
+
+// A table that cannot be replaced, found before or after others were put in
+// place: every table keeps its old bytes, and no restored one stays.
+TEST_F(MoveStagedFilesTest, FailureOnALaterTableLeavesEveryTableAsItWas) {
+  platform::Services services = services_;
+  platform::testing::FaultyFileSystem faulty(fs());
+  services.fs = &faulty;
+  MakeForm(services);
+  const struct {
+    const char* name;
+    bool read_only_c;
+    int64_t failing_replace;  // 0: none
+  } kCases[] = {
+      {"read-only last table", true, 0},
+      // A.DB is replaced, AA.DB renamed into place, then B.DB and C.DB.
+      {"replacing the second table refused", false, 3},
+      {"replacing the last table refused", false, 4},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    for (const char* name : {"A.DB", "B.DB", "C.DB"}) {
+      const std::string live = data_ + "\\" + name;
+      if (fs().FileExists(live)) {
+        ASSERT_TRUE(fs().SetAttributes(live, 0).ok());
+      }
+      drives_.WriteFile(live, std::string("live ") + name);
+      drives_.WriteFile(staging_ + "\\" + name, std::string("restored ") + name, archived_);
+    }
+    drives_.WriteFile(staging_ + "\\AA.DB", "restored new table", archived_);
+    if (c.read_only_c) {
+      ASSERT_TRUE(fs().SetAttributes(data_ + "\\C.DB", platform::kFaReadOnly).ok());
+    }
+    faulty.ClearCalls();
+    if (c.failing_replace > 0) {
+      faulty.FailNth(platform::testing::FsOp::kRename, c.failing_replace, false);
+    }
+    EXPECT_THROW(Move(), platform::Exception);
+    faulty.Disarm();
+    for (const char* name : {"A.DB", "B.DB", "C.DB"}) {
+      EXPECT_EQ(drives_.ReadFile(data_ + "\\" + name), std::string("live ") + name);
+    }
+    EXPECT_FALSE(drives_.Exists(data_ + "\\AA.DB"));
+    EXPECT_TRUE(Temporaries().empty());
+  }
 }
 
 TEST_F(MoveStagedFilesTest, FullDiskLeavesTheLiveTableAsItWas) {

@@ -2,10 +2,12 @@
 // failure it can meet. An unharmed run counts the job's operations of each
 // kind; then each of them fails in turn, once and from then on, and last
 // every operation of every kind fails from any point on, as when the disk
-// goes away. Whatever fails, each live table file holds its old bytes or the
-// restored ones, nothing else is left beside the tables, the user is told of
-// the failure and never told of a success that did not happen, and no
-// exception leaves the job.
+// goes away. Whatever fails, the live tables of an alias hold all their old
+// bytes or all the restored ones (a mix only when putting back failed too,
+// and then the user is told which tables and where their old bytes are),
+// nothing else is left beside the tables, the user is told of the failure
+// and never told of a success that did not happen, and no exception leaves
+// the job.
 #include <algorithm>
 #include <array>
 #include <filesystem>
@@ -32,6 +34,8 @@ constexpr char kCodeListsRestored[] = "Číselníky boli obnovené zo zálohy.";
 // The start of the message about files that clearing a staging directory
 // left behind.
 constexpr char kLeftoverStart[] = "Z adresára ";
+// The line of the move's failure box before the tables it could not put back.
+constexpr char kNotPutBack[] = "Tieto tabuľky sa nepodarilo vrátiť do pôvodného stavu:";
 
 // A file of an alias directory: its bytes in the archive and before the
 // restore; nullopt where it is not there.
@@ -77,6 +81,13 @@ struct JobRun {
       return box.icon == platform::BoxIcon::kError || box.text == kRestoreFailed ||
              box.text.starts_with(kLeftoverStart);
     });
+  }
+  // The box that says which tables could not be put back; empty when none.
+  std::string NotPutBack() const {
+    for (const platform::ShownBox& box : boxes) {
+      if (box.text.find(kNotPutBack) != std::string::npos) return box.text;
+    }
+    return "";
   }
   bool Failed(FsOp op, const std::string& path = "") const {
     return std::any_of(calls.begin(), calls.end(), [&](const FsCall& call) {
@@ -203,8 +214,10 @@ class RestoreJobFaultSweepTest : public AppTest {
       EXPECT_TRUE(run.Shown(kRestored) && run.Shown(kCodeListsRestored))
           << "the job ended with neither success nor failure";
     }
-    // The user knows the tables, not the temporaries copied beside them.
+    // The user knows the tables, not the temporaries copied beside them,
+    // unless one holds the only old bytes of a table.
     for (const platform::ShownBox& box : run.boxes) {
+      if (box.text == run.NotPutBack()) continue;
       EXPECT_EQ(box.text.find("\\~VB"), std::string::npos) << box.text;
     }
     for (const auto& [archive, bytes] : archives_) {
@@ -216,11 +229,13 @@ class RestoreJobFaultSweepTest : public AppTest {
   // table holds its restored bytes.
   bool CheckAlias(const JobRun& run, const std::string& dir) {
     bool restored = true;
+    bool untouched = true;
     std::vector<std::string> expected_names = {"Restore"};
     for (const TableFile& table : tables_) {
       if (table.dir != dir) continue;
       expected_names.push_back(table.name);
       const std::optional<std::string> now = Contents(table.Path());
+      if (now != table.live) untouched = false;
       if (table.archived && now == table.archived) {
         // A failed date leaves the bytes right; only then may the date differ.
         if (!run.Failed(FsOp::kSetDate)) {
@@ -238,10 +253,17 @@ class RestoreJobFaultSweepTest : public AppTest {
       const bool expected =
           std::any_of(expected_names.begin(), expected_names.end(),
                       [&](const std::string& name) { return ansi.SameText(name, found.Name); });
-      // A temporary whose removal failed cannot be helped.
+      // A temporary whose removal failed cannot be helped; one that holds
+      // a table's old bytes is named to the user.
       const bool undeletable = run.Failed(FsOp::kDelete, dir + "\\" + found.Name);
-      EXPECT_TRUE(expected || undeletable) << "left in " << dir << ": " << found.Name;
+      const bool named = !run.NotPutBack().empty() &&
+                         run.NotPutBack().find(dir + "\\" + found.Name) != std::string::npos;
+      EXPECT_TRUE(expected || undeletable || named) << "left in " << dir << ": " << found.Name;
     }
+    // All or nothing: a mix only where putting back failed and the user
+    // was told so.
+    EXPECT_TRUE(restored || untouched || !run.NotPutBack().empty())
+        << dir << ": some tables restored, others not, without a word";
     return restored;
   }
 

@@ -1,5 +1,8 @@
 // The restore job: the archive looked for, the date confirmed, the archive
 // unpacked into the staging directory and moved over the live tables.
+#include <algorithm>
+#include <filesystem>
+
 #include "platform/fat_time.h"
 #include "tests/app/app_fixture.h"
 #include "tests/app/diskettes.h"
@@ -109,6 +112,27 @@ TEST_F(RestoreJobTest, MissingArchiveIsReportedForEachSource) {
     EXPECT_EQ(boxes().Shown().back().text, c.message);
     EXPECT_EQ(boxes().Shown().back().caption, boxes().ApplicationTitle());
     EXPECT_TRUE(fs().DirectoryExists(kStagingDir));
+    EXPECT_TRUE(form().isVisible());
+    EXPECT_FALSE(Closed());
+  }
+}
+
+TEST_F(RestoreJobTest, EmptyOrBlankDirectoryIsRefusedBeforeAnythingIsTouched) {
+  const std::string earlier = std::string(kStagingDir) + "\\EARLIER.DB";
+  drives_.WriteFile(earlier, "from an earlier restore");
+  drives_.WriteFile("C:\\Vastor.bck", "an archive in the drive's root");
+  for (const char* text : {"", " \t "}) {
+    SCOPED_TRACE(std::string("\"") + text + "\"");
+    MakeForm(drives_.settings());
+    form().RadioGroup2->setItemIndex(1);
+    form().DirectoryEdit2->setText(text);
+    const size_t before = boxes().Shown().size();
+    boxes().Answer(platform::BoxResult::kOk);
+    Run();
+    ASSERT_EQ(boxes().Shown().size(), before + 1);
+    EXPECT_EQ(boxes().Shown().back().text, "Zadajte adresár, v ktorom je záloha uložená.");
+    EXPECT_TRUE(drives_.Exists(earlier));
+    EXPECT_EQ(drives_.ReadFile(data_ + "\\A.DB"), "old a");
     EXPECT_TRUE(form().isVisible());
     EXPECT_FALSE(Closed());
   }
@@ -280,18 +304,113 @@ TEST_F(RestoreJobTest, LeftoverOfTheCodeListsSkipsThemAndEndsTheProgram) {
   EXPECT_TRUE(Closed());
 }
 
-TEST_F(RestoreJobTest, ReadOnlyLiveTableStopsTheMoveWithTheCopyError) {
+// The read-only table comes after one that would be replaced: neither changes.
+TEST_F(RestoreJobTest, ReadOnlyLiveTableStopsTheMoveBeforeAnyTableChanges) {
   BackUpToDirectory();
-  ASSERT_TRUE(fs().SetAttributes(data_ + "\\A.DB", platform::kFaReadOnly).ok());
+  drives_.WriteFile(data_ + "\\A.PX", "new a index, edited since");
+  ASSERT_TRUE(fs().SetAttributes(data_ + "\\A.PX", platform::kFaReadOnly).ok());
   FromDirectory();
   boxes().Answer({platform::BoxResult::kYes, platform::BoxResult::kOk});
   Run();
   ASSERT_EQ(boxes().Shown().size(), 2u);
   // Names come out of the archive in lower case.
-  EXPECT_EQ(BoxTexts()[1], "Cannot create file C:\\Program Files\\Vastor\\Data\\a.db.");
+  EXPECT_EQ(BoxTexts()[1],
+            "Obnovené súbory sa nepodarilo preniesť na miesto tabuliek programu Vastor.\n"
+            "Tabuľka C:\\Program Files\\Vastor\\Data\\a.px: Cannot create file "
+            "C:\\Program Files\\Vastor\\Data\\a.px (the file is read-only)\n"
+            "Žiadna tabuľka nebola zmenená.");
+  EXPECT_EQ(boxes().Shown()[1].icon, platform::BoxIcon::kError);
   EXPECT_EQ(drives_.ReadFile(data_ + "\\A.DB"), "new a, edited since");
+  EXPECT_EQ(drives_.ReadFile(data_ + "\\A.PX"), "new a index, edited since");
   EXPECT_TRUE(drives_.Exists(std::string(kStagingDir) + "\\a.db"));
+  EXPECT_EQ(app::dgWorking, nullptr);
   EXPECT_TRUE(Closed());
+}
+
+// Diskettes of two backups: the first of the newer set, then the second of
+// an older one. The chain reads to its end, and the user is told that the
+// diskettes do not hold what the first announces and decides (No moves
+// nothing). A second diskette that is no volume at all breaks the restore.
+// Never a success box for tables the user was not asked about.
+TEST_F(RestoreJobTest, DiskettesOfTwoBackupsAreNeverRestoredWithoutAWord) {
+  Diskettes diskettes(drives_);
+  const auto write_set = [&](const std::string& set) {
+    engine::TBackupFile writer(nullptr, &drives_.services());
+    writer.SetMaxSize(1440000);
+    writer.SetOnNeedDisk([&](platform::TObject*, uint16_t disk, bool&) {
+      diskettes.Eject(set + std::to_string(disk - 1));
+    });
+    ASSERT_TRUE(writer.Backup({data_ + "\\*.*"}, "A:\\Vastor.bck"));
+    diskettes.Eject(set + "2");
+  };
+  const struct {
+    const char* name;
+    bool chain_reads_through;  // else the second diskette holds no volume
+    platform::BoxResult answer;
+  } kCases[] = {
+      {"counts differ, No", true, platform::BoxResult::kNo},
+      {"counts differ, Yes", true, platform::BoxResult::kYes},
+      {"chain breaks", false, platform::BoxResult::kYes},
+  };
+  int round = 0;
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    const std::string older = "older" + std::to_string(round);
+    const std::string newer = "newer" + std::to_string(round++);
+    std::filesystem::remove_all(drives_.HostPath(data_));
+    drives_.WriteFile(data_ + "\\A.DB", "same a");
+    drives_.WriteFile(data_ + "\\BIG.DB", Incompressible(1600000, 1));
+    write_set(older);
+    drives_.WriteFile(data_ + "\\A.DB", "same a");
+    drives_.WriteFile(data_ + "\\BIG.DB", Incompressible(1600000, 2));
+    drives_.WriteFile(data_ + "\\Z.DB", "only in the newer backup");
+    write_set(newer);
+    drives_.WriteFile(data_ + "\\A.DB", "edited since");
+    diskettes.Insert(newer + "1");
+
+    MakeForm(drives_.settings());
+    const size_t first = boxes().Shown().size();
+    std::string counts_question;
+    boxes().SetHandler([&](const platform::ShownBox& box) {
+      if (box.text.starts_with("Vložte disketu č. 2")) {
+        diskettes.Eject(newer + "1");
+        diskettes.Insert(older + "2");
+        if (!c.chain_reads_through) drives_.WriteFile("A:\\Vastor.002", "no volume of a backup");
+        return platform::BoxResult::kOk;
+      }
+      if (box.icon == platform::BoxIcon::kWarning) {
+        counts_question = box.text;
+        EXPECT_EQ(box.buttons, platform::BoxButtons::kYesNo);
+        return c.answer;
+      }
+      return box.buttons == platform::BoxButtons::kYesNo ? platform::BoxResult::kYes
+                                                         : platform::BoxResult::kOk;
+    });
+    Run();
+    diskettes.Eject(older + "2");
+    const std::vector<std::string> all = BoxTexts();
+    const std::vector<std::string> texts(all.begin() + static_cast<std::ptrdiff_t>(first),
+                                         all.end());
+    const bool success_shown =
+        std::find(texts.begin(), texts.end(), kRestored) != texts.end();
+    if (c.chain_reads_through) {
+      EXPECT_TRUE(counts_question.starts_with(
+          "Diskety neobsahujú to, čo ohlasuje prvá disketa: podľa nej má záloha obsahovať "
+          "(súborov: 3, bajtov: "))
+          << counts_question;
+      EXPECT_NE(counts_question.find("našlo (súborov: 2, bajtov: "), std::string::npos)
+          << counts_question;
+      EXPECT_EQ(success_shown, c.answer == platform::BoxResult::kYes);
+    } else {
+      EXPECT_EQ(counts_question, "");
+      EXPECT_FALSE(success_shown);
+    }
+    if (!success_shown) {
+      EXPECT_EQ(drives_.ReadFile(data_ + "\\A.DB"), "edited since");
+      EXPECT_EQ(drives_.ReadFile(data_ + "\\BIG.DB"), Incompressible(1600000, 2));
+    }
+    EXPECT_TRUE(Closed());
+  }
 }
 
 }  // namespace

@@ -2,7 +2,15 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <chrono>
 #include <random>
+#include <thread>
+#include <set>
+#include <sstream>
 
 #include "bck_runner.h"
 #include "platform/fat_time.h"
@@ -169,10 +177,13 @@ TEST_F(BckBackupTest, VolumeQuestionsAreAnsweredOnStandardInput) {
   EXPECT_THAT(result.err, testing::Not(HasSubstr("disk 3")));
 }
 
-TEST_F(BckBackupTest, FailingRunExitsOneWithTheEngineMessage) {
+// The engine's message stays as it is; a line under it says which file
+// (host path) and the host's reason.
+TEST_F(BckBackupTest, FailingRunExitsOneWithTheEngineMessageAndItsCause) {
   const BckResult result = Backup({"C:\\missing\\x.bck", "c:\\data\\*.txt"});
   EXPECT_EQ(result.status, 1);
-  EXPECT_EQ(result.err, "bck: Cannot write to archive\n");
+  EXPECT_EQ(result.err, "bck: Cannot write to archive\nbck: " +
+                            drives_.HostPath("C:\\missing\\x.bck") + ": its directory does not exist\n");
 }
 
 TEST_F(BckBackupTest, FileSizeLimitFailsTheWriteInsteadOfKillingTheProcess) {
@@ -184,7 +195,8 @@ TEST_F(BckBackupTest, FileSizeLimitFailsTheWriteInsteadOfKillingTheProcess) {
                "", "", "ulimit -f 100");
   EXPECT_EQ(result.signal, 0);
   EXPECT_EQ(result.status, 1);
-  EXPECT_EQ(result.err, "bck: Cannot write to archive\n");
+  EXPECT_EQ(result.err, "bck: Cannot write to archive\nbck: " + drives_.HostPath("C:\\x.bck") +
+                            ": File too large\n");
   EXPECT_EQ(drives_.ReadFile("C:\\x.bck"), "previous");
 }
 
@@ -199,6 +211,8 @@ TEST_F(BckBackupTest, HelpDocumentsEveryOption) {
                              "--recursive", "--quiet"}) {
     EXPECT_THAT(help.out, HasSubstr(option));
   }
+  EXPECT_THAT(help.out, HasSubstr("130 or 143"));
+  EXPECT_THAT(help.out, HasSubstr("whole tree"));
 }
 
 struct UsageCase {
@@ -236,6 +250,202 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"SpecOutsideCodePage", {"C:\\x.bck", "c:\\\xE6\x97\xA5"}, "SPEC"},
         UsageCase{"HostPathOnNoDrive", {"/nowhere/x.bck", "c:\\data"}, "/nowhere/x.bck"}),
     [](const testing::TestParamInfo<UsageCase>& info) { return info.param.name; });
+
+// Further volumes take the names .002 to .999: a first volume so named
+// would be overwritten by its own set.
+TEST_F(BckBackupTest, VolumeNameAsArchiveIsAUsageErrorWithVolumes) {
+  for (const char* name : {"C:\\x.002", "C:\\x.999", "C:\\x.500"}) {
+    SCOPED_TRACE(name);
+    const BckResult result = Backup({"--max-size", "20000", name, "c:\\data\\*.txt"});
+    EXPECT_EQ(result.status, 2);
+    EXPECT_THAT(result.err, HasSubstr("cannot end in .002 to .999"));
+    EXPECT_FALSE(drives_.Exists(name));
+  }
+  // Without volumes, and for .001, any name will do.
+  EXPECT_EQ(Backup({"C:\\y.002", "c:\\data\\*.txt"}).status, 0);
+  EXPECT_EQ(Backup({"--max-size", "20000", "C:\\y.001", "c:\\data\\*.txt"}).status, 0);
+}
+
+// A SPEC naming a directory takes its whole tree, whichever way it is
+// written.
+TEST_F(BckBackupTest, DirectorySpecTakesTheWholeTree) {
+  drives_.WriteFile("C:\\Data\\sub\\deep\\c.db", "c");
+  const std::string host = drives_.HostPath("C:\\Data");
+  const std::vector<std::vector<std::string>> forms = {
+      {"Data"}, {"Data/"}, {"-r", "Data"}, {host}, {"C:\\Data"}, {"c:\\data\\"}, {"C:\\Data /s"}};
+  for (const auto& form : forms) {
+    SCOPED_TRACE(form.back());
+    std::vector<std::string> args = {"A:\\t.bck"};
+    args.insert(args.begin(), form.begin(), form.end() - 1);
+    args.push_back(form.back());
+    const BckResult result = Backup(args, "", drives_.HostPath("C:\\"));
+    ASSERT_EQ(result.status, 0) << result.err;
+    const auto image = testing_archive::Parse(drives_.ReadFile("A:\\t.bck"));
+    std::vector<std::string> names;
+    for (const auto& entry : image.entries) names.push_back(entry.name);
+    EXPECT_THAT(names, testing::UnorderedElementsAre("c:\\data\\a.txt", "c:\\data\\b.txt",
+                                                     "c:\\data\\sub\\deep\\c.db"));
+  }
+}
+
+TEST_F(BckBackupTest, SpecThatSelectsNothingIsNamedAndExitsOne) {
+  const BckResult result = Backup({"C:\\n.bck", "c:\\data\\*.txt", "c:\\data\\*.xyz"});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_THAT(result.err, HasSubstr("bck: SPEC \"c:\\data\\*.xyz\" selects no file\n"));
+  // What was selected is archived all the same.
+  EXPECT_EQ(testing_archive::Parse(drives_.ReadFile("C:\\n.bck")).entries.size(), 2u);
+}
+
+TEST_F(BckBackupTest, OlderVolumesBesideANewSetAreNamed) {
+  drives_.WriteFile("C:\\Data\\big.db", Incompressible(30000));
+  drives_.WriteFile("A:\\v.005", "from an older set");
+  drives_.WriteFile("A:\\v.002", "overwritten");
+  drives_.WriteFile("A:\\w.003", "another archive");
+  const BckResult result =
+      Backup({"--yes", "--max-size", "20000", "A:\\v.bck", "c:\\data\\big.db"});
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_THAT(result.err, HasSubstr("bck: warning: " + drives_.HostPath("A:\\v.005") +
+                                    " belong to another set; this one ends with " +
+                                    drives_.HostPath("A:\\v.002") + "\n"));
+  EXPECT_THAT(result.err, testing::Not(HasSubstr("w.003")));
+}
+
+// A tree with what the format cannot keep: every file left out is named
+// with its reason, the run exits 1, and the rest restores byte for byte.
+TEST_F(BckBackupTest, TreeWithUnkeepableNamesNamesExactlyWhatIsLeftOut) {
+  namespace fs = std::filesystem;
+  const fs::path c_root = drives_.HostPath("C:\\");
+  const fs::path tree = c_root / "tree";
+  const auto put = [](const fs::path& path, const std::string& bytes) {
+    fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << bytes;
+  };
+  for (int i = 0; i < 30; ++i) {
+    put(tree / "small" / ("f" + std::to_string(i)), std::string(static_cast<size_t>(i) * 37, 'a' + i % 26));
+  }
+  put(tree / "empty", "");
+  put(tree / "ľščťž.txt", "slovak");
+  put(tree / "кириллица.txt", "cyrillic");
+  put(tree / "中文.txt", "chinese");
+  put(tree / "😀.txt", "emoji");
+  put(tree / "日本" / "x.txt", "in a directory the code page cannot spell");
+  put(tree / "README", "upper");
+  put(tree / "readme", "lower");
+  fs::create_directories(tree / "sub");
+  fs::create_directory_symlink("..", tree / "sub" / "up");
+  fs::create_symlink("../small/f3", tree / "sub" / "link.txt");
+
+  const BckResult backup = Backup({"A:\\t.bck", "tree"}, "", c_root.string());
+  EXPECT_EQ(backup.status, 1);
+  std::set<std::string> left_out;
+  std::istringstream lines(backup.err);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.starts_with("bck: left out ")) left_out.insert(line.substr(14));
+  }
+  const std::string t = tree.string();
+  const std::string spell = ": code page 1250 cannot spell its name";
+  std::set<std::string> expected = {
+      t + "/кириллица.txt" + spell, t + "/中文.txt" + spell, t + "/😀.txt" + spell,
+      t + "/日本" + spell, t + "/sub/up: a link to a directory, which is not entered"};
+  // Which of the two spellings comes second is the directory's order.
+  std::string clash_dropped = "readme";
+  std::string clash_kept = "README";
+  if (left_out.contains(t + "/README: its name differs only in letter case from " + t +
+                        "/readme, which is archived")) {
+    std::swap(clash_dropped, clash_kept);
+  }
+  expected.insert(t + "/" + clash_dropped + ": its name differs only in letter case from " + t +
+                  "/" + clash_kept + ", which is archived");
+  EXPECT_EQ(left_out, expected) << backup.err;
+  EXPECT_THAT(backup.err, HasSubstr("bck: 6 files left out; the archive holds the rest\n"));
+
+  // The archive of the rest is sound and restores exactly.
+  const BckResult test = bck_.Run({"test", "--drive", "A=" + drives_.HostPath("A:\\"), "A:\\t.bck"});
+  EXPECT_EQ(test.status, 0) << test.out;
+  const BckResult restore =
+      bck_.Run({"restore", "--drive", "C=" + c_root.string(), "--drive",
+                "A=" + drives_.HostPath("A:\\"), "--full-path", "A:\\t.bck", "C:\\Out"});
+  EXPECT_EQ(restore.status, 0) << restore.err;
+  size_t kept = 0;
+  for (auto it = fs::recursive_directory_iterator(tree); it != fs::recursive_directory_iterator();
+       ++it) {
+    if (it->is_symlink() && it->is_directory()) {
+      it.disable_recursion_pending();
+      continue;
+    }
+    if (!it->is_regular_file()) continue;
+    std::string relative = fs::relative(it->path(), c_root).string();
+    if (relative.find("日本") != std::string::npos || relative.find("кириллица") != std::string::npos ||
+        relative.find("中文") != std::string::npos || relative.find("😀") != std::string::npos ||
+        it->path().filename() == clash_dropped) {
+      continue;
+    }
+    for (char& c : relative) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    const fs::path copy = c_root / "Out" / relative;
+    EXPECT_EQ(bck_test::ReadHostFile(copy.string()), bck_test::ReadHostFile(it->path().string()))
+        << copy;
+    EXPECT_TRUE(fs::exists(copy)) << copy;
+    ++kept;
+  }
+  EXPECT_EQ(kept, 30u + 4u);  // small/*, empty, ľščťž.txt, the kept readme, sub/link.txt
+  size_t restored = 0;
+  for (const auto& item : fs::recursive_directory_iterator(c_root / "Out")) {
+    restored += item.is_regular_file() ? 1 : 0;
+  }
+  EXPECT_EQ(restored, kept);
+}
+
+// Names of the engine's temporaries left in a host folder.
+std::vector<std::string> Temporaries(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const auto& item : std::filesystem::directory_iterator(folder)) {
+    const std::string name = item.path().filename().string();
+    if (name.starts_with("BCK") && name.ends_with(".TMP")) names.push_back(name);
+  }
+  return names;
+}
+
+// A signal during a question for the next volume ends the wait and the run
+// as a stop: exit 128 + the signal, the incomplete set named.
+TEST_F(BckBackupTest, SignalAtAVolumeQuestionStopsTheRun) {
+  drives_.WriteFile("C:\\Data\\big.db", Incompressible(100000));
+  auto bck = bck_.Start({"backup", "--drive", "C=" + drives_.HostPath("C:\\"), "--drive",
+                         "A=" + drives_.HostPath("A:\\"), "--max-size", "40000", "A:\\v.bck",
+                         "c:\\data\\big.db"});
+  ASSERT_TRUE(bck->WaitForErr("Please insert disk 2")) << bck->ErrSoFar();
+  bck->Signal(SIGINT);
+  const BckResult result = bck->Wait();
+  EXPECT_EQ(result.signal, 0);
+  EXPECT_EQ(result.status, 130);
+  EXPECT_THAT(result.err, HasSubstr("bck: stopped by SIGINT; the archive is not complete\n"));
+  EXPECT_THAT(Temporaries(drives_.HostPath("A:\\")), testing::IsEmpty());
+  EXPECT_FALSE(drives_.Exists("A:\\v.002"));
+  if (drives_.Exists("A:\\v.bck")) {
+    EXPECT_THAT(result.err, HasSubstr("bck: the volume set is incomplete: " +
+                                      drives_.HostPath("A:\\v.bck") + "\n"));
+  }
+}
+
+// SIGTERM while a large file is compressed: the run ends as a stop, its
+// temporary is removed and the previous archive is kept.
+TEST_F(BckBackupTest, SignalDuringTheWriteKeepsThePreviousArchive) {
+  drives_.WriteFile("C:\\Data\\big.db", Incompressible(48 << 20));
+  drives_.WriteFile("A:\\x.bck", "previous");
+  auto bck = bck_.Start({"backup", "--drive", "C=" + drives_.HostPath("C:\\"), "--drive",
+                         "A=" + drives_.HostPath("A:\\"), "--threads", "1", "A:\\x.bck",
+                         "c:\\data\\big.db"});
+  const std::string folder = drives_.HostPath("A:\\");
+  for (int i = 0; i < 4000 && Temporaries(folder).empty(); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  ASSERT_FALSE(Temporaries(folder).empty()) << bck->ErrSoFar();
+  bck->Signal(SIGTERM);
+  const BckResult result = bck->Wait();
+  EXPECT_EQ(result.status, 143) << result.err;
+  EXPECT_THAT(result.err, HasSubstr("stopped by SIGTERM"));
+  EXPECT_THAT(Temporaries(folder), testing::IsEmpty());
+  EXPECT_EQ(drives_.ReadFile("A:\\x.bck"), "previous");
+}
 
 TEST(BckMainTest, NoSubcommandIsAUsageError) {
   test_support::TestDrives drives;

@@ -4,7 +4,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
+#include <thread>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -18,7 +21,91 @@ void WriteHostFile(const std::string& path, const std::string& bytes) {
   if (!out) throw std::runtime_error("cannot write " + path);
 }
 
+// The child's side of a run: its files as standard streams, the folder's
+// settings and data, then bck itself.
+[[noreturn]] void ExecBck(const std::string& folder, int in, const std::string& out_path,
+                          const std::string& err_path, const std::string& cwd,
+                          std::vector<char*>& raw) {
+  const int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  const int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  if (in < 0 || out < 0 || err < 0 || dup2(in, 0) < 0 || dup2(out, 1) < 0 ||
+      dup2(err, 2) < 0 || chdir((cwd.empty() ? folder : cwd).c_str()) != 0) {
+    _exit(127);
+  }
+  setenv("VASTOR_BACKUP_CONFIG", (folder + "/settings.ini").c_str(), 1);
+  setenv("XDG_DATA_HOME", (folder + "/data").c_str(), 1);
+  setenv("XDG_STATE_HOME", (folder + "/state").c_str(), 1);
+  setenv("XDG_CONFIG_HOME", (folder + "/config").c_str(), 1);
+  execv(raw[0], raw.data());
+  _exit(127);
+}
+
+BckResult Collect(pid_t pid, const std::string& out_path, const std::string& err_path) {
+  int wait_status = 0;
+  if (waitpid(pid, &wait_status, 0) != pid) throw std::runtime_error("waitpid failed");
+  BckResult result;
+  if (WIFEXITED(wait_status)) result.status = WEXITSTATUS(wait_status);
+  if (WIFSIGNALED(wait_status)) result.signal = WTERMSIG(wait_status);
+  result.out = ReadHostFile(out_path);
+  result.err = ReadHostFile(err_path);
+  return result;
+}
+
 }  // namespace
+
+BckProcess::~BckProcess() {
+  if (waited_) return;
+  kill(pid_, SIGKILL);
+  Wait();
+}
+
+std::string BckProcess::ErrSoFar() const { return ReadHostFile(err_path_); }
+
+bool BckProcess::WaitForErr(const std::string& text) const {
+  for (int i = 0; i < 4000; ++i) {
+    if (ErrSoFar().find(text) != std::string::npos) return true;
+    siginfo_t info{};
+    // Ended already? Asked without reaping it, so that Wait still collects.
+    if (waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+        info.si_pid == pid_) {
+      return ErrSoFar().find(text) != std::string::npos;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return false;
+}
+
+void BckProcess::Signal(int signal) const { kill(pid_, signal); }
+
+BckResult BckProcess::Wait() {
+  if (stdin_fd_ >= 0) close(stdin_fd_);
+  stdin_fd_ = -1;
+  waited_ = true;
+  return Collect(pid_, out_path_, err_path_);
+}
+
+std::unique_ptr<BckProcess> BckRunner::Start(const std::vector<std::string>& args) const {
+  const std::string out_path = folder_ + "/stdout.txt";
+  const std::string err_path = folder_ + "/stderr.txt";
+  std::vector<std::string> argv = {BCK_PATH};
+  argv.insert(argv.end(), args.begin(), args.end());
+  std::vector<char*> raw;
+  for (std::string& arg : argv) raw.push_back(arg.data());
+  raw.push_back(nullptr);
+  // Nothing of an earlier run may pass for this one's output.
+  WriteHostFile(out_path, "");
+  WriteHostFile(err_path, "");
+  int in[2];
+  if (pipe(in) != 0) throw std::runtime_error("pipe failed");
+  const pid_t pid = fork();
+  if (pid < 0) throw std::runtime_error("fork failed");
+  if (pid == 0) {
+    close(in[1]);
+    ExecBck(folder_, in[0], out_path, err_path, "", raw);
+  }
+  close(in[0]);
+  return std::make_unique<BckProcess>(pid, in[1], out_path, err_path);
+}
 
 std::string ReadHostFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -53,29 +140,8 @@ BckResult BckRunner::Run(const std::vector<std::string>& args, const std::string
 
   const pid_t pid = fork();
   if (pid < 0) throw std::runtime_error("fork failed");
-  if (pid == 0) {
-    const int in = open(in_path.c_str(), O_RDONLY);
-    const int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    const int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    if (in < 0 || out < 0 || err < 0 || dup2(in, 0) < 0 || dup2(out, 1) < 0 ||
-        dup2(err, 2) < 0 || chdir((cwd.empty() ? folder_ : cwd).c_str()) != 0) {
-      _exit(127);
-    }
-    setenv("VASTOR_BACKUP_CONFIG", (folder_ + "/settings.ini").c_str(), 1);
-    setenv("XDG_DATA_HOME", (folder_ + "/data").c_str(), 1);
-    setenv("XDG_STATE_HOME", (folder_ + "/state").c_str(), 1);
-    setenv("XDG_CONFIG_HOME", (folder_ + "/config").c_str(), 1);
-    execv(raw[0], raw.data());
-    _exit(127);
-  }
-  int wait_status = 0;
-  if (waitpid(pid, &wait_status, 0) != pid) throw std::runtime_error("waitpid failed");
-  BckResult result;
-  if (WIFEXITED(wait_status)) result.status = WEXITSTATUS(wait_status);
-  if (WIFSIGNALED(wait_status)) result.signal = WTERMSIG(wait_status);
-  result.out = ReadHostFile(out_path);
-  result.err = ReadHostFile(err_path);
-  return result;
+  if (pid == 0) ExecBck(folder_, open(in_path.c_str(), O_RDONLY), out_path, err_path, cwd, raw);
+  return Collect(pid, out_path, err_path);
 }
 
 }  // namespace bck_test

@@ -4,6 +4,9 @@
 #ifndef VASTOR_TESTS_CLI_BCK_RUNNER_H_
 #define VASTOR_TESTS_CLI_BCK_RUNNER_H_
 
+#include <sys/types.h>
+
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -14,6 +17,35 @@ struct BckResult {
   int signal = 0;      // the signal that ended it, if any
   std::string out;     // standard output
   std::string err;     // standard error
+};
+
+// A bck process left running: its standard input is a pipe held open by the
+// test, so that a question waits until the test answers, closes it or sends
+// a signal.
+class BckProcess {
+ public:
+  BckProcess(pid_t pid, int stdin_fd, std::string out_path, std::string err_path)
+      : pid_(pid), stdin_fd_(stdin_fd), out_path_(std::move(out_path)),
+        err_path_(std::move(err_path)) {}
+  BckProcess(const BckProcess&) = delete;
+  BckProcess& operator=(const BckProcess&) = delete;
+  ~BckProcess();
+
+  // What it has written on standard error so far.
+  std::string ErrSoFar() const;
+  // Waits until standard error holds text; false when the process ended
+  // first or 20 seconds passed.
+  bool WaitForErr(const std::string& text) const;
+  void Signal(int signal) const;
+  // Closes standard input, waits for the end and collects the outputs.
+  BckResult Wait();
+
+ private:
+  pid_t pid_;
+  int stdin_fd_;
+  std::string out_path_;
+  std::string err_path_;
+  bool waited_ = false;
 };
 
 class BckRunner {
@@ -29,6 +61,8 @@ class BckRunner {
   // `sh -c '<shell_prefix>; exec bck "$@"'`, for limits set with ulimit.
   BckResult Run(const std::vector<std::string>& args, const std::string& stdin_text = "",
                 const std::string& cwd = "", const std::string& shell_prefix = "") const;
+  // Starts bck with args and leaves it running (see BckProcess).
+  std::unique_ptr<BckProcess> Start(const std::vector<std::string>& args) const;
 
  private:
   std::string folder_;

@@ -43,8 +43,9 @@ TEST_F(BckListTest, ShowsTheFileIdListAndFollowsVolumes) {
   const BckResult result = Bck("list", {"A:\\v.bck"});
   EXPECT_EQ(result.status, 0) << result.err;
   EXPECT_THAT(result.out, HasSubstr("  (file-ID list)\n"));
-  EXPECT_THAT(result.out, HasSubstr("-- volume 2: A:\\v.002\n"));
-  EXPECT_THAT(result.out, HasSubstr("-- volume 3: A:\\v.003\n"));
+  // Volumes are host files: named by their host paths.
+  EXPECT_THAT(result.out, HasSubstr("-- volume 2: " + drives_.HostPath("A:\\v.002") + "\n"));
+  EXPECT_THAT(result.out, HasSubstr("-- volume 3: " + drives_.HostPath("A:\\v.003") + "\n"));
   EXPECT_THAT(result.out, HasSubstr("2010-12-31T23:59:58        50000  c:\\data\\big.db\n"));
 }
 
@@ -52,7 +53,8 @@ TEST_F(BckListTest, DamageEndsTheListWithAnError) {
   Put("A:\\cut.bck", Cat({Header("T", 3, 1), Entry("c:\\a.db", kDate), Bytes{'E', 'C', '2', 0}}));
   const BckResult result = Bck("list", {"A:\\cut.bck"});
   EXPECT_EQ(result.status, 1);
-  EXPECT_THAT(result.err, HasSubstr("volume 1 (A:\\cut.bck), c:\\a.db: the volume ends inside"));
+  EXPECT_THAT(result.err, HasSubstr("volume 1 (" + drives_.HostPath("A:\\cut.bck") +
+                                    "), c:\\a.db: the volume ends inside"));
   EXPECT_THAT(result.out, HasSubstr("c:\\a.db"));
 }
 
@@ -95,11 +97,56 @@ TEST_F(BckListTest, TestNamesTheDamagedEntryAndVolume) {
 
   const BckResult result = Bck("test", {"A:\\v.bck"});
   EXPECT_EQ(result.status, 1);
-  EXPECT_THAT(result.out, HasSubstr("volume 1 (A:\\v.bck), c:\\data\\a.txt: chunk 1: the zlib "
+  EXPECT_THAT(result.out, HasSubstr("volume 1 (" + drives_.HostPath("A:\\v.bck") +
+                                    "), c:\\data\\a.txt: chunk 1: the zlib "
                                     "stream is damaged (incorrect data check)"));
-  EXPECT_THAT(result.out, HasSubstr("volume 3 (A:\\v.003), c:\\data\\big.db: the volume is "
-                                    "missing"));
+  EXPECT_THAT(result.out, HasSubstr("volume 3 (" + drives_.HostPath("A:\\v.003") +
+                                    "), c:\\data\\big.db: the volume is missing"));
   EXPECT_THAT(result.out, HasSubstr("damaged: 2 faults found"));
+}
+
+// Readers pass over a negative record length: no fault.
+TEST_F(BckListTest, TestAcceptsANegativeRecordLength) {
+  Put("A:\\neg.bck", Cat({Header("", 3, 1), Int32(-4), Entry("c:\\a.db", kDate),
+                          CurrentBlockOf(TextBytes("abc")), EndMarker()}));
+  const BckResult result = Bck("test", {"A:\\neg.bck"});
+  EXPECT_EQ(result.status, 0) << result.out;
+  EXPECT_EQ(result.out, "intact: 1 files in 1 volume\n");
+}
+
+TEST_F(BckListTest, MissingArchiveCannotBeOpenedAndIsNotDamaged) {
+  const BckResult result = Bck("test", {"A:\\none.bck"});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_THAT(result.err, HasSubstr("bck: ARCHIVE \"A:\\none.bck\" cannot be opened"));
+  EXPECT_THAT(result.out, testing::Not(HasSubstr("damaged")));
+}
+
+// A sound chain of records that is not what the header and the file-ID
+// list announce (a volume of another set, a cut set) is told apart from
+// damage, each difference by name and with both values.
+TEST_F(BckListTest, TestReportsWhatTheArchiveDoesNotHold) {
+  ASSERT_EQ(Bck("backup", {"--file-ids", "A:\\v.bck", "C:\\Data\\*.txt"}).status, 0);
+  // b.txt's entry taken out: records stay sound.
+  std::string bytes = drives_.ReadFile("A:\\v.bck");
+  const size_t b = bytes.rfind("c:\\data\\b.txt");
+  ASSERT_NE(b, std::string::npos);
+  bytes.erase(b - 4, bytes.size() - 4 - (b - 4));
+  drives_.WriteFile("A:\\v.bck", bytes);
+  const BckResult result = Bck("test", {"A:\\v.bck"});
+  EXPECT_EQ(result.status, 1);
+  const std::string volume = "volume 1 (" + drives_.HostPath("A:\\v.bck") + ")";
+  EXPECT_THAT(result.out, HasSubstr(volume + ": the archive holds 1 files; its header announces 2\n"));
+  EXPECT_THAT(result.out, HasSubstr(volume + ", c:\\data\\b.txt: in the file-ID list, not in the "
+                                             "archive\n"));
+  EXPECT_THAT(result.out, HasSubstr("does not hold what it announces: "));
+  EXPECT_THAT(result.out, testing::Not(HasSubstr("damaged")));
+}
+
+TEST_F(BckListTest, TestHelpSaysStoredChunksCarryNoCheckValue) {
+  const BckResult help = bck_.Run({"test", "--help"});
+  EXPECT_EQ(help.status, 0);
+  EXPECT_THAT(help.out, HasSubstr("Stored chunks"));
+  EXPECT_THAT(help.out, HasSubstr("carry no check value"));
 }
 
 TEST_F(BckListTest, UsageErrors) {

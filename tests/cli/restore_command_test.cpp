@@ -2,6 +2,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <filesystem>
 
 #include "platform/fat_time.h"
@@ -175,10 +176,70 @@ TEST_F(BckRestoreTest, FailuresAndUsage) {
   Put("A:\\crc.bck", damaged);
   const BckResult crc = Bck("restore", {"A:\\crc.bck", "C:\\Out"});
   EXPECT_EQ(crc.status, 1);
-  EXPECT_THAT(crc.err, HasSubstr("Compression error: C:\\Out\\a.db"));
+  EXPECT_THAT(crc.err, HasSubstr("bck: Compression error\nbck: " + drives_.HostPath("C:\\Out\\a.db")));
 
   EXPECT_EQ(Bck("restore", {"--mode", "sometimes", "A:\\v.bck"}).status, 2);
   EXPECT_EQ(Bck("restore", {}).status, 2);
+}
+
+// Entries from two directories that share a file name, restored into one
+// directory: the later replaces the earlier, both are named, exit 1.
+TEST_F(BckRestoreTest, FileWrittenTwiceIsNamedAndExitsOne) {
+  drives_.WriteFile("C:\\Data\\sub\\a.db", "the other a.db", kDate);
+  ASSERT_EQ(Bck("backup", {"A:\\v.bck", "C:\\Data\\a.db", "C:\\Data\\sub\\a.db"}).status, 0);
+  const BckResult flat = Bck("restore", {"A:\\v.bck", "C:\\Out"});
+  EXPECT_EQ(flat.status, 1);
+  EXPECT_THAT(flat.err, HasSubstr("bck: c:\\data\\sub\\a.db replaced c:\\data\\a.db at " +
+                                  drives_.HostPath("C:\\Out\\a.db") +
+                                  ": both have that file name (--full-path keeps both)\n"));
+  // The tree kept, nothing is replaced.
+  const BckResult tree = Bck("restore", {"--full-path", "A:\\v.bck", "C:\\Tree"});
+  EXPECT_EQ(tree.status, 0) << tree.err;
+  EXPECT_EQ(drives_.ReadFile("C:\\Tree\\data\\sub\\a.db"), "the other a.db");
+  EXPECT_EQ(drives_.ReadFile("C:\\Tree\\data\\a.db"), drives_.ReadFile("C:\\Data\\a.db"));
+}
+
+// The header's counts are announcements; an archive that holds less is
+// restored, reported with both numbers, and exits 1.
+TEST_F(BckRestoreTest, CountsThatDifferFromTheHeaderExitOne) {
+  Put("A:\\short.bck", Cat({Header("", 10, 3), Entry("c:\\d\\a.db", kDate),
+                            CurrentBlockOf(TextBytes("abc")), EndMarker()}));
+  const BckResult result = Bck("restore", {"A:\\short.bck", "C:\\Out"});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_THAT(result.err, HasSubstr("bck: the archive does not hold what its header announces: "
+                                    "1 files, announced 3; 3 bytes, announced 10\n"));
+  EXPECT_EQ(drives_.ReadFile("C:\\Out\\a.db"), "abc");
+}
+
+// A failure names the target by its host path, with the host's reason.
+TEST_F(BckRestoreTest, FailureNamesTheTargetAndTheHostsReason) {
+  ASSERT_EQ(Bck("backup", {"A:\\v.bck", "C:\\Data\\a.db"}).status, 0);
+  std::filesystem::create_directories(drives_.HostPath("C:\\Out") + "/a.db");
+  const BckResult result = Bck("restore", {"A:\\v.bck", "C:\\Out"});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_THAT(result.err, HasSubstr("bck: Cannot read file\nbck: " +
+                                    drives_.HostPath("C:\\Out\\a.db") + ": "));
+}
+
+TEST_F(BckRestoreTest, SignalAtAVolumeQuestionStopsTheRestore) {
+  ASSERT_EQ(Bck("backup", {"--yes", "--max-size", "20000", "A:\\v.bck", "C:\\Data\\b.db"}).status,
+            0);
+  auto bck = bck_.Start({"restore", "--drive", "C=" + drives_.HostPath("C:\\"), "--drive",
+                         "A=" + drives_.HostPath("A:\\"), "A:\\v.bck", "C:\\Out"});
+  ASSERT_TRUE(bck->WaitForErr("Please insert disk 2")) << bck->ErrSoFar();
+  bck->Signal(SIGTERM);
+  const BckResult result = bck->Wait();
+  EXPECT_EQ(result.signal, 0);
+  EXPECT_EQ(result.status, 143);
+  EXPECT_THAT(result.err, HasSubstr("bck: stopped by SIGTERM; not every file was restored\n"));
+}
+
+TEST_F(BckRestoreTest, HelpSaysHowToKeepTheTree) {
+  const BckResult help = bck_.Run({"restore", "--help"});
+  EXPECT_EQ(help.status, 0);
+  EXPECT_THAT(help.out, HasSubstr("--full-path"));
+  EXPECT_THAT(help.out, HasSubstr("keeps the tree"));
+  EXPECT_THAT(help.out, HasSubstr("130 or 143"));
 }
 
 }  // namespace

@@ -182,6 +182,38 @@ TEST_F(FileSystemTest, DeleteFile) {
   EXPECT_TRUE(HostNames(C("/Data")).empty());
 }
 
+// Links inside a drive that point elsewhere: deleting one removes the link,
+// and no removal reaches what it points to.
+TEST_F(FileSystemTest, LinksAreRemovedThemselvesNeverWhatTheyPointTo) {
+  drives_.WriteFile("C:\\Elsewhere\\F.DB", "target file");
+  drives_.WriteFile("C:\\Elsewhere\\RO.DB", "read-only target");
+  drives_.WriteFile("C:\\Elsewhere\\Dir\\IN.DB", "inside the target directory");
+  ASSERT_TRUE(fs().SetAttributes("C:\\Elsewhere\\RO.DB", kFaReadOnly).ok());
+  std::filesystem::create_directories(C("/A"));
+  const struct {
+    const char* link;
+    const char* target;  // host path below drive C:'s folder
+  } kLinks[] = {
+      {"FILE.LNK", "/Elsewhere/F.DB"},
+      {"RO.LNK", "/Elsewhere/RO.DB"},
+      {"DIR.LNK", "/Elsewhere/Dir"},
+      {"GONE.LNK", "/Elsewhere/missing"},
+  };
+  for (const auto& l : kLinks) {
+    std::filesystem::create_symlink(C(l.target), C("/A/") + l.link);
+  }
+  EXPECT_EQ(fs().RemoveDir("C:\\A\\DIR.LNK").code(), kErrorDirectory);
+  EXPECT_TRUE(std::filesystem::is_symlink(C("/A/DIR.LNK")));
+  for (const auto& l : kLinks) {
+    SCOPED_TRACE(l.link);
+    EXPECT_TRUE(fs().DeleteFile(std::string("C:\\A\\") + l.link).ok());
+  }
+  EXPECT_TRUE(HostNames(C("/A")).empty());
+  EXPECT_EQ(ReadHost(C("/Elsewhere/F.DB")), "target file");
+  EXPECT_EQ(ReadHost(C("/Elsewhere/RO.DB")), "read-only target");
+  EXPECT_EQ(ReadHost(C("/Elsewhere/Dir/IN.DB")), "inside the target directory");
+}
+
 TEST_F(FileSystemTest, RenameFileNeverReplaces) {
   drives_.WriteFile("C:\\a.txt", "a");
   drives_.WriteFile("C:\\B.TXT", "b");

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <map>
 
 #include "platform/errors.h"
 #include "platform/fat_time.h"
@@ -134,6 +138,27 @@ TEST_F(FindFilesTest, ADotFileIsNotHiddenAndSpecialFilesAreLeftOut) {
   EXPECT_EQ(std::count(found.begin(), found.end(), "pipe"), 0);
   EXPECT_FALSE(fs().FileExists("C:\\Data\\pipe"));
   EXPECT_THROW(fs().Open("C:\\Data\\pipe", OpenMode::kRead), EFOpenError);
+}
+
+// A link is described by what it points to and marked as a link; one that
+// leads nowhere is not reported. A name the code page cannot spell shows
+// '?' and keeps the host's spelling beside it.
+TEST_F(FindFilesTest, LinksAndHostNames) {
+  const std::string data = drives_.HostPath("C:\\Data");
+  ASSERT_EQ(symlink((data + "/Sub").c_str(), (data + "/LinkDir").c_str()), 0);
+  ASSERT_EQ(symlink((data + "/ab").c_str(), (data + "/LinkFile").c_str()), 0);
+  ASSERT_EQ(symlink((data + "/gone").c_str(), (data + "/Dangling").c_str()), 0);
+  { std::ofstream(data + "/\xE6\x97\xA5.db") << "x"; }
+  std::map<std::string, SearchRec> found;
+  for (SearchRec& rec : fs().FindFiles("C:\\Data\\*.*", kFaAnyFile)) found[rec.Name] = rec;
+  ASSERT_TRUE(found.count("LinkDir") && found.count("LinkFile") && found.count("?.db"));
+  EXPECT_EQ(found["LinkDir"].Attr & (kFaSymLink | kFaDirectory), kFaSymLink | kFaDirectory);
+  EXPECT_EQ(found["LinkFile"].Attr & (kFaSymLink | kFaDirectory), kFaSymLink);
+  EXPECT_EQ(found["LinkFile"].Size, 2);
+  EXPECT_EQ(found["Sub"].Attr & kFaSymLink, 0);
+  EXPECT_EQ(found.count("Dangling"), 0u);
+  EXPECT_EQ(found["?.db"].HostName, "\xE6\x97\xA5.db");
+  EXPECT_EQ(found["ab"].HostName, "ab");
 }
 
 }  // namespace

@@ -22,7 +22,11 @@ TEST(PathsTest, PartsOfAPath) {
       {"\\A.DB", "A.DB", "\\", "\\"},
       {"C:\\Data\\", "", "C:\\Data\\", "C:\\Data"},
       {"C:\\Data\\\\A.DB", "A.DB", "C:\\Data\\\\", "C:\\Data\\\\"},
-      {"c:/src/x.c", "/src/x.c", "c:", "c:"},  // only "\" and ":" count
+      // "/" separates as "\" does, also mixed with it.
+      {"c:/src/x.c", "x.c", "c:/src/", "c:/src"},
+      {"C:/A.DB", "A.DB", "C:/", "C:/"},
+      {"C:\\Data/sub\\x.db", "x.db", "C:\\Data/sub\\", "C:\\Data/sub"},
+      {"C:/Data/", "", "C:/Data/", "C:/Data"},
       {"", "", "", ""},
   };
   for (const PathCase& c : cases) {
@@ -45,6 +49,8 @@ TEST(PathsTest, ChangeFileExtReplacesOnlyTheNamesExtension) {
       {"C:\\a.tar.gz", ".z", "C:\\a.tar.z"},
       {"C:\\a.", ".db", "C:\\a.db"},
       {"x.db", "", "x"},
+      {"C:/v.d/x", ".002", "C:/v.d/x.002"},
+      {"C:/v/x.bck", ".002", "C:/v/x.002"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(ChangeFileExt(c.path, c.extension), c.result) << c.path;
@@ -54,6 +60,7 @@ TEST(PathsTest, ChangeFileExtReplacesOnlyTheNamesExtension) {
 TEST(PathsTest, SmallTextHelpers) {
   EXPECT_EQ(IncludeTrailingBackslash("C:\\Data"), "C:\\Data\\");
   EXPECT_EQ(IncludeTrailingBackslash("C:\\"), "C:\\");
+  EXPECT_EQ(IncludeTrailingBackslash("C:/Data/"), "C:/Data/");
   EXPECT_EQ(IncludeTrailingBackslash(""), "");
   EXPECT_EQ(AsciiLowerCase("C:\\DATA\\\xC8.DB"),
             "c:\\data\\\xC8.db");  // Č stays

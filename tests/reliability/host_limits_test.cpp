@@ -1,6 +1,7 @@
-// Failures the host itself brings about, not a double: a volume that reaches
-// the process's file-size limit, and a target directory that cannot be made
-// because a file stands in its place (permissions would not stop root).
+// Failures the host itself brings about, not a double: a volume or a
+// restored file that reaches the process's file-size limit, and a target
+// directory that cannot be made because a file stands in its place
+// (permissions would not stop root).
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -9,6 +10,7 @@
 #include <unistd.h>
 
 #include "engine/backup_file.h"
+#include "platform/fat_time.h"
 #include "tests/cli/bck_runner.h"
 #include "tests/reliability/source_tree.h"
 
@@ -39,7 +41,9 @@ TEST_F(HostLimitsTest, VolumeAtTheFileSizeLimitEndsWithError4) {
       "backup", {"--yes", "--max-size", "100000", "A:\\v.bck", "C:\\Data\\big.db"}, "ulimit -f 40");
   EXPECT_EQ(result.signal, 0);
   EXPECT_EQ(result.status, 1);
-  EXPECT_EQ(result.err, "bck: Cannot write to archive\n");
+  EXPECT_THAT(result.err, testing::StartsWith("bck: Cannot write to archive\n"));
+  // The cause in the host's words.
+  EXPECT_THAT(result.err, HasSubstr("v.bck: File too large\n"));
   EXPECT_FALSE(drives_.Exists("A:\\v.002"));
 }
 
@@ -72,6 +76,47 @@ TEST_F(HostLimitsTest, EngineReportsTheFileSizeLimitOnceWithError4) {
   EXPECT_EQ(drives_.fs().Open("A:\\v.bck", platform::OpenMode::kRead)->Size(), 50000);
 }
 
+// A restore that cannot write a file whole leaves the previous version as it
+// was, with its own date, so that a later run under rmNewer still sees it
+// as older and restores it; nothing half-written is left beside it.
+TEST_F(HostLimitsTest, RestoreAtTheFileSizeLimitKeepsThePreviousFile) {
+  const std::string data = Incompressible(300000, 7);
+  const int32_t archived = platform::MakeFatTime(2005, 1, 2, 3, 4, 6);
+  const int32_t previous = platform::MakeFatTime(2003, 1, 2, 3, 4, 6);
+  drives_.WriteFile("C:\\Data\\big.db", data, archived);
+  engine::TBackupFile writer(nullptr, &drives_.services());
+  ASSERT_TRUE(writer.Backup({"C:\\Data\\big.db"}, "C:\\v.bck"));
+  drives_.WriteFile("C:\\Out\\big.db", "previous", previous);
+
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    // The child reports through its exit status: the error code, whether
+    // the failure names the target and the host's cause, and the result.
+    signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{100000, 100000};
+    if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(99);
+    engine::TBackupFile bf(nullptr, &drives_.services());
+    bf.SetOnError([](platform::TObject*, int32_t, const std::string&) {});
+    const bool result = bf.Restore("C:\\v.bck", "C:\\Out");
+    const bool named = bf.ErrorFile() == "C:\\Out\\big.db" && bf.ErrorReason() == "File too large";
+    _exit(bf.ErrorCode() * 4 + (named ? 2 : 0) + (result ? 1 : 0));
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+  EXPECT_EQ(WEXITSTATUS(status), 1 * 4 + 2) << "error code, failure named, result";
+  EXPECT_EQ(drives_.ReadFile("C:\\Out\\big.db"), "previous");
+  EXPECT_EQ(ListFiles(drives_.fs(), "C:\\Out"), std::vector<std::string>{"C:\\Out\\big.db"});
+
+  engine::TBackupFile again(nullptr, &drives_.services());
+  again.SetRestoreMode(engine::rmNewer);
+  EXPECT_TRUE(again.Restore("C:\\v.bck", "C:\\Out"));
+  EXPECT_EQ(again.FilesDone(), 1);
+  EXPECT_TRUE(drives_.ReadFile("C:\\Out\\big.db") == data);
+  EXPECT_EQ(drives_.fs().FileAge("C:\\Out\\big.db"), archived);
+}
+
 class TargetInTheWayTest : public HostLimitsTest {
  protected:
   void SetUp() override {
@@ -93,6 +138,10 @@ TEST_F(TargetInTheWayTest, EngineSkipsEveryEntryAndEndsWithError1) {
   ASSERT_EQ(reports.size(), 1u);
   EXPECT_EQ(reports[0], std::make_pair(int32_t{1}, std::string("Cannot read file")));
   EXPECT_EQ(bf.FilesDone(), 0);
+  // The failure is the directory's, not the last entry's.
+  EXPECT_THAT(bf.ErrorFile(), testing::StartsWith("C:\\Out"));
+  EXPECT_NE(bf.ErrorFile(), bf.CurrentFile());
+  EXPECT_FALSE(bf.ErrorReason().empty());
   EXPECT_EQ(drives_.ReadFile("C:\\Out"), "a file where the target directory should be");
 }
 

@@ -1,11 +1,15 @@
 // A whole Restore of an archive of three volumes (with the file-ID list)
 // under every injected file-system failure it can meet: once restoring
 // everything, once passing over the file that spans the volumes; with one
-// thread and with three.
+// thread and with three. Whatever fails, every restored file that exists is
+// whole, and no temporary file is left unless removing it failed too.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <iostream>
+#include <map>
+#include <set>
 #include <tuple>
 
 #include "engine/backup_file.h"
@@ -51,50 +55,116 @@ bool TargetWriteFailedAfter(const std::vector<FsCall>& calls, size_t index) {
                      });
 }
 
+// True when calls[index] happened while an entry's data was written on the
+// volume where the entry begins: a file being restored is open, and no
+// further volume was opened since it was created. Only there is a failure
+// the entry's own (error 1); on a further volume it leaves the run.
+bool WritingFirstPart(const std::vector<FsCall>& calls, size_t index) {
+  for (size_t i = index; i-- > 0;) {
+    const FsCall& call = calls[i];
+    if (call.op == FsOp::kOpen && IsVolume(call.path)) return false;
+    if (call.op == FsOp::kCreate && call.mode == OpenMode::kCreate && !call.failed) {
+      return std::any_of(calls[index].open_files.begin(), calls[index].open_files.end(),
+                         [&call](const auto& file) { return file.first == call.path; });
+    }
+  }
+  return false;
+}
+
+// Where the record loop reads in each volume (record lengths, names and
+// dates), as opposed to the data blocks that the decoder reads.
+using RecordReads = std::map<std::string, std::set<int64_t>>;
+
+int32_t Int32At(const std::string& bytes, size_t at) {
+  int32_t value = 0;
+  if (at + 4 <= bytes.size()) std::memcpy(&value, bytes.data() + at, 4);
+  return value;
+}
+
+// Moves at past a current data block.
+void PassBlock(const std::string& bytes, size_t& at) {
+  at += 4;
+  for (int32_t length = Int32At(bytes, at); at < bytes.size(); length = Int32At(bytes, at)) {
+    at += 4 + static_cast<size_t>(length < 0 ? -static_cast<int64_t>(length) : length);
+    if (length == 0) return;
+  }
+}
+
+std::set<int64_t> RecordReadsOf(const std::string& bytes, bool first_volume) {
+  std::set<int64_t> reads;
+  size_t at = 0;
+  if (first_volume) {
+    at = static_cast<size_t>(kHeaderSize);
+  } else {
+    PassBlock(bytes, at);
+  }
+  while (at + 4 <= bytes.size()) {
+    const int32_t length = Int32At(bytes, at);
+    reads.insert(static_cast<int64_t>(at));
+    at += 4;
+    if (length <= 0) break;
+    reads.insert(static_cast<int64_t>(at));
+    const std::string name = bytes.substr(at, static_cast<size_t>(length));
+    at += static_cast<size_t>(length);
+    if (name.starts_with("NEXT:DISK")) break;
+    reads.insert(static_cast<int64_t>(at));
+    at += 4;
+    PassBlock(bytes, at);
+  }
+  return reads;
+}
+
 // What a failure of calls[index] does to a restore that reads ahead or not.
-Expected Classify(const std::vector<FsCall>& calls, size_t index, bool reads_ahead) {
+Expected Classify(const std::vector<FsCall>& calls, size_t index, bool reads_ahead,
+                  const RecordReads& record_reads) {
   const FsCall& call = calls[index];
-  const bool writing_new_target =
-      std::any_of(call.open_files.begin(), call.open_files.end(),
-                  [](const auto& file) { return file.second == OpenMode::kCreate; });
   switch (call.op) {
     case FsOp::kOpen:
       if (call.path == kArchive) return Expected::Throws("Cannot read archive");
-      // A further volume, or a target reopened to be continued.
-      return Expected::Throws("Cannot open file " + call.path);
+      if (IsVolume(call.path)) return Expected::Throws("Cannot open file " + call.path);
+      break;
     case FsOp::kCreate:
+      // The temporary file beside the target, or opening it.
       return Expected::Code(1);
-    case FsOp::kRead:
+    case FsOp::kRead: {
       if (call.path == kArchive && call.position < kHeaderSize) {
         return Expected::Throws("Cannot read archive");
       }
       if (reads_ahead && IsVolume(call.path) && TargetWriteFailedAfter(calls, index)) {
         return Expected::Ignored();
       }
+      const auto volume = record_reads.find(call.path);
+      const bool record = volume != record_reads.end() && volume->second.contains(call.position);
       // Only the data of an entry on the volume where it begins is guarded.
-      if (writing_new_target) return Expected::Code(1);
+      if (!record && WritingFirstPart(calls, index)) return Expected::Code(1);
       return Expected::Throws("Stream read error");
+    }
     case FsOp::kWrite:
-      if (call.mode == OpenMode::kCreate) return Expected::Code(1);
-      return Expected::Throws("Stream write error");
+      return WritingFirstPart(calls, index) ? Expected::Code(1)
+                                            : Expected::Throws("Stream write error");
     case FsOp::kSeek:
-      // Passing over a block, or finding the end of a continued target; with
-      // threads also telling where a block begins, and going back there
-      // after a stop.
-      if (IsVolume(call.path)) {
-        return writing_new_target ? Expected::Code(1) : Expected::Throws("Stream read error");
-      }
-      return Expected::Throws("Cannot open file " + call.path);
+      // Passing over a block; with threads also telling where a block
+      // begins, and going back there after a stop.
+      if (!IsVolume(call.path)) break;
+      return WritingFirstPart(calls, index) ? Expected::Code(1)
+                                            : Expected::Throws("Stream read error");
+    case FsOp::kRename:
+      // Putting a complete file in its target's place.
+      return Expected::Code(1);
     case FsOp::kSetDate:
+    case FsOp::kDelete:
+      // A date that cannot be set, or a temporary file that cannot be
+      // removed on the way out of a failure, is not the run's failure.
       return Expected::Ignored();
     case FsOp::kCreateDir:
       // An entry whose directory cannot be made is passed over, and the run
       // ends with error 1 so that it does not pass for complete.
       return DirectoryMadeBefore(calls, index) ? Expected::Ignored() : Expected::Code(1);
     default:
-      ADD_FAILURE() << "Restore is not expected to " << Describe(call);
-      return Expected::Ignored();
+      break;
   }
+  ADD_FAILURE() << "Restore is not expected to " << Describe(call);
+  return Expected::Ignored();
 }
 
 class RestoreScene {
@@ -110,6 +180,11 @@ class RestoreScene {
     writer.SetOnNeedDisk([](platform::TObject*, uint16_t, bool&) {});
     if (!writer.Backup({kSweepSpec}, kArchive) || !drives_.Exists("A:\\Vastor.003")) {
       throw std::runtime_error("the archive of three volumes was not written");
+    }
+    record_reads_[kArchive] = RecordReadsOf(drives_.ReadFile(kArchive), true);
+    for (int n = 2; n < 10; ++n) {
+      const std::string volume = "A:\\Vastor.00" + std::to_string(n);
+      if (drives_.Exists(volume)) record_reads_[volume] = RecordReadsOf(drives_.ReadFile(volume), false);
     }
   }
 
@@ -128,31 +203,43 @@ class RestoreScene {
         if (name == skipped) go = false;
       });
     }
-    RunOutcome run = RunRecorded(bf, fs_, [&] { return bf.Restore(kArchive, kTarget); });
-    last_target_ = bf.CurrentFile();
-    return run;
+    return RunRecorded(bf, fs_, [&] { return bf.Restore(kArchive, kTarget); });
   }
 
-  // Checks the restored files: all of them after a run that succeeded
-  // (their dates too, unless setting one failed); after a failure, every
-  // file but the one the run stopped in.
+  // Checks the restored files: all of them after a run that succeeded;
+  // after a failure, every one that is there, whole, the one the run
+  // stopped in included. Dates too, unless setting one in that directory
+  // failed (it is set on the temporary file, whose name the calls show).
+  // Nothing else is left but a temporary file whose removal failed.
   void CheckAftermath(const RunOutcome& run, const Expected& expected) {
     const bool success = expected.kind == Expected::kIgnored;
+    std::set<std::string> expected_files;
     for (const SourceFile& file : tree_) {
       const std::string copy = RestoredPath(kTarget, file.path);
       if (variant_ == Variant::kSkipSpanning && file.path == kSpanning) {
         EXPECT_FALSE(drives_.Exists(copy)) << copy;
         continue;
       }
-      if (!success && (copy == last_target_ || !drives_.Exists(copy))) continue;
+      expected_files.insert(copy);
+      if (!success && !drives_.Exists(copy)) continue;
       const bool date_failed =
           std::any_of(run.calls.begin(), run.calls.end(), [&copy](const FsCall& call) {
-            return call.failed && call.op == FsOp::kSetDate && call.path == copy;
+            return call.failed && call.op == FsOp::kSetDate &&
+                   platform::ExtractFileDir(call.path) == platform::ExtractFileDir(copy);
           });
       ExpectCopy(drives_, file, copy, !date_failed);
     }
-    EXPECT_FALSE(drives_.Exists(RestoredPath(kTarget, "C:\\FILE:LIST")));
+    for (const std::string& found : ListFiles(drives_.fs(), kTarget)) {
+      if (expected_files.contains(found)) continue;
+      const bool kept_by_failure =
+          std::any_of(run.calls.begin(), run.calls.end(), [&found](const FsCall& call) {
+            return call.failed && call.op == FsOp::kDelete && call.path == found;
+          });
+      EXPECT_TRUE(kept_by_failure) << "left behind: " << found;
+    }
   }
+
+  const RecordReads& record_reads() const { return record_reads_; }
 
   FaultyFileSystem& fs() { return fs_; }
 
@@ -162,7 +249,7 @@ class RestoreScene {
   test_support::TestDrives drives_;
   FaultyFileSystem fs_{drives_.fs()};
   const std::vector<SourceFile> tree_;
-  std::string last_target_;
+  RecordReads record_reads_;
 };
 
 // What is restored, and the threads that inflate.
@@ -185,7 +272,7 @@ class RestoreFaultSweepTest : public testing::TestWithParam<Sweep> {
     const RunOutcome run = scene_.Run();
     scene_.fs().Disarm();
     const Judgement judgement = Judge(run, [this](const std::vector<FsCall>& calls, size_t i) {
-      return Classify(calls, i, threads_ > 1);
+      return Classify(calls, i, threads_ > 1, scene_.record_reads());
     });
     SCOPED_TRACE("failed: " + judgement.failures);
     ASSERT_NE(judgement.count, 0u);

@@ -21,8 +21,11 @@ class ArchiveInspectorTest : public RestoreFixture {
     };
     callbacks.entry = [this](const engine::InspectedEntry& e) { entries_.push_back(e); };
     callbacks.problem = [this](const engine::ArchiveProblem& p) { problems_.push_back(p); };
+    callbacks.mismatch = [this](const engine::ArchiveProblem& p) { mismatches_.push_back(p); };
+    callbacks.note = [this](const engine::ArchiveProblem& p) { notes_.push_back(p); };
     engine::ArchiveInspector inspector(drives_.fs());
     inspector.SetThreads(threads_);
+    inspector.SetStopRequest(&stop_);
     return inspector.Inspect(archive, callbacks);
   }
 
@@ -40,21 +43,34 @@ class ArchiveInspectorTest : public RestoreFixture {
     volumes_.clear();
     entries_.clear();
     problems_.clear();
+    mismatches_.clear();
+  }
+  // "entry: what" of each mismatch, in order.
+  std::vector<std::string> Mismatches() const {
+    std::vector<std::string> told;
+    for (const engine::ArchiveProblem& p : mismatches_) told.push_back(p.entry + ": " + p.what);
+    return told;
   }
 
   int threads_ = 1;
+  std::atomic<bool> stop_{false};
 
   engine::InspectedHeader header_;
   std::vector<std::string> volumes_;
   std::vector<engine::InspectedEntry> entries_;
   std::vector<engine::ArchiveProblem> problems_;
+  std::vector<engine::ArchiveProblem> mismatches_;
+  std::vector<engine::ArchiveProblem> notes_;
 };
 
 TEST_F(ArchiveInspectorTest, ListsAnIntactArchiveAcrossVolumes) {
   const Bytes big = Noise(40000, 3);
+  const std::string list = "c:\\big.db\t" + std::to_string(kDate1) + "=40000\r\nc:\\old.db\t" +
+                           std::to_string(kDate2) + "=6\r\n";
+  const auto total = static_cast<int32_t>(list.size() + 40006);
   Put("C:\\V\\a.bck",
-      Cat({Header("Vastor", 40011, 2), Entry("FILE:LIST", kDate2),
-           CurrentBlockOf(TextBytes("c:\\big.db\t1=2\r\n")), Entry("c:\\big.db", kDate1),
+      Cat({Header("Vastor", total, 2), Entry("FILE:LIST", kDate2),
+           CurrentBlockOf(TextBytes(list)), Entry("c:\\big.db", kDate1),
            CurrentBlockOf(Prefix(big, 32768)), Continuation(2)}));
   Put("C:\\V\\a.002", Cat({CurrentBlockOf(Bytes(big.begin() + 32768, big.end())),
                            Entry("c:\\old.db", kDate2),
@@ -62,13 +78,14 @@ TEST_F(ArchiveInspectorTest, ListsAnIntactArchiveAcrossVolumes) {
   const engine::InspectionSummary summary = Inspect();
   EXPECT_TRUE(summary.intact());
   EXPECT_TRUE(problems_.empty());
+  EXPECT_TRUE(mismatches_.empty());
   EXPECT_EQ(header_.title, "Vastor");
-  EXPECT_EQ(header_.total_size, 40011);
+  EXPECT_EQ(header_.total_size, total);
   EXPECT_EQ(header_.file_count, 2);
   EXPECT_EQ(volumes_, (std::vector<std::string>{"1 C:\\V\\a.bck", "2 C:\\V\\a.002"}));
   ASSERT_EQ(entries_.size(), 3u);
   EXPECT_TRUE(entries_[0].file_list);
-  EXPECT_EQ(entries_[0].size, 15);
+  EXPECT_EQ(entries_[0].size, static_cast<int64_t>(list.size()));
   EXPECT_EQ(entries_[1].name, "c:\\big.db");
   EXPECT_EQ(entries_[1].size, 40000);
   EXPECT_EQ(entries_[1].date, kDate1);
@@ -163,9 +180,6 @@ INSTANTIATE_TEST_SUITE_P(
                    "chunk 1 is 16385 bytes long", true},
         DamageCase{"UnknownMagic", Cat({kEntry, TextBytes("EC3"), Bytes{0}, Int32(0), EndMarker()}),
                    "not a data block", true},
-        DamageCase{"NegativeRecordLength",
-                   Cat({kEntry, CurrentBlock({}), Int32(-4), EndMarker()}),
-                   "a negative record length", false},
         DamageCase{"RecordTooLong", Cat({Int32(40000), Bytes(40000, 'a')}),
                    "a record length of 40000 bytes", true, ""},
         DamageCase{"NoEndMarker", Cat({kEntry, CurrentBlock({})}),
@@ -236,16 +250,143 @@ TEST_F(ArchiveInspectorTest, ContinuationInAStreamIsDamage) {
   EXPECT_EQ(problems_[0].volume_name, ":STREAM");
 }
 
+// Nothing to judge is no damage.
 TEST_F(ArchiveInspectorTest, MissingArchiveCannotBeOpened) {
-  EXPECT_FALSE(Inspect("C:\\none.bck").header_read);
-  ASSERT_EQ(problems_.size(), 1u);
-  EXPECT_EQ(problems_[0].what, "the archive cannot be opened");
+  const engine::InspectionSummary summary = Inspect("C:\\none.bck");
+  EXPECT_FALSE(summary.opened);
+  EXPECT_FALSE(summary.open_reason.empty());
+  EXPECT_FALSE(summary.intact());
+  EXPECT_EQ(summary.problems, 0);
+  EXPECT_TRUE(problems_.empty());
+}
+
+// Readers pass over a negative record length; it is allowed, not damage.
+TEST_F(ArchiveInspectorTest, NegativeRecordLengthIsNoFault) {
+  Put("C:\\V\\a.bck", Cat({Header("", 3, 1), Int32(-4), kEntry, CurrentBlockOf(TextBytes("abc")),
+                           Int32(-1), Int32(-2147483647 - 1), EndMarker()}));
+  const engine::InspectionSummary summary = Inspect();
+  EXPECT_TRUE(summary.intact());
+  EXPECT_TRUE(problems_.empty());
+  EXPECT_TRUE(mismatches_.empty());
+  ASSERT_EQ(entries_.size(), 1u);
+  EXPECT_EQ(entries_[0].size, 3);
+}
+
+struct CountsCase {
+  const char* name;
+  int32_t total_size;
+  int32_t file_count;
+  bool damage;                     // more entries than announced
+  std::vector<std::string> told;   // the mismatches, "entry: what"
+};
+
+class InspectorCountsTest : public ArchiveInspectorTest,
+                            public testing::WithParamInterface<CountsCase> {};
+
+// The header's counts are announcements: any difference is told with both
+// numbers; only more entries than announced is damage.
+TEST_P(InspectorCountsTest, DifferencesFromTheHeaderAreTold) {
+  Put("C:\\V\\a.bck", Cat({Header("", GetParam().total_size, GetParam().file_count),
+                           Entry("c:\\a.db", kDate1), CurrentBlockOf(TextBytes("abc")),
+                           Entry("c:\\b.db", kDate1), CurrentBlockOf(TextBytes("hello")),
+                           EndMarker()}));
+  const engine::InspectionSummary summary = Inspect();
+  EXPECT_FALSE(summary.intact());
+  EXPECT_TRUE(summary.end_marker);
+  EXPECT_EQ(summary.problems, GetParam().damage ? 1 : 0);
+  if (GetParam().damage) {
+    ASSERT_EQ(problems_.size(), 1u);
+    EXPECT_EQ(problems_[0].what, "the archive holds 2 files; its header announces 1");
+  }
+  EXPECT_EQ(Mismatches(), GetParam().told);
+  EXPECT_EQ(summary.mismatches, static_cast<int64_t>(GetParam().told.size()));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Counts, InspectorCountsTest,
+    testing::Values(
+        CountsCase{"FewerFiles", 8, 3, false,
+                   {": the archive holds 2 files; its header announces 3"}},
+        CountsCase{"MoreFiles", 8, 1, true, {}},
+        CountsCase{"OtherByteTotal", 9, 2, false,
+                   {": the files hold 8 bytes; its header announces 9"}},
+        CountsCase{"Both", 7, 5, false,
+                   {": the archive holds 2 files; its header announces 5",
+                    ": the files hold 8 bytes; its header announces 7"}}),
+    [](const testing::TestParamInfo<CountsCase>& info) { return info.param.name; });
+
+// A volume of another set in the chain: counts and the file-ID list tell it
+// although every record is sound.
+TEST_F(ArchiveInspectorTest, EntriesAreHeldAgainstTheFileIdList) {
+  const std::string list = "c:\\a.db\t" + std::to_string(kDate1) + "=3\r\nc:\\b.db\t" +
+                           std::to_string(kDate1) + "=5\r\nc:\\gone.db\t" +
+                           std::to_string(kDate1) + "=1\r\n";
+  Put("C:\\V\\a.bck",
+      Cat({Header("", static_cast<int32_t>(list.size() + 9), 3), Entry("FILE:LIST", kDate1),
+           CurrentBlock({StoredChunk(TextBytes(list))}), Entry("c:\\a.db", kDate1),
+           CurrentBlockOf(TextBytes("abc")), Entry("c:\\b.db", kDate2),
+           CurrentBlockOf(TextBytes("hello!")), Entry("c:\\new.db", kDate1), CurrentBlock({}),
+           EndMarker()}));
+  for (int threads : {1, 3}) {
+    SCOPED_TRACE(threads);
+    Forget();
+    threads_ = threads;
+    const engine::InspectionSummary summary = Inspect();
+    EXPECT_FALSE(summary.intact());
+    EXPECT_EQ(summary.problems, 0);
+    EXPECT_EQ(Mismatches(),
+              (std::vector<std::string>{
+                  "c:\\b.db: 6 bytes, the file-ID list says 5",
+                  "c:\\b.db: dated 2004-07-01 08:00:02, the file-ID list says 2001-03-15 10:30:00",
+                  "c:\\new.db: not in the file-ID list",
+                  "c:\\gone.db: in the file-ID list, not in the archive"}));
+  }
+}
+
+TEST_F(ArchiveInspectorTest, MalformedFileIdListIsAMismatch) {
+  Put("C:\\V\\a.bck", Cat({Header("", 9, 0), Entry("FILE:LIST", kDate1),
+                           CurrentBlockOf(TextBytes("c:\\a.db 3\r\nno end")), EndMarker()}));
+  Inspect();
+  EXPECT_EQ(Mismatches(), (std::vector<std::string>{"FILE:LIST: 2 malformed lines",
+                                                    ": the files hold 17 bytes; its header "
+                                                    "announces 9"}));
+}
+
+// A stop request ends the walk at the next record or chunk, without
+// calling anything damaged.
+TEST_F(ArchiveInspectorTest, StopRequestEndsTheWalk) {
+  Put("C:\\V\\a.bck", Cat({Header("", 40000, 1), kEntry, CurrentBlockOf(Noise(40000, 4)),
+                           EndMarker()}));
+  for (int threads : {1, 3}) {
+    SCOPED_TRACE(threads);
+    Forget();
+    threads_ = threads;
+    engine::InspectionCallbacks callbacks;
+    int entries_seen = 0;
+    callbacks.entry = [&](const engine::InspectedEntry&) { ++entries_seen; };
+    callbacks.header = [this](const engine::InspectedHeader&) { stop_ = true; };
+    engine::ArchiveInspector inspector(drives_.fs());
+    inspector.SetThreads(threads);
+    inspector.SetStopRequest(&stop_);
+    const engine::InspectionSummary summary = inspector.Inspect("C:\\V\\a.bck", callbacks);
+    stop_ = false;
+    EXPECT_TRUE(summary.stopped);
+    EXPECT_FALSE(summary.intact());
+    EXPECT_FALSE(summary.end_marker);
+    EXPECT_EQ(summary.problems, 0);
+    EXPECT_EQ(summary.mismatches, 0);
+    EXPECT_EQ(entries_seen, 0);
+  }
 }
 
 // Cut anywhere, an archive never tests intact, and the walk reports why.
 TEST_F(ArchiveInspectorTest, ArchiveCutAtEveryOffsetIsNeverIntact) {
+  const std::string list = "c:\\d\\a.db\t" + std::to_string(kDate1) + "=3\r\nc:\\d\\c.db\t" +
+                           std::to_string(kDate1) + "=3\r\nc:\\d\\b.db\t" +
+                           std::to_string(kDate2) + "=13\r\n";
   const Bytes archive =
-      Cat({Header("Vastor", 30, 3), Entry("FILE:LIST", kDate1), CurrentBlockOf(TextBytes("l\r\n")),
+      Cat({Header("Vastor", static_cast<int32_t>(list.size() + 19), 3), Entry("FILE:LIST", kDate1),
+           CurrentBlockOf(TextBytes(list)),
            Entry("c:\\d\\a.db", kDate1), CurrentBlock({StoredChunk(TextBytes("abc"))}),
            Entry("c:\\d\\c.db", kDate1), CurrentBlock({CompressedChunk(TextBytes("def"))}),
            Entry("c:\\d\\b.db", kDate2), LegacyBlock({LzrwEncodeChunk(TextBytes("legacy legacy"))}),

@@ -69,7 +69,7 @@ TEST_F(RestoreFailuresTest, ArchiveThatCannotBeOpenedIsCannotReadArchive) {
 
 TEST_F(RestoreFailuresTest, TargetThatCannotBeCreatedIsError1) {
   Put("C:\\a.bck", kTwoFiles);
-  faulty_fs_.FailOpen("C:\\R\\a.db");
+  faulty_fs_.FailCreate("C:\\R\\");
   engine::TBackupFile& bf = Faulty();
   EXPECT_FALSE(bf.Restore("C:\\a.bck", "C:\\R"));
   EXPECT_EQ(bf.ErrorCode(), 1);
@@ -79,11 +79,13 @@ TEST_F(RestoreFailuresTest, TargetThatCannotBeCreatedIsError1) {
   EXPECT_EQ(progress_[0].percent, 100);
   EXPECT_FALSE(Exists("C:\\R\\b.db"));
   EXPECT_EQ(bf.FilesDone(), 0);
+  EXPECT_EQ(bf.ErrorFile(), "C:\\R\\a.db");
+  EXPECT_FALSE(bf.ErrorReason().empty());
 }
 
 TEST_F(RestoreFailuresTest, WithoutOnErrorTheReportIsOneErrorBox) {
   Put("C:\\a.bck", kTwoFiles);
-  faulty_fs_.FailOpen("C:\\R\\a.db");
+  faulty_fs_.FailCreate("C:\\R\\");
   engine::TBackupFile& bf = Faulty();
   bf.SetOnError(nullptr);
   drives_.boxes().Answer(platform::BoxResult::kOk);
@@ -97,21 +99,25 @@ struct BlockFailure {
   const char* name;
   Bytes block;  // the first entry's data block, after which the archive ends
   int64_t write_limit;
-  std::string kept;  // what the target holds afterwards
+  std::string reason;  // ErrorReason afterwards
 };
 
 class RestoreBlockFailureTest : public RestoreFailuresTest,
                                 public testing::WithParamInterface<BlockFailure> {};
 
-TEST_P(RestoreBlockFailureTest, IsError1AndTheTargetKeepsItsPartAndDate) {
+TEST_P(RestoreBlockFailureTest, IsError1AndLeavesThePreviousFileAsItWas) {
+  drives_.WriteFile("C:\\R\\a.db", "previous", kDate2);
   Put("C:\\a.bck", Cat({Header("", 1, 1), Entry("c:\\a.db", kDate1), GetParam().block}));
   faulty_fs_.LimitWritesPerFile(GetParam().write_limit);
   engine::TBackupFile& bf = Faulty();
   EXPECT_FALSE(bf.Restore("C:\\a.bck", "C:\\R"));
   EXPECT_EQ(bf.ErrorCode(), 1);
   EXPECT_EQ(errors_, (std::vector<std::pair<int32_t, std::string>>{{1, "Cannot read file"}}));
-  EXPECT_EQ(Read("C:\\R\\a.db"), GetParam().kept);
-  EXPECT_EQ(Age("C:\\R\\a.db"), kDate1);
+  EXPECT_EQ(bf.ErrorFile(), "C:\\R\\a.db");
+  EXPECT_EQ(bf.ErrorReason(), GetParam().reason);
+  EXPECT_EQ(Read("C:\\R\\a.db"), "previous");
+  EXPECT_EQ(Age("C:\\R\\a.db"), kDate2);
+  EXPECT_EQ(Listing("C:\\R"), std::vector<std::string>{"a.db"});
   EXPECT_EQ(bf.FilesDone(), 0);
   EXPECT_EQ(progress_.back().percent, 100);
 }
@@ -121,16 +127,17 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         BlockFailure{"ArchiveEndsInsideTheBlock",
                      Cat({Bytes{'E', 'C', '2', 0}, StoredChunk(TextBytes("part")), Int32(-9)}),
-                     1 << 30, "part"},
+                     1 << 30, "Stream read error"},
         BlockFailure{"UnknownMagic", Cat({TextBytes("EC3"), Bytes{0}, Int32(0), EndMarker()}),
-                     1 << 30, ""},
+                     1 << 30, "Invalid archive type"},
         BlockFailure{"WriteThatFallsShort", Cat({CurrentBlockOf(Noise(40000, 3)), EndMarker()}),
-                     20000, AsString(Prefix(Noise(40000, 3), 20000))},
+                     20000, "Stream write error"},
         BlockFailure{"LegacyChunkTooLong",
-                     Cat({Bytes{'E', 'C', 'S', 0}, Int32(40000), Int32(32784)}), 1 << 30, ""}),
+                     Cat({Bytes{'E', 'C', 'S', 0}, Int32(40000), Int32(32784)}), 1 << 30,
+                     "Stream read error"}),
     [](const testing::TestParamInfo<BlockFailure>& info) { return info.param.name; });
 
-TEST_F(RestoreFailuresTest, CompressionErrorIsError6AndTheEntryCounts) {
+TEST_F(RestoreFailuresTest, CompressionErrorIsError6AndTheEntryIsNotWritten) {
   Bytes stream = ZlibStream(Noise(1000, 5), 0);
   stream[3] ^= 0xFF;
   Put("C:\\a.bck",
@@ -141,10 +148,10 @@ TEST_F(RestoreFailuresTest, CompressionErrorIsError6AndTheEntryCounts) {
   EXPECT_FALSE(bf_.Restore("C:\\a.bck", "C:\\R"));
   EXPECT_EQ(bf_.ErrorCode(), 6);
   EXPECT_EQ(errors_, (std::vector<std::pair<int32_t, std::string>>{{6, "Compression error"}}));
-  EXPECT_EQ(Read("C:\\R\\a.db"), "ok");
-  EXPECT_EQ(Age("C:\\R\\a.db"), kDate1);
-  EXPECT_EQ(bf_.FilesDone(), 1);
-  EXPECT_FALSE(Exists("C:\\R\\b.db"));
+  EXPECT_EQ(bf_.ErrorFile(), "C:\\R\\a.db");
+  EXPECT_FALSE(bf_.ErrorReason().empty());
+  EXPECT_EQ(bf_.FilesDone(), 0);
+  EXPECT_EQ(Listing("C:\\R"), std::vector<std::string>{});
 }
 
 TEST_F(RestoreFailuresTest, DirectoryThatCannotBeMadeSkipsTheEntryAndFailsTheRun) {
@@ -161,9 +168,13 @@ TEST_F(RestoreFailuresTest, DirectoryThatCannotBeMadeSkipsTheEntryAndFailsTheRun
   ASSERT_EQ(notices_.size(), 1u);
   EXPECT_EQ(notices_[0].notice, engine::rnNoDirectory);
   EXPECT_EQ(notices_[0].file, "C:\\R\\blocked\\a.db");
+  // The failure is the directory's, not the last entry's.
+  EXPECT_EQ(bf_.CurrentFile(), "C:\\R\\fine\\b.db");
+  EXPECT_EQ(bf_.ErrorFile(), "C:\\R\\blocked");
+  EXPECT_EQ(bf_.ErrorReason(), "a file stands in the way");
 }
 
-TEST_F(RestoreFailuresTest, HandlerThatClearsContinueStopsWithoutAReport) {
+TEST_F(RestoreFailuresTest, HandlerThatClearsContinueStopsWithoutAReportOrAPartialFile) {
   Put("C:\\a.bck", Cat({Header("", 1, 2), Entry("c:\\a.db", kDate1),
                         CurrentBlockOf(Noise(40000, 1)), Entry("c:\\b.db", kDate1),
                         CurrentBlockOf(TextBytes("b")), EndMarker()}));
@@ -174,10 +185,8 @@ TEST_F(RestoreFailuresTest, HandlerThatClearsContinueStopsWithoutAReport) {
   EXPECT_FALSE(bf_.Restore("C:\\a.bck", "C:\\R"));
   EXPECT_EQ(bf_.ErrorCode(), 0);
   EXPECT_TRUE(errors_.empty());
-  EXPECT_EQ(Read("C:\\R\\a.db").size(), 16384u);
-  EXPECT_EQ(Age("C:\\R\\a.db"), kDate1);
-  EXPECT_EQ(bf_.FilesDone(), 1);
-  EXPECT_FALSE(Exists("C:\\R\\b.db"));
+  EXPECT_EQ(bf_.FilesDone(), 0);
+  EXPECT_EQ(Listing("C:\\R"), std::vector<std::string>{});
 }
 
 struct CutCase {

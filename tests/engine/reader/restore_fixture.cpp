@@ -1,5 +1,7 @@
 #include "tests/engine/reader/restore_fixture.h"
 
+#include <algorithm>
+
 namespace testing_support {
 
 RestoreFixture::RestoreFixture() : bf_(nullptr, &drives_.services()) { Record(bf_); }
@@ -14,9 +16,19 @@ void RestoreFixture::Record(engine::TBackupFile& bf) {
   });
   bf.SetOnRestoreNotice([this](platform::TObject*, const std::string& stored,
                                 const std::string& file, engine::TRestoreNotice notice,
-                                const std::string&) {
-    notices_.push_back({stored, file, notice});
+                                const std::string& detail) {
+    notices_.push_back({stored, file, notice, detail});
   });
+}
+
+std::vector<std::string> RestoreFixture::Listing(const std::string& dir) {
+  std::vector<std::string> names;
+  for (const platform::SearchRec& rec :
+       drives_.fs().FindFiles(dir + "\\*.*", platform::kFaAnyFile)) {
+    names.push_back(rec.Name);
+  }
+  std::sort(names.begin(), names.end());
+  return names;
 }
 
 void RestoreFixture::Put(const std::string& path, const Bytes& bytes) {

@@ -23,6 +23,7 @@ struct NoticeEvent {
   std::string stored_name;
   std::string file;
   engine::TRestoreNotice notice;
+  std::string detail;
 };
 
 class RestoreFixture : public testing::Test {
@@ -34,6 +35,9 @@ class RestoreFixture : public testing::Test {
   std::string Read(const std::string& path) const { return drives_.ReadFile(path); }
   bool Exists(const std::string& path) const { return drives_.Exists(path); }
   int32_t Age(const std::string& path) { return drives_.fs().FileAge(path); }
+  // The names of the files and directories in a directory, sorted: a
+  // temporary file left behind shows here.
+  std::vector<std::string> Listing(const std::string& dir);
   // Answers every volume request with Continue = true.
   void AcceptEveryDisk();
   // Records the events of bf (progress, errors, notices) in this fixture.

@@ -73,8 +73,6 @@ TEST_P(RestoreHostileNameTest, IsRefusedWithError1) {
 INSTANTIATE_TEST_SUITE_P(
     Names, RestoreHostileNameTest,
     testing::Values(HostileName{"DotDotAlone", "..", false},
-                    HostileName{"SlashesInTheFileName", "c:\\d\\x/../../../evil.db", false},
-                    HostileName{"SlashesClimbing", "../../evil.db", false},
                     HostileName{"FullPathClimbs", "c:\\data\\..\\..\\evil.db", true},
                     HostileName{"FullPathClimbsAtOnce", "c:\\..\\evil.db", true},
                     HostileName{"FullPathWindowsDots", "c:\\data\\. .\\..\\evil.db", true},
@@ -85,10 +83,15 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<HostileName>& info) { return info.param.name; });
 
 TEST_F(RestoreSafetyTest, DotsInTheDroppedDirectoryPartDoNotMatter) {
-  Put("C:\\a.bck", ArchiveOf("c:\\data\\..\\..\\fine.db"));
-  EXPECT_TRUE(bf_.Restore("C:\\a.bck", "C:\\R"));
-  EXPECT_EQ(Read("C:\\R\\fine.db"), "evil");
-  EXPECT_TRUE(StrayFiles("drive_c/R").empty());
+  // "/" separates as a backslash does, so only the last part of the name remains.
+  for (const char* stored :
+       {"c:\\data\\..\\..\\fine.db", "c:\\d\\x/../../../fine.db", "../../fine.db"}) {
+    SCOPED_TRACE(stored);
+    Put("C:\\a.bck", ArchiveOf(stored));
+    EXPECT_TRUE(bf_.Restore("C:\\a.bck", "C:\\R"));
+    EXPECT_EQ(Read("C:\\R\\fine.db"), "evil");
+    EXPECT_TRUE(StrayFiles("drive_c/R").empty());
+  }
 }
 
 TEST_F(RestoreSafetyTest, WithoutATargetDotsStopAtTheDrivesRoot) {

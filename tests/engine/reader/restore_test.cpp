@@ -183,7 +183,7 @@ TEST_F(RestoreTest, DirectoryInTheTargetsPlaceCountsAsMissing) {
 }
 
 TEST_F(RestoreTest, FileIdListIsNeverRestoredAndRaisesNoEvent) {
-  Put("C:\\a.bck", Cat({Header("", 0, 1), Entry("FILE:LIST", kDate1),
+  Put("C:\\a.bck", Cat({Header("", 14, 1), Entry("FILE:LIST", kDate1),
                         CurrentBlockOf(TextBytes("c:\\a.db\t1=1\r\n")), Entry("c:\\a.db", kDate1),
                         CurrentBlockOf(TextBytes("a")), EndMarker()}));
   std::vector<std::string> asked;

@@ -69,15 +69,17 @@ TEST_F(RestoreVolumesTest, WithoutAHandlerTheQuestionIsAMessageBox) {
   EXPECT_EQ(shown[0].buttons, platform::BoxButtons::kOkCancel);
 }
 
-TEST_F(RestoreVolumesTest, DecliningEndsTheRunWithoutAReport) {
+TEST_F(RestoreVolumesTest, DecliningEndsTheRunWithoutAReportAndKeepsThePreviousFile) {
   PutSpanningArchive();
+  drives_.WriteFile("C:\\R\\big.db", "previous", kDate2);
   drives_.boxes().Answer(platform::BoxResult::kCancel);
   EXPECT_FALSE(bf_.Restore("C:\\V\\a.bck", "C:\\R"));
   EXPECT_EQ(bf_.ErrorCode(), 0);
   EXPECT_TRUE(errors_.empty());
-  EXPECT_EQ(Read("C:\\R\\big.db"), Str(Slice(big_, 0, 32768)));
-  EXPECT_EQ(Age("C:\\R\\big.db"), kDate1);
-  EXPECT_EQ(bf_.FilesDone(), 1);
+  EXPECT_EQ(Read("C:\\R\\big.db"), "previous");
+  EXPECT_EQ(Age("C:\\R\\big.db"), kDate2);
+  EXPECT_EQ(Listing("C:\\R"), std::vector<std::string>{"big.db"});
+  EXPECT_EQ(bf_.FilesDone(), 0);
   ASSERT_FALSE(progress_.empty());
   EXPECT_EQ(progress_.back().percent, 100);
   EXPECT_FALSE(bf_.Busy());
@@ -112,7 +114,7 @@ TEST_F(RestoreVolumesTest, ContinuationInStreamModeStopsTheRun) {
   EXPECT_EQ(bf_.ErrorCode(), 0);
   EXPECT_TRUE(errors_.empty());
   EXPECT_TRUE(disks_asked_.empty());
-  EXPECT_EQ(Read("C:\\R\\a.db"), "abc");
+  EXPECT_EQ(Listing("C:\\R"), std::vector<std::string>{});
   EXPECT_EQ(stream.Position(), stream.Size());
 }
 
@@ -154,34 +156,38 @@ INSTANTIATE_TEST_SUITE_P(
     Records, RestoreDiskTextTest,
     testing::Values(DigitsCase{"Letters", "NEXT:DISKabc", true},
                     DigitsCase{"Nothing", "NEXT:DISK", true},
-                    DigitsCase{"AllZeros", "NEXT:DISK000", true},
                     DigitsCase{"PathInTheDigits", "NEXT:DISK\\..", false},
                     DigitsCase{"PathInTheDigitsWithHandler", "NEXT:DISK/..", true}),
     [](const testing::TestParamInfo<DigitsCase>& info) { return info.param.name; });
 
 TEST_F(RestoreVolumesTest, ShortDiskNumberNamesTheVolumeByItsDigits) {
   Put("C:\\V\\a.bck", Cat({Header("", 2, 1), Entry("c:\\a.db", kDate1),
-                           CurrentBlockOf(TextBytes("a")), Int32(10), TextBytes("NEXT:DISK7")}));
-  Put("C:\\V\\a.7", Cat({CurrentBlockOf(TextBytes("b")), EndMarker()}));
+                           CurrentBlockOf(TextBytes("a")), Int32(10), TextBytes("NEXT:DISK2")}));
+  Put("C:\\V\\a.2", Cat({CurrentBlockOf(TextBytes("b")), EndMarker()}));
   AcceptEveryDisk();
   EXPECT_TRUE(bf_.Restore("C:\\V\\a.bck", "C:\\R"));
-  EXPECT_EQ(disks_asked_, (std::vector<int>{7}));
+  EXPECT_EQ(disks_asked_, (std::vector<int>{2}));
   EXPECT_EQ(Read("C:\\R\\a.db"), "ab");
 }
 
-TEST_F(RestoreVolumesTest, TargetThatCannotBeReopenedLeavesRestore) {
+TEST_F(RestoreVolumesTest, SpanningFileTakesTheTargetsPlaceOnlyWhenWhole) {
   PutSpanningArchive();
-  bf_.SetOnNeedDisk([this](platform::TObject*, uint16_t, bool& go_on) {
-    ASSERT_TRUE(drives_.fs().DeleteFile("C:\\R\\big.db").ok());
+  drives_.WriteFile("C:\\R\\big.db", "previous", kDate2);
+  std::vector<std::string> seen;
+  bf_.SetOnNeedDisk([&](platform::TObject*, uint16_t, bool& go_on) {
+    seen.push_back(Read("C:\\R\\big.db"));
     go_on = true;
   });
-  EXPECT_THROW(bf_.Restore("C:\\V\\a.bck", "C:\\R"), platform::EFOpenError);
-  EXPECT_FALSE(bf_.Busy());
-  EXPECT_TRUE(errors_.empty());
+  EXPECT_TRUE(bf_.Restore("C:\\V\\a.bck", "C:\\R"));
+  EXPECT_EQ(seen, (std::vector<std::string>{"previous", "previous"}));
+  EXPECT_EQ(Read("C:\\R\\big.db"), Str(big_));
+  EXPECT_EQ(Age("C:\\R\\big.db"), kDate1);
+  EXPECT_EQ(Listing("C:\\R"), (std::vector<std::string>{"big.db", "small.db"}));
 }
 
-TEST_F(RestoreVolumesTest, FailureOnTheNextVolumeLeavesRestoreAfterDatingTheTarget) {
+TEST_F(RestoreVolumesTest, FailureOnTheNextVolumeLeavesRestoreAndThePreviousFile) {
   PutSpanningArchive();
+  drives_.WriteFile("C:\\R\\big.db", "previous", kDate2);
   Put("C:\\V\\a.002", Cat({TextBytes("XXXX"), Int32(0)}));
   AcceptEveryDisk();
   try {
@@ -190,8 +196,10 @@ TEST_F(RestoreVolumesTest, FailureOnTheNextVolumeLeavesRestoreAfterDatingTheTarg
   } catch (const platform::Exception& e) {
     EXPECT_STREQ(e.what(), "Invalid archive type");
   }
-  EXPECT_EQ(Age("C:\\R\\big.db"), kDate1);
-  EXPECT_EQ(bf_.FilesDone(), 1);
+  EXPECT_EQ(Read("C:\\R\\big.db"), "previous");
+  EXPECT_EQ(Age("C:\\R\\big.db"), kDate2);
+  EXPECT_EQ(Listing("C:\\R"), std::vector<std::string>{"big.db"});
+  EXPECT_EQ(bf_.FilesDone(), 0);
   EXPECT_FALSE(bf_.Busy());
   // No final progress event after an exception.
   for (const ProgressEvent& event : progress_) EXPECT_NE(event.file, "");
@@ -202,7 +210,61 @@ TEST_F(RestoreVolumesTest, NextVolumeThatEndsEarlyIsAReadFailure) {
   Put("C:\\V\\a.002", Cat({Bytes{'E', 'C', '2', 0}, Int32(-100), Bytes(10, 1)}));
   AcceptEveryDisk();
   EXPECT_THROW(bf_.Restore("C:\\V\\a.bck", "C:\\R"), platform::EReadError);
-  EXPECT_EQ(Age("C:\\R\\big.db"), kDate1);
+  EXPECT_EQ(Listing("C:\\R"), std::vector<std::string>{});
 }
+
+// Each continuation names a volume that is not the next one: the chain
+// would go round (or jump) and is refused before any question is asked.
+struct ChainCase {
+  const char* name;
+  std::vector<Bytes> volumes;  // a.bck, a.002, a.003, ...
+  std::vector<int> asked;      // the volumes asked for before the refusal
+};
+
+class RestoreChainTest : public RestoreFixture, public testing::WithParamInterface<ChainCase> {};
+
+TEST_P(RestoreChainTest, IsCannotReadArchive) {
+  const std::vector<Bytes>& volumes = GetParam().volumes;
+  for (size_t i = 0; i < volumes.size(); ++i) {
+    Put(i == 0 ? "C:\\V\\a.bck" : "C:\\V\\a.00" + std::to_string(i + 1), volumes[i]);
+  }
+  drives_.WriteFile("C:\\R\\a.db", "previous", kDate2);
+  AcceptEveryDisk();
+  try {
+    bf_.Restore("C:\\V\\a.bck", "C:\\R");
+    FAIL() << "no exception";
+  } catch (const platform::Exception& e) {
+    EXPECT_STREQ(e.what(), "Cannot read archive");
+    EXPECT_FALSE(e.Reason().empty());
+  }
+  EXPECT_EQ(disks_asked_, GetParam().asked);
+  EXPECT_EQ(Read("C:\\R\\a.db"), "previous");
+  EXPECT_EQ(Listing("C:\\R"), std::vector<std::string>{"a.db"});
+  EXPECT_FALSE(bf_.Busy());
+}
+
+const Bytes kChainStart = Cat({Header("", 3, 1), Entry("c:\\a.db", kDate1),
+                               CurrentBlockOf(TextBytes("a"))});
+
+INSTANTIATE_TEST_SUITE_P(
+    Chains, RestoreChainTest,
+    testing::Values(
+        ChainCase{"GoesBack",
+                  {Cat({kChainStart, Continuation(2)}),
+                   Cat({CurrentBlockOf(TextBytes("b")), Continuation(3)}),
+                   Cat({CurrentBlockOf(TextBytes("c")), Continuation(2)})},
+                  {2, 3}},
+        ChainCase{"NamesItself",
+                  {Cat({kChainStart, Continuation(2)}),
+                   Cat({CurrentBlockOf(TextBytes("b")), Continuation(2)})},
+                  {2}},
+        ChainCase{"SkipsAVolume",
+                  {Cat({kChainStart, Continuation(3)}), Cat({CurrentBlockOf(TextBytes("b"))}),
+                   Cat({CurrentBlockOf(TextBytes("c")), EndMarker()})},
+                  {}},
+        ChainCase{"NamesVolumeZero",
+                  {Cat({kChainStart, Int32(12), TextBytes("NEXT:DISK000")})},
+                  {}}),
+    [](const testing::TestParamInfo<ChainCase>& info) { return info.param.name; });
 
 }  // namespace

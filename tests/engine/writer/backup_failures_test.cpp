@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
+#include <limits>
 #include <stdexcept>
 
 #include "backup_fixture.h"
@@ -22,6 +24,11 @@ std::string Bytes(const platform::MemoryStream& stream) {
 }
 
 class FailureTest : public BackupTest {
+ public:
+  // For the arrangements of the failure table.
+  using BackupTest::backup_;
+  using BackupTest::faulty_;
+
  protected:
   void SetUp() override {
     drives_.WriteFile("C:\\Data\\a.db", "abc", kExampleDate);
@@ -44,14 +51,68 @@ TEST_F(FailureTest, FileThatCannotBeOpenedForArchivingEndsTheArchiveAfterItsName
   EXPECT_EQ(events_.back().percent, 100);
 }
 
-TEST_F(FailureTest, NameTheCodePageCannotSpellIsAFileThatCannotBeRead) {
-  { std::ofstream(drives_.HostPath("C:\\Data") + "/\xE6\x97\xA5.db") << "kanji"; }
-  EXPECT_FALSE(Run({"c:\\data\\*.db"}, ":STREAM"));
-  EXPECT_THAT(errors_, ElementsAre(Pair(1, "Cannot read file")));
-  EXPECT_EQ(backup_->CurrentFile(), "c:\\data\\?.db");
-  const std::string bytes = Bytes(stream_);
-  EXPECT_EQ(bytes.substr(bytes.size() - 12), "c:\\data\\?.db");
+// Each recorded failure names the file or volume it concerns and the host's
+// words for its cause; a later run starts without them.
+struct WhyCase {
+  const char* name;
+  std::function<void(FailureTest&)> arrange;
+  const char* archive;
+  int32_t code;
+  const char* file;
+  const char* reason;
+};
+
+class FailureReasonTest : public FailureTest, public testing::WithParamInterface<WhyCase> {};
+
+TEST_P(FailureReasonTest, NamesTheFileAndTheCause) {
+  const WhyCase& c = GetParam();
+  UseFaultyFileSystem();
+  backup_->SetBackupStream(&stream_);
+  c.arrange(*this);
+  EXPECT_FALSE(Run({"c:\\data\\*.db"}, c.archive));
+  EXPECT_EQ(backup_->ErrorCode(), c.code);
+  EXPECT_EQ(backup_->ErrorFile(), c.file);
+  EXPECT_EQ(backup_->ErrorReason(), c.reason);
+
+  faulty_.LimitWritesTogether(std::numeric_limits<int64_t>::max());
+  backup_->SetSaveFileID(false);
+  backup_->SetMaxSize(0);
+  backup_->SetBackupStream(&stream_);
+  ASSERT_TRUE(Run({"c:\\data\\a.db"}, ":STREAM"));
+  EXPECT_EQ(backup_->ErrorFile(), "");
+  EXPECT_EQ(backup_->ErrorReason(), "");
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Failures, FailureReasonTest,
+    testing::Values(
+        WhyCase{"FileNotOpened", [](FailureTest& t) { t.faulty_.FailOpen("C:\\Data\\b.db", 2); },
+                ":STREAM", 1, "c:\\data\\b.db", "Permission denied (injected)"},
+        WhyCase{"ArchiveNotCreated", [](FailureTest&) {}, "C:\\missing\\x.bck", 4,
+                "C:\\missing\\x.bck", "its directory does not exist"},
+        WhyCase{"DiskFull",
+                [](FailureTest& t) {
+                  t.backup_->SetMaxSize(1000000);
+                  t.faulty_.LimitWritesTogether(100);
+                },
+                "A:\\x.bck", 4, "A:\\x.bck", "No space left on device (injected)"},
+        WhyCase{"NextVolumeNotCreated",
+                [](FailureTest& t) {
+                  t.backup_->SetMaxSize(20000);
+                  t.backup_->SetCompressionLevel(clNone);
+                  t.faulty_.FailCreate("a:\\x.002");
+                  t.backup_->SetOnNeedDisk([](TObject*, uint16_t, bool&) {});
+                },
+                "A:\\x.bck", 4, "A:\\x.002", "Permission denied (injected)"},
+        WhyCase{"NoStream", [](FailureTest& t) { t.backup_->SetBackupStream(nullptr); },
+                ":STREAM", 4, ":STREAM", "no stream was given to write the archive to"},
+        WhyCase{"NoTemporaryFile",
+                [](FailureTest& t) {
+                  t.backup_->SetSaveFileID(true);
+                  t.faulty_.FailCreate("C:\\Temp\\FID");
+                },
+                ":STREAM", 7, "C:\\Temp\\", "no temporary file can be created in this directory"}),
+    [](const testing::TestParamInfo<WhyCase>& info) { return info.param.name; });
 
 TEST_F(FailureTest, FileThatCannotBeOpenedWhenMeasuredLeavesBackupAsException) {
   UseFaultyFileSystem();

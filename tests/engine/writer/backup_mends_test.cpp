@@ -4,7 +4,15 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <chrono>
+#include <fstream>
+#include <thread>
+
 #include "backup_fixture.h"
+#include "platform/fat_time.h"
 #include "platform/scripted_message_boxes.h"
 
 namespace engine {
@@ -63,6 +71,45 @@ TEST_F(ArchiveFlagTest, FileChangedDuringTheRunKeepsItsAttribute) {
   EXPECT_NE(Attributes("C:\\Data\\a.db") & kFaArchive, 0);
   EXPECT_EQ(Attributes("C:\\Data\\b.db") & kFaArchive, 0);
 }
+
+// Rewritten after it was read, with its size and its time to the two
+// seconds that the archive's dates show kept, as another program may.
+class SameSizeRewriteTest : public ArchiveFlagTest, public testing::WithParamInterface<int> {};
+
+TEST_P(SameSizeRewriteTest, KeepsTheArchiveAttribute) {
+  const int seconds_later = GetParam();
+  drives_.WriteFile("C:\\Data\\d.db", "ddd", kExampleDate);
+  const std::string host = drives_.HostPath("C:\\Data\\d.db");
+  const auto changed = [&host] {
+    struct stat st {};
+    EXPECT_EQ(stat(host.c_str(), &st), 0);
+    return st.st_ctim;
+  };
+  on_progress_ = [&](const ProgressEvent& e, bool&) {
+    if (e.file != "c:\\data\\d.db") return;
+    const timespec before = changed();
+    const timespec times[2] = {{0, UTIME_OMIT},
+                               {platform::FatTimeToUnix(kExampleDate) + seconds_later, 0}};
+    // Until the host's clock has moved on, a change leaves the change time as
+    // it was; only a change the host can see is asked to be found.
+    for (int i = 0; i < 2000; ++i) {
+      std::ofstream(host, std::ios::binary | std::ios::in | std::ios::out) << "DDD";
+      ASSERT_EQ(utimensat(AT_FDCWD, host.c_str(), times, 0), 0);
+      const timespec after = changed();
+      if (after.tv_sec != before.tv_sec || after.tv_nsec != before.tv_nsec) return;
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    FAIL() << "the change time never moved";
+  };
+  ASSERT_TRUE(Run({"c:\\data\\*.db"}, "C:\\out\\x.bck"));
+  ASSERT_EQ(drives_.ReadFile("C:\\Data\\d.db"), "DDD");
+  EXPECT_EQ(drives_.fs().FileAge("C:\\Data\\d.db"), kExampleDate);
+  EXPECT_NE(Attributes("C:\\Data\\d.db") & kFaArchive, 0);
+  EXPECT_EQ(Attributes("C:\\Data\\b.db") & kFaArchive, 0);
+}
+
+// 0: the time put back as it was; 1: a second later, within the same two.
+INSTANTIATE_TEST_SUITE_P(Times, SameSizeRewriteTest, testing::Values(0, 1));
 
 TEST_F(ArchiveFlagTest, IncrementalRunsPickUpOnlyWhatChanged) {
   backup_->SetBackupMode(bmIncremental);

@@ -28,7 +28,9 @@ class FileSelectionTest : public testing::Test {
                                   const std::string& archive = "c:\\out\\x.bck") {
     FileSelection selection(drives_.fs(), mode, archive);
     for (const std::string& spec : specs) selection.AddFileSpec(spec);
-    return selection.TakeNames();
+    std::vector<std::string> names;
+    for (const SelectedFile& file : selection.TakeFiles()) names.push_back(file.name);
+    return names;
   }
 
   test_support::TestDrives drives_;
@@ -67,7 +69,21 @@ INSTANTIATE_TEST_SUITE_P(
         SpecCase{"MaskMatchingNothing", {"c:\\data\\*.xyz"}, {}},
         SpecCase{"DirectoryWithoutMask", {"c:\\data"}, {}},
         SpecCase{"RelativeSpecIsExpanded", {"data\\z.db"}, {"c:\\data\\z.db"}},
-        SpecCase{"QuestionMark", {"c:\\data\\?.db"}, {"c:\\data\\a.db", "c:\\data\\z.db"}}),
+        SpecCase{"QuestionMark", {"c:\\data\\?.db"}, {"c:\\data\\a.db", "c:\\data\\z.db"}},
+        // "/" separates as "\" does; /s is the switch only before white space
+        // or at the end.
+        SpecCase{"ForwardSlashesSplitPathAndMask",
+                 {"C:/Data/*.DB"},
+                 {"c:\\data\\a.db", "c:\\data\\z.db"}},
+        SpecCase{"ComponentBeginningWithSIsNoSwitch",
+                 {"c:/data/sub/*.db", "c:/data/sub/deep.txt"},
+                 {"c:\\data\\sub\\deep.db", "c:\\data\\sub\\deep.txt"}},
+        SpecCase{"SwitchAfterAForwardSlashPath",
+                 {"c:/data/*.db /s"},
+                 {"c:\\data\\a.db", "c:\\data\\x.db\\inner.db", "c:\\data\\z.db"}},
+        SpecCase{"SwitchEndingTheText",
+                 {"c:\\data\\x.db\\*.db/S"},
+                 {"c:\\data\\x.db\\inner.db"}}),
     [](const testing::TestParamInfo<SpecCase>& info) { return info.param.name; });
 
 TEST_F(FileSelectionTest, HiddenAndSystemFilesAreSelected) {
@@ -86,6 +102,7 @@ TEST_F(FileSelectionTest, IncrementalSelectsOnlyFilesWithTheArchiveAttribute) {
 TEST_F(FileSelectionTest, ArchiveNamedByFullPathIsNotSelected) {
   drives_.WriteFile("C:\\Data\\backup.bck", "old");
   EXPECT_THAT(Select({"c:\\data\\*.bck"}, bmAll, "C:\\Data\\Backup.BCK"), IsEmpty());
+  EXPECT_THAT(Select({"c:\\data\\*.bck"}, bmAll, "C:/Data/Backup.BCK"), IsEmpty());
   // A relative name is not expanded, so it never matches.
   ASSERT_TRUE(drives_.fs().SetCurrentDir("C:\\Data").ok());
   EXPECT_THAT(Select({"c:\\data\\*.bck"}, bmAll, "backup.bck"),

@@ -1,0 +1,67 @@
+#include "engine/reader/staged_target.h"
+
+#include <utility>
+
+#include "platform/errors.h"
+#include "platform/paths.h"
+
+namespace engine {
+namespace {
+
+// Begins the name of a file being restored; the rest is unpredictable.
+constexpr char kTempPrefix[] = "~vst";
+
+}  // namespace
+
+std::string StatusCause(const std::string& message) {
+  const size_t colon = message.rfind(": ");
+  return colon == std::string::npos ? message : message.substr(colon + 2);
+}
+
+StagedTarget::StagedTarget(platform::FileSystem& fs, std::string target, int32_t date)
+    : fs_(fs), target_(std::move(target)), date_(date) {
+  const int attributes = fs_.GetAttributes(target_);
+  if (attributes != -1 && (attributes & platform::kFaDirectory) != 0) {
+    throw platform::EFCreateError(target_, "a directory of that name exists");
+  }
+  if (attributes != -1 && (attributes & platform::kFaReadOnly) != 0) {
+    throw platform::EFCreateError(target_, "the file is read-only");
+  }
+  const std::string directory = platform::ExtractFileDir(target_);
+  temp_ = fs_.CreateTempFile(directory, kTempPrefix);
+  if (temp_.empty()) {
+    throw platform::EFCreateError(target_, "no file can be created in " + directory);
+  }
+  try {
+    stream_ = fs_.Open(temp_, platform::OpenMode::kCreate);
+  } catch (const platform::Exception& e) {
+    Discard();
+    throw platform::EFCreateError(target_, e.Reason());
+  }
+}
+
+StagedTarget::~StagedTarget() { Discard(); }
+
+void StagedTarget::Commit() {
+  // Its result is not needed: a file whose date could not be set is still
+  // the complete file.
+  (void)stream_->SetDate(date_);
+  stream_.reset();
+  const platform::Status placed = fs_.ReplaceFile(temp_, target_);
+  if (!placed.ok()) {
+    Discard();
+    throw platform::EFCreateError(target_, StatusCause(placed.message()));
+  }
+  temp_.clear();
+}
+
+void StagedTarget::Discard() {
+  stream_.reset();
+  if (temp_.empty()) return;
+  // Runs on the way out of a failure or a stop, which is what gets told;
+  // a temporary file that cannot be removed has nowhere else to be told.
+  (void)fs_.DeleteFile(temp_);
+  temp_.clear();
+}
+
+}  // namespace engine

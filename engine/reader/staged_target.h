@@ -1,0 +1,54 @@
+// A restored file written beside its target under a temporary name, and put
+// in the target's place only once its data is complete, so that a run that
+// fails or stops part-way leaves the previous file as it was and no partial
+// file behind.
+#ifndef VASTOR_ENGINE_READER_STAGED_TARGET_H_
+#define VASTOR_ENGINE_READER_STAGED_TARGET_H_
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "platform/file_system.h"
+#include "platform/stream.h"
+
+namespace engine {
+
+class StagedTarget {
+ public:
+  // Refuses a target that cannot be replaced (an existing directory or a
+  // read-only file) before anything is written, then creates the temporary
+  // file in the target's directory. Raises EFCreateError with the target's
+  // name and the cause.
+  StagedTarget(platform::FileSystem& fs, std::string target, int32_t date);
+  // Removes the temporary file unless it was put in place.
+  ~StagedTarget();
+  StagedTarget(const StagedTarget&) = delete;
+  StagedTarget& operator=(const StagedTarget&) = delete;
+
+  platform::FileStream& stream() { return *stream_; }
+  const std::string& target() const { return target_; }
+
+  // Dates and closes the temporary file and puts it in the target's place
+  // (a link standing there is replaced, not written through). Raises
+  // EFCreateError with the target's name and the cause when it cannot; the
+  // temporary file is then removed.
+  void Commit();
+
+ private:
+  void Discard();
+
+  platform::FileSystem& fs_;
+  const std::string target_;
+  const int32_t date_;
+  std::string temp_;
+  std::unique_ptr<platform::FileStream> stream_;
+};
+
+// The words after the last ": " of a status message ("C:\x: access denied"
+// gives "access denied"): the cause without the name.
+std::string StatusCause(const std::string& message);
+
+}  // namespace engine
+
+#endif  // VASTOR_ENGINE_READER_STAGED_TARGET_H_
