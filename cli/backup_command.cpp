@@ -180,6 +180,7 @@ class BackupCommand final : public Command {
     } catch (const std::exception& e) {
       progress.EndLine();
       PrintError(ConsoleEnvironment::ToUtf8(e.what()));
+      PrintReason(e);
     }
     progress.EndLine();
     if (left_out_ > 0) {
@@ -187,11 +188,19 @@ class BackupCommand final : public Command {
                  " left out" + (complete ? "; the archive holds the rest" : ""));
     }
     if (!complete) {
+      // A single archive is written under a temporary name and put in place
+      // only when complete: a run that ends early leaves the previous one.
+      std::string outcome = "the archive is not complete";
+      if (max_size_ == 0) {
+        outcome = env.fs().FileExists(archive)
+                      ? "no archive was written; " + env.ToHostPath(archive) + " is as it was"
+                      : "no archive was written";
+      }
       if (StopSignal() != 0) {
-        PrintError("stopped by " + StopSignalName() + "; the archive is not complete");
+        PrintError("stopped by " + StopSignalName() + "; " + outcome);
       } else if (backup.ErrorCode() == 0) {
         // A stop reports nothing of its own; say why the exit status is 1.
-        PrintError("stopped; the archive is not complete");
+        PrintError("stopped; " + outcome);
       }
       if (max_size_ != 0) TellIncompleteSet(env, archive);
       return StopSignal() != 0 ? StopExitStatus() : kExitFailed;

@@ -29,6 +29,9 @@ class UsageError : public std::runtime_error {
 
 // Prints "bck: <message>" on standard error; message is UTF-8.
 void PrintError(const std::string& message);
+// Prints the host's words for the cause of e on a line of their own, when
+// e carries them.
+void PrintReason(const std::exception& e);
 
 }  // namespace cli
 

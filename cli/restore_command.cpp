@@ -147,13 +147,14 @@ class RestoreCommand final : public Command {
           FailureCause(env, restore, code == 1 || code == 6 ? restore.CurrentFile() : "");
       if (!cause.empty()) PrintError(cause);
     });
-    if (yes_) AnswerVolumeQuestions(restore, archive, progress);
+    if (yes_) AnswerVolumeQuestions(restore, archive, env, progress);
     bool complete = false;
     try {
       complete = restore.Restore(archive, target);
     } catch (const std::exception& e) {
       progress.EndLine();
       PrintError(ConsoleEnvironment::ToUtf8(e.what()));
+      PrintReason(e);
       return StopSignal() != 0 ? StopExitStatus() : kExitFailed;
     }
     if (complete) return incomplete_ ? kExitFailed : kExitOk;
@@ -185,9 +186,10 @@ class RestoreCommand final : public Command {
   // Answers OK once for each volume; asked again for the same one, its file
   // beside the previous volume is missing, and the answer is Cancel.
   void AnswerVolumeQuestions(engine::TBackupFile& restore, const std::string& archive,
-                             ConsoleProgress& progress) {
+                             const ConsoleEnvironment& env, ConsoleProgress& progress) {
     current_volume_ = archive;
-    restore.SetOnNeedDisk([this, &progress](platform::TObject*, uint16_t disk, bool& go_on) {
+    restore.SetOnNeedDisk([this, &env, &progress](platform::TObject*, uint16_t disk,
+                                                  bool& go_on) {
       if (StopFlag()->load()) {
         go_on = false;
         return;
@@ -195,7 +197,7 @@ class RestoreCommand final : public Command {
       if (disk == asked_disk_) {
         progress.EndLine();
         PrintError("volume " + std::to_string(disk) + " is missing: " +
-                   ConsoleEnvironment::ToUtf8(asked_volume_));
+                   env.ToHostPath(asked_volume_));
         go_on = false;
         return;
       }

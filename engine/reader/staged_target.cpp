@@ -30,7 +30,7 @@ StagedTarget::StagedTarget(platform::FileSystem& fs, std::string target, int32_t
   const std::string directory = platform::ExtractFileDir(target_);
   temp_ = fs_.CreateTempFile(directory, kTempPrefix);
   if (temp_.empty()) {
-    throw platform::EFCreateError(target_, "no file can be created in " + directory);
+    throw platform::EFCreateError(target_, "no file can be created in its directory");
   }
   try {
     stream_ = fs_.Open(temp_, platform::OpenMode::kCreate);

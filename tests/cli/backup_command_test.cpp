@@ -442,7 +442,8 @@ TEST_F(BckBackupTest, SignalDuringTheWriteKeepsThePreviousArchive) {
   bck->Signal(SIGTERM);
   const BckResult result = bck->Wait();
   EXPECT_EQ(result.status, 143) << result.err;
-  EXPECT_THAT(result.err, HasSubstr("stopped by SIGTERM"));
+  EXPECT_THAT(result.err, HasSubstr("stopped by SIGTERM; no archive was written; " +
+                                    drives_.HostPath("A:\\x.bck") + " is as it was\n"));
   EXPECT_THAT(Temporaries(folder), testing::IsEmpty());
   EXPECT_EQ(drives_.ReadFile("A:\\x.bck"), "previous");
 }

@@ -127,7 +127,23 @@ TEST_F(BckRestoreTest, MissingVolumeWithYesEndsTheRunNamingTheFile) {
   ASSERT_TRUE(drives_.fs().DeleteFile("A:\\v.003").ok());
   const BckResult result = Bck("restore", {"--yes", "A:\\v.bck", "C:\\Out"});
   EXPECT_EQ(result.status, 1);
-  EXPECT_THAT(result.err, HasSubstr("volume 3 is missing: A:\\v.003"));
+  EXPECT_THAT(result.err, HasSubstr("volume 3 is missing: " + drives_.HostPath("A:\\v.003")));
+}
+
+// A chain that leads anywhere but to the next volume ends the run as an
+// unreadable archive, with the reason, before it can loop.
+TEST_F(BckRestoreTest, ChainThatLeadsBackEndsTheRun) {
+  drives_.WriteFile("C:\\Data\\c.db", AsString(Noise(80000, 3)), kDate);
+  ASSERT_EQ(Bck("backup", {"--yes", "--max-size", "20000", "A:\\v.bck", "C:\\Data\\c.db"}).status,
+            0);
+  const std::string third = drives_.ReadFile("A:\\v.003");
+  const size_t at = third.rfind("NEXT:DISK004");
+  ASSERT_NE(at, std::string::npos);
+  drives_.WriteFile("A:\\v.003", third.substr(0, at) + "NEXT:DISK002" + third.substr(at + 12));
+  const BckResult result = Bck("restore", {"--yes", "A:\\v.bck", "C:\\Out"});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_THAT(result.err, HasSubstr("bck: Cannot read archive\nbck: volume 3 names volume 002"));
+  EXPECT_FALSE(drives_.Exists("C:\\Out\\c.db"));
 }
 
 TEST_F(BckRestoreTest, VolumeQuestionOnTheTerminal) {
