@@ -8,7 +8,7 @@ FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 180
 FUZZ_SMOKE_SECONDS ?= 15
 
-.PHONY: deps build build-asan build-fuzz test fuzz run clean
+.PHONY: deps build build-asan build-fuzz test fuzz run screenshots clean
 
 deps:
 	@scripts/install-deps.sh
@@ -46,6 +46,13 @@ fuzz: build-fuzz
 
 run: build
 	@scripts/run-app.sh $(BUILD)
+
+# PNGs of every kind of box and of the desktop program's windows (the main
+# window's pages with the focused button, the progress window, the folder
+# picker), drawn on Qt's offscreen platform, in $(BUILD)/screenshots/.
+screenshots: deps $(BUILD)/CMakeCache.txt
+	cmake --build $(BUILD) -j$(JOBS) --target app_screenshots
+	QT_QPA_PLATFORM=offscreen $(BUILD)/bin/app_screenshots $(BUILD)/screenshots
 
 # The chunks compressed ahead on worker threads, under the thread sanitizer.
 TSAN_BUILD ?= build-tsan

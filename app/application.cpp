@@ -3,6 +3,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "app/focus_style.h"
+#include "app/slovak_texts.h"
 #include "platform/code_page.h"
 #include "platform/services.h"
 
@@ -34,6 +36,11 @@ void ShowFromEventLoop(const std::exception& error) {
 void ShowException(platform::MessageBoxes& boxes, const std::exception& error) {
   boxes.Show(ErrorText(error), boxes.ApplicationTitle(), platform::BoxIcon::kError,
              platform::BoxButtons::kOk);
+}
+
+bool SetUpTextsAndStyle() {
+  QApplication::setStyle(new FocusStyle);
+  return InstallSlovakTexts();
 }
 
 bool RunGuarded(platform::MessageBoxes& boxes, const std::function<void()>& handler) {

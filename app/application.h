@@ -22,6 +22,12 @@ inline constexpr char kProgramName[] = "vastor-backup";
 // before it) with the application's title, the error icon and an OK button.
 void ShowException(platform::MessageBoxes& boxes, const std::exception& error);
 
+// What every window of the program shares, for the program and its tests
+// alike: Slovak texts (InstallSlovakTexts) and the focus cue of FocusStyle.
+// Call once, after the application object exists; false when Qt's Slovak
+// translation was not found.
+bool SetUpTextsAndStyle();
+
 // Runs handler; an exception that leaves it is shown by ShowException.
 // Returns false when that happened.
 bool RunGuarded(platform::MessageBoxes& boxes, const std::function<void()>& handler);

@@ -1,52 +1,46 @@
 #include "app/directory_edit.h"
 
-#include <QFileDialog>
 #include <QStyle>
 #include <QToolButton>
 
-#include "app/drive_paths.h"
-#include "platform/code_page.h"
-#include "platform/services.h"
+#include "app/drive_folder_dialog.h"
 
 namespace app {
-namespace {
-
-constexpr char kDialogCaption[] = "Vyberte adresár";
-
-QString HostDirectoryDialog(QWidget* parent, const QString& start_dir) {
-  return QFileDialog::getExistingDirectory(parent, kDialogCaption, start_dir);
-}
-
-}  // namespace
 
 TDirectoryEdit::TDirectoryEdit(QWidget* parent)
-    : QLineEdit(parent), button_(new QToolButton(this)), browse_(HostDirectoryDialog) {
+    : QLineEdit(parent), button_(new QToolButton(this)) {
   button_->setIcon(style()->standardIcon(QStyle::SP_DirOpenIcon));
   button_->setCursor(Qt::ArrowCursor);
   button_->setFocusPolicy(Qt::NoFocus);
   connect(button_, &QToolButton::clicked, this, &TDirectoryEdit::Browse);
+  browse_ = [this](QWidget* owner, const QString& start_dir) {
+    return BrowseDriveFolder(owner, *fs_, *settings_, *boxes_, start_dir);
+  };
 }
 
-void TDirectoryEdit::SetDriveMap(const platform::Settings* settings,
+void TDirectoryEdit::SetDriveMap(const platform::Settings* settings, platform::FileSystem* fs,
                                  platform::MessageBoxes* boxes) {
   settings_ = settings;
+  fs_ = fs;
   boxes_ = boxes;
 }
 
 void TDirectoryEdit::Browse() {
-  const std::string start =
-      settings_ != nullptr ? DriveToHostPath(*settings_, text().toStdString()) : "";
-  const QString picked = browse_(this, QString::fromStdString(start));
-  if (picked.isEmpty() || settings_ == nullptr) return;
-  const std::string drive_path = platform::HostToDrivePath(*settings_, picked.toStdString());
-  if (drive_path.empty()) {
-    if (boxes_ != nullptr) {
-      boxes_->ShowMessage("Adresár " + picked.toStdString() +
-                          " neleží na žiadnej jednotke programu.");
-    }
+  // Without the drive map there is no drive to pick a folder on.
+  if (settings_ == nullptr || fs_ == nullptr || boxes_ == nullptr) return;
+  const QString picked = browse_(this, text());
+  if (picked.isEmpty()) return;
+  // An absolute drive path on a mapped drive: "X:" alone or "X:\...".
+  const bool on_drive = picked.size() >= 2 && picked[1] == ':' &&
+                        (picked.size() == 2 || picked[2] == '\\' || picked[2] == '/') &&
+                        picked[0].unicode() < 128 &&
+                        settings_->drives.count(picked[0].toUpper().toLatin1()) != 0;
+  if (!on_drive) {
+    boxes_->ShowMessage("Adresár " + picked.toStdString() +
+                        " neleží na žiadnej jednotke programu.");
     return;
   }
-  setText(QString::fromStdString(platform::CodePage::Current().ToUtf8(drive_path)));
+  setText(picked);
 }
 
 // The button sits inside the field at its right end, as high as the field.

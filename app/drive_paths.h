@@ -1,5 +1,5 @@
 // Drive paths of the drive map seen from the host side, for the places where
-// the program hands a path to the host (a folder dialog) or compares folders.
+// the program compares folders on the host.
 #ifndef VASTOR_APP_DRIVE_PATHS_H_
 #define VASTOR_APP_DRIVE_PATHS_H_
 

@@ -1,7 +1,4 @@
 // vastor-backup: backs up and restores the table files of Vastor.
-#include <QLibraryInfo>
-#include <QLocale>
-#include <QTranslator>
 #include <cstdio>
 #include <exception>
 #include <memory>
@@ -29,11 +26,9 @@ int main(int argc, char** argv) {
   QCoreApplication::setApplicationName(app::kProgramName);
   // The program ends when its main window closes, whatever else is open.
   QApplication::setQuitOnLastWindowClosed(false);
-  // The boxes' buttons in Slovak, as the rest of the program.
-  QTranslator qt_texts;
-  if (qt_texts.load(QLocale(QLocale::Slovak, QLocale::Slovakia), "qtbase", "_",
-                    QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
-    QCoreApplication::installTranslator(&qt_texts);
+  if (!app::SetUpTextsAndStyle()) {
+    std::fprintf(stderr, "%s: Qt's Slovak translation is missing; some texts stay English\n",
+                 app::kProgramName);
   }
 
   app::QtMessageBoxes boxes(app::kProgramName);

@@ -58,8 +58,8 @@ TForm1::TForm1(const platform::Services& services, const platform::Settings& set
                  Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
   setFixedSize(size());
   ApplyAlignment(this);
-  DirectoryEdit1->SetDriveMap(&settings_, services_.boxes);
-  DirectoryEdit2->SetDriveMap(&settings_, services_.boxes);
+  DirectoryEdit1->SetDriveMap(&settings_, services_.fs, services_.boxes);
+  DirectoryEdit2->SetDriveMap(&settings_, services_.fs, services_.boxes);
   LoadBackupFile1();
   // A run-time value, not a saved one: chunks are compressed and inflated on
   // every core while this window's thread reads, writes and shows progress.

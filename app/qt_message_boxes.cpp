@@ -2,6 +2,9 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QPushButton>
+
+#include "app/slovak_texts.h"
 
 namespace app {
 namespace {
@@ -41,6 +44,11 @@ platform::BoxResult QtMessageBoxes::Show(const std::string& text, const std::str
       first = icon == platform::BoxIcon::kWarning ? QMessageBox::No : QMessageBox::Yes;
       escape = QMessageBox::No;
       break;
+  }
+  // Worded here too, not only by the installed translator: the boxes read
+  // as the Slovak system's own whatever translations are installed.
+  for (QAbstractButton* button : box.buttons()) {
+    button->setText(SlovakButtonText(box.standardButton(button)));
   }
   box.setDefaultButton(first);
   box.setEscapeButton(escape);

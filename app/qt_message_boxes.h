@@ -16,7 +16,8 @@ class QtMessageBoxes final : public platform::MessageBoxes {
   explicit QtMessageBoxes(std::string application_title)
       : application_title_(std::move(application_title)) {}
 
-  // A modal box over the active window; the first button is the default,
+  // A modal box over the active window, its buttons worded in Slovak
+  // (SlovakButtonText); the first button is the default,
   // Escape answers Cancel or No (OK when it is the only button). A Yes/No
   // question with the warning icon asks before something that cannot be
   // undone: No is its default, so that Enter alone changes nothing.

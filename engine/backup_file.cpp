@@ -1,5 +1,7 @@
 #include "engine/backup_file.h"
 
+#include "platform/code_page.h"
+
 namespace engine {
 
 int ZlibLevel(TCompressionLevel level) {
@@ -19,6 +21,55 @@ std::string ErrorMessage(int32_t code) {
     case 7: return "Cannot create temporary file to save the file IDs";
     default: return "";
   }
+}
+
+namespace {
+
+// What a failure of the code concerns, as the error box names it.
+const char* Subject(int32_t code) {
+  switch (code) {
+    case 3:
+    case 4:
+    case 5: return "Archive";
+    case 7: return "Temporary file";
+    default: return "File";
+  }
+}
+
+// Whether text is well-formed UTF-8 (ASCII included).
+bool IsUtf8(const std::string& text) {
+  size_t i = 0;
+  while (i < text.size()) {
+    const auto lead = static_cast<unsigned char>(text[i]);
+    const size_t length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3
+                                        : (lead >> 3) == 0x1E ? 4 : 0;
+    if (length == 0 || i + length > text.size()) return false;
+    for (size_t k = 1; k < length; ++k) {
+      if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) return false;
+    }
+    i += length;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::string ErrorBoxText(int32_t code, const std::string& file, const std::string& reason) {
+  std::string text = ErrorMessage(code);
+  const platform::CodePage& code_page = platform::CodePage::Current();
+  // The box takes UTF-8. The file is a drive path in the code page; the
+  // reason is the host's words (UTF-8) or, when it is not UTF-8, a message
+  // of the engine's, in the code page like every engine text.
+  const std::string cause = IsUtf8(reason) ? reason : code_page.ToUtf8(reason);
+  std::string line;
+  if (!file.empty()) {
+    line = std::string(Subject(code)) + ": " + code_page.ToUtf8(file);
+    if (!cause.empty()) line += " (" + cause + ")";
+  } else {
+    line = cause;
+  }
+  if (!line.empty()) text += (text.empty() ? "" : "\n") + line;
+  return text;
 }
 
 TPercentage Percentage(int64_t bytes_done, int64_t total_size) {
@@ -43,8 +94,8 @@ void TBackupFile::ReportError(int32_t code) {
     OnError_(this, code, message);
     return;
   }
-  services_.boxes->Show(message, "Error", platform::BoxIcon::kError,
-                        platform::BoxButtons::kOk);
+  services_.boxes->Show(ErrorBoxText(code, ErrorFile_, ErrorReason_), "Error",
+                        platform::BoxIcon::kError, platform::BoxButtons::kOk);
 }
 
 bool TBackupFile::StopRequested() {

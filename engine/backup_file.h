@@ -50,6 +50,11 @@ using TBackupErrorEvent = std::function<void(TObject* Sender, int32_t Error,
 int ZlibLevel(TCompressionLevel level);
 // The English message of an error code; empty for an unknown code.
 std::string ErrorMessage(int32_t code);
+// The text of the error box: the message, and under it what the failure
+// concerns (the archive or the file, by the code) with the host's reason,
+// "Cannot write to archive\nArchive: A:\Vastor.bck (No space left on
+// device)"; the message alone when neither is known. In UTF-8, for the box.
+std::string ErrorBoxText(int32_t code, const std::string& file, const std::string& reason);
 // BytesDone × 100 ÷ TotalSize without overflow, within 0..100 (a file that
 // grew during the run, or a TotalSize of 0, gives 100).
 TPercentage Percentage(int64_t bytes_done, int64_t total_size);
@@ -150,7 +155,8 @@ class TBackupFile : public TComponent {
   // the end marker was reached without a failure or a stop.
   bool Restore(const std::string& archive_name, const std::string& target_dir);
 
-  // Reports code through OnError, or an error box when OnError is unassigned.
+  // Reports code through OnError (with the message alone), or an error box
+  // with ErrorBoxText when OnError is unassigned.
   void ReportError(int32_t code);
   // Decodes one data block from source into target (given exactly when write
   // is set), or skips it.

@@ -29,6 +29,10 @@ std::string Trim(const std::string& text);
 // True when name matches mask (* and ?, without regard to case in the
 // current code page; "*.*" also matches a name without a dot).
 bool MatchesMask(const std::string& name, const std::string& mask);
+// True when name can be the name of a file or directory: not empty, not "."
+// or "..", no control character, wildcard or other character that Windows
+// refuses in names (< > : " / \ | ? *).
+bool IsValidFileName(const std::string& name);
 
 }  // namespace platform
 

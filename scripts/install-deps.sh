@@ -7,7 +7,7 @@ packages=("$@")
   build-essential cmake pkg-config
   zlib1g-dev libgtest-dev libgmock-dev
   libcli11-dev libinih-dev libdeflate-dev
-  qt6-base-dev libgl-dev
+  qt6-base-dev libgl-dev qt6-translations-l10n
   attr
   clang libclang-rt-14-dev
 )

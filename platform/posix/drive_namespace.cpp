@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "platform/code_page.h"
+#include "platform/paths.h"
 #include "platform/posix/errno_status.h"
 #include "platform/posix/name_order.h"
 
@@ -103,28 +104,7 @@ std::string JoinDrivePath(const DrivePath& path) {
   return out;
 }
 
-bool IsValidName(const std::string& part) {
-  if (part.empty() || part == "." || part == "..") return false;
-  for (const char ch : part) {
-    const auto c = static_cast<unsigned char>(ch);
-    if (c < 32) return false;
-    switch (c) {
-      case '<':
-      case '>':
-      case ':':
-      case '"':
-      case '/':
-      case '\\':
-      case '|':
-      case '?':
-      case '*':
-        return false;
-      default:
-        break;
-    }
-  }
-  return true;
-}
+bool IsValidName(const std::string& part) { return IsValidFileName(part); }
 
 std::string FindEntry(const std::string& host_dir, const std::string& part) {
   const CodePage& cp = CodePage::Current();

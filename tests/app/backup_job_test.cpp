@@ -157,9 +157,11 @@ TEST_F(BackupJobTest, MissingDirectoryIsReportedAsAnIncompleteBackup) {
   // archive it could not write, for each archive.
   const std::vector<std::string> texts = BoxTexts();
   ASSERT_EQ(texts.size(), 4u);
-  EXPECT_EQ(texts[0], "Cannot write to archive");
+  EXPECT_TRUE(texts[0].starts_with("Cannot write to archive\nArchive: C:\\Nikde\\Vastor.bck ("))
+      << texts[0];
   EXPECT_TRUE(texts[1].starts_with(std::string(kIncomplete) + "\nC:\\Nikde\\Vastor.bck")) << texts[1];
-  EXPECT_EQ(texts[2], "Cannot write to archive");
+  EXPECT_TRUE(texts[2].starts_with("Cannot write to archive\nArchive: C:\\Nikde\\VastorC.bck ("))
+      << texts[2];
   EXPECT_TRUE(texts[3].starts_with(std::string(kIncomplete) + "\nC:\\Nikde\\VastorC.bck")) << texts[3];
   EXPECT_EQ(boxes().Shown()[1].icon, platform::BoxIcon::kError);
   EXPECT_EQ(boxes().Shown()[1].caption, boxes().ApplicationTitle());
@@ -304,7 +306,7 @@ TEST_F(BackupJobTest, FailedWipeOfTheNextDisketteStopsTheBackup) {
   ASSERT_EQ(texts.size(), 4u);
   EXPECT_EQ(texts[0], "Vložte disketu č. 2 do mechaniky a stlačte tlačidlo \"OK\".");
   EXPECT_EQ(texts[1], kNotEmpty);
-  EXPECT_EQ(texts[2], "Cannot write to archive");
+  EXPECT_TRUE(texts[2].starts_with("Cannot write to archive\nArchive: A:\\Vastor.")) << texts[2];
   EXPECT_TRUE(texts[3].starts_with(std::string(kIncomplete) + "\nA:\\Vastor.")) << texts[3];
   EXPECT_EQ(diskettes.Files("1"), std::vector<std::string>{"Vastor.bck"});
   EXPECT_TRUE(Closed());

@@ -209,27 +209,37 @@ TEST_F(MainWindowTest, BrowsingShowsThePickedFolderAsItsDrivePath) {
   QString start;
   form().DirectoryEdit1->SetBrowseFunction([&](QWidget*, const QString& start_dir) {
     start = start_dir;
-    return QString::fromStdString(drives_.Root() + "/drive_c/Zálohy/Týždeň");
+    return QString("C:\\Zálohy\\Týždeň");
   });
   QTest::mouseClick(form().DirectoryEdit1->BrowseButton(), Qt::LeftButton);
-  EXPECT_EQ(start.toStdString(), drives_.Root() + "/drive_c/Program Files/Vastor");
+  EXPECT_EQ(start, "C:\\Program Files\\Vastor");
   EXPECT_EQ(form().DirectoryEdit1->text(), "C:\\Zálohy\\Týždeň");
   EXPECT_TRUE(boxes().Shown().empty());
 }
 
+// The field shows drive paths only: a host path, a path on a drive that is
+// not mapped (Z: is not, in the test drives) or one without a drive is
+// refused.
 TEST_F(MainWindowTest, BrowsingKeepsTheTextWhenCancelledOrOutsideTheDrives) {
   form().DirectoryEdit2->SetBrowseFunction([](QWidget*, const QString&) { return QString(); });
   form().DirectoryEdit2->Browse();
   EXPECT_EQ(form().DirectoryEdit2->text(), "C:\\Program Files\\Vastor");
   EXPECT_TRUE(boxes().Shown().empty());
 
-  form().DirectoryEdit2->SetBrowseFunction(
-      [](QWidget*, const QString&) { return QString("/usr/share"); });
-  boxes().Answer(platform::BoxResult::kOk);
+  for (const char* picked : {"/usr/share", "Z:\\Zaloha", "Zaloha", "C:Zaloha"}) {
+    SCOPED_TRACE(picked);
+    form().DirectoryEdit2->SetBrowseFunction(
+        [picked](QWidget*, const QString&) { return QString(picked); });
+    boxes().Answer(platform::BoxResult::kOk);
+    form().DirectoryEdit2->Browse();
+    EXPECT_EQ(form().DirectoryEdit2->text(), "C:\\Program Files\\Vastor");
+    EXPECT_EQ(boxes().Shown().back().text,
+              std::string("Adresár ") + picked + " neleží na žiadnej jednotke programu.");
+  }
+
+  form().DirectoryEdit2->SetBrowseFunction([](QWidget*, const QString&) { return QString("a:\\"); });
   form().DirectoryEdit2->Browse();
-  EXPECT_EQ(form().DirectoryEdit2->text(), "C:\\Program Files\\Vastor");
-  EXPECT_EQ(BoxTexts(),
-            std::vector<std::string>{"Adresár /usr/share neleží na žiadnej jednotke programu."});
+  EXPECT_EQ(form().DirectoryEdit2->text(), "a:\\");
 }
 
 TEST_F(MainWindowTest, DirectoryEditTakesTypedText) {

@@ -249,8 +249,12 @@ TEST_F(RestoreJobTest, StagingDirectoryThatCannotBeCreatedIsAFailure) {
   });
   Run();
   // The component reports each file it could not write, then the job fails.
-  EXPECT_EQ(BoxTexts(), (std::vector<std::string>{Question("15. 3. 2001 10:30:00"),
-                                                  "Cannot read file", kRestoreFailed}));
+  const std::vector<std::string> texts = BoxTexts();
+  ASSERT_EQ(texts.size(), 3u);
+  EXPECT_EQ(texts[0], Question("15. 3. 2001 10:30:00"));
+  // Under the message, the staging directory that could not be made.
+  EXPECT_TRUE(texts[1].starts_with("Cannot read file\nFile: " + data_ + "\\Restore")) << texts[1];
+  EXPECT_EQ(texts[2], kRestoreFailed);
   EXPECT_EQ(drives_.ReadFile(data_ + "\\A.DB"), "new a, edited since");
   EXPECT_TRUE(Closed());
 }

@@ -1,5 +1,5 @@
-// The tests run inside the program's application object, on Qt's offscreen
-// platform unless another is chosen.
+// The tests run inside the program's application object, with its texts and
+// style, on Qt's offscreen platform unless another is chosen.
 #include <gtest/gtest.h>
 
 #include "app/application.h"
@@ -7,6 +7,7 @@
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   app::VastorApplication application(argc, argv);
+  app::SetUpTextsAndStyle();
   ::testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();
 }

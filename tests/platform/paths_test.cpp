@@ -94,4 +94,19 @@ TEST(PathsTest, MatchesMask) {
   }
 }
 
+TEST(PathsTest, IsValidFileName) {
+  const struct {
+    const char* name;
+    bool valid;
+  } cases[] = {
+      {"Zálohy 2024", true}, {"\xC8.db", true}, {".profile", true},
+      {"", false},          {".", false},      {"..", false},
+      {"a<b", false},       {"a>b", false},    {"a:b", false},
+      {"a\"b", false},      {"a/b", false},    {"a\\b", false},
+      {"a|b", false},       {"a?b", false},    {"a*b", false},
+      {"a\tb", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(IsValidFileName(c.name), c.valid) << c.name;
+}
+
 }  // namespace

@@ -91,7 +91,10 @@ TEST_F(RestoreFailuresTest, WithoutOnErrorTheReportIsOneErrorBox) {
   drives_.boxes().Answer(platform::BoxResult::kOk);
   EXPECT_FALSE(bf.Restore("C:\\a.bck", "C:\\R"));
   ASSERT_EQ(drives_.boxes().Shown().size(), 1u);
-  EXPECT_EQ(drives_.boxes().Shown()[0].text, "Cannot read file");
+  // Under the message: the table file, and the host's reason.
+  ASSERT_FALSE(bf.ErrorReason().empty());
+  EXPECT_EQ(drives_.boxes().Shown()[0].text,
+            "Cannot read file\nFile: C:\\R\\a.db (" + bf.ErrorReason() + ")");
   EXPECT_EQ(drives_.boxes().Shown()[0].icon, platform::BoxIcon::kError);
 }
 

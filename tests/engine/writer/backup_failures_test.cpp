@@ -218,7 +218,10 @@ TEST_F(FailureTest, ErrorBoxWhenOnErrorIsUnassigned) {
   drives_.boxes().Answer(platform::BoxResult::kOk);
   EXPECT_FALSE(Run({"c:\\data\\*.db"}, "C:\\missing\\x.bck"));
   ASSERT_EQ(drives_.boxes().Shown().size(), 1u);
-  EXPECT_EQ(drives_.boxes().Shown()[0].text, "Cannot write to archive");
+  // Under the message: the archive, and the host's reason.
+  ASSERT_FALSE(backup_->ErrorReason().empty());
+  EXPECT_EQ(drives_.boxes().Shown()[0].text, "Cannot write to archive\nArchive: C:\\missing\\x.bck (" +
+                                                 backup_->ErrorReason() + ")");
   EXPECT_EQ(drives_.boxes().Shown()[0].icon, platform::BoxIcon::kError);
   EXPECT_EQ(drives_.boxes().Shown()[0].buttons, platform::BoxButtons::kOk);
 }
@@ -255,6 +258,44 @@ TEST_F(FailureTest, ExceptionInTheFirstOrLastEventLeavesBackup) {
     EXPECT_FALSE(backup_->Busy());
     EXPECT_TRUE(errors_.empty());
   }
+}
+
+
+TEST(ErrorBoxTextTest, SecondLineNamesWhatTheCodeConcernsInUtf8) {
+  const struct {
+    int32_t code;
+    const char* file;    // ANSI
+    const char* reason;  // the host's (UTF-8) or the engine's (ANSI)
+    const char* text;
+  } kCases[] = {
+      {4, "A:\\Vastor.bck", "No space left on device",
+       "Cannot write to archive\nArchive: A:\\Vastor.bck (No space left on device)"},
+      {1, "C:\\DATA\\\xC8\xEDseln\xEDk.db", "Permission denied",
+       "Cannot read file\nFile: C:\\DATA\\Číselník.db (Permission denied)"},
+      {7, "C:\\TEMP\\FID1.tmp", "", "Cannot create temporary file to save the file IDs\n"
+                                       "Temporary file: C:\\TEMP\\FID1.tmp"},
+      {6, "C:\\a.db", "Prístup zamietnutý", "Compression error\nFile: C:\\a.db (Prístup zamietnutý)"},
+      {1, "C:\\a.db", "Cannot open file C:\\\xC8.db",
+       "Cannot read file\nFile: C:\\a.db (Cannot open file C:\\Č.db)"},
+      // Nothing known: the message alone; a reason alone stands by itself.
+      {4, "", "", "Cannot write to archive"},
+      {4, "", "Input/output error", "Cannot write to archive\nInput/output error"},
+      {9, "", "", ""},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(ErrorBoxText(c.code, c.file, c.reason), c.text);
+  }
+}
+
+TEST(ErrorBoxTextTest, NoFileKnownShowsTheMessageAlone) {
+  test_support::TestDrives drives;
+  TBackupFile bf(nullptr, &drives.services());
+  drives.boxes().Answer(platform::BoxResult::kOk);
+  bf.ReportError(4);
+  ASSERT_EQ(drives.boxes().Shown().size(), 1u);
+  EXPECT_EQ(drives.boxes().Shown()[0].text, "Cannot write to archive");
+  EXPECT_EQ(drives.boxes().Shown()[0].caption, "Error");
 }
 
 }  // namespace
