@@ -33,6 +33,9 @@ TDriveFolderModel::TDriveFolderModel(platform::FileSystem& fs,
     if (settings_.drives.count(letter) != 0) letters.push_back(letter);
   }
   for (const auto& [letter, folder] : settings_.drives) {
+    // Z: stands for the host's root unless the settings map it: then every
+    // folder of the host would be one click away.
+    if (letter == 'Z' && !settings_.chosen_drives.contains('Z')) continue;
     if (letter != 'C' && letter != 'A') letters.push_back(letter);
   }
   for (char letter : letters) {

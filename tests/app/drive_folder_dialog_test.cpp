@@ -108,6 +108,17 @@ TEST_F(DriveFolderTest, ModelListsTheMappedDrivesAndTheFoldersBelowByName) {
   EXPECT_FALSE(model.Find("/usr").isValid());
 }
 
+// Z: is the host's root by default: offered only when the settings map it.
+TEST_F(DriveFolderTest, HostRootIsOfferedOnlyWhenTheSettingsMapIt) {
+  platform::Settings settings = settings_;
+  settings.drives['Z'] = "/";
+  app::TDriveFolderModel by_default(*fs_, settings);
+  EXPECT_EQ(Labels(by_default, {}), (QStringList{"C:", "A:", "D:", "E:"}));
+  settings.chosen_drives.insert('Z');
+  app::TDriveFolderModel mapped(*fs_, settings);
+  EXPECT_EQ(Labels(mapped, {}), (QStringList{"C:", "A:", "D:", "E:", "Z:"}));
+}
+
 TEST_F(DriveFolderTest, DialogOpensOnTheFolderThatTheFieldNames) {
   const struct {
     const char* start;
