@@ -95,8 +95,9 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(NoticeTest, NamesDifferingInCaseKeepTheFirstAndTellTheOther) {
   WriteHostFile("Data/README", "upper");
   WriteHostFile("Data/readme", "lower");
-  // The same file through two specifications is taken once, silently.
-  ASSERT_TRUE(Run({"c:\\data\\*", "C:\\DATA\\A.DB"}, ":STREAM"));
+  // The same file through two specifications is taken once, silently; the
+  // one left out, met again through a further specification, is told once.
+  ASSERT_TRUE(Run({"c:\\data\\*", "C:\\DATA\\A.DB", "c:\\data\\readme"}, ":STREAM"));
   // The search gives README first; it is the one stored.
   EXPECT_THAT(notices_,
               ElementsAre(Notice{"c:\\data\\readme", bnNameClash, "c:\\data\\README"}));
