@@ -92,14 +92,18 @@ void TDriveFolderDialog::UpdateButtons() {
   new_folder_->setEnabled(selected);
 }
 
-void TDriveFolderDialog::accept() {
+QModelIndex TDriveFolderDialog::PickableCurrent() {
   const QModelIndex index = tree_->currentIndex();
-  if (!index.isValid()) return;
+  if (!index.isValid()) return {};
   const std::string refusal = model_->Refusal(index);
-  if (!refusal.empty()) {
-    boxes_.ShowMessage(refusal);
-    return;
-  }
+  if (refusal.empty()) return index;
+  boxes_.ShowMessage(refusal);
+  return {};
+}
+
+void TDriveFolderDialog::accept() {
+  const QModelIndex index = PickableCurrent();
+  if (!index.isValid()) return;
   const std::string path = model_->DrivePath(index);
   const std::string shown = platform::CodePage::Current().ToUtf8(path);
   if (!fs_.DirectoryExists(path)) {
@@ -111,13 +115,8 @@ void TDriveFolderDialog::accept() {
 }
 
 void TDriveFolderDialog::NewFolder() {
-  const QModelIndex parent = tree_->currentIndex();
+  const QModelIndex parent = PickableCurrent();
   if (!parent.isValid()) return;
-  const std::string refusal = model_->Refusal(parent);
-  if (!refusal.empty()) {
-    boxes_.ShowMessage(refusal);
-    return;
-  }
   const std::optional<QString> answer = prompt_(this);
   if (!answer) return;
   const std::string name = answer->trimmed().toStdString();

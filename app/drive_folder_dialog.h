@@ -57,6 +57,9 @@ class TDriveFolderDialog : public QDialog {
 
  private:
   void UpdateButtons();
+  // The current folder when it can be picked; an invalid index when there
+  // is none or it cannot, after telling why.
+  QModelIndex PickableCurrent();
 
   platform::FileSystem& fs_;
   platform::MessageBoxes& boxes_;

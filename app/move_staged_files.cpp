@@ -74,14 +74,22 @@ std::string CopyBeside(platform::FileSystem& fs, const std::string& source,
   return temp;
 }
 
-// Why a table cannot take a restored file, before anything is changed;
-// empty when it can.
-std::string WhyNotReplaceable(platform::FileSystem& fs, const std::string& table) {
-  const int attributes = fs.GetAttributes(table);
+// Why a table of these attributes (-1: none there) cannot take a restored
+// file, before anything is changed; empty when it can.
+std::string WhyNotReplaceable(int attributes) {
   if (attributes == -1) return "";
   if ((attributes & platform::kFaDirectory) != 0) return "a directory of that name exists";
   if ((attributes & platform::kFaReadOnly) != 0) return "the file is read-only";
   return "";
+}
+
+// Puts the restored copy beside the table in the table's place.
+void PutFreshInPlace(platform::FileSystem& fs, StagedMove& move) {
+  if (!fs.ReplaceFile(move.fresh, move.destination).ok()) {
+    throw platform::EFCreateError(move.destination);
+  }
+  move.fresh.clear();
+  move.moved = true;
 }
 
 }  // namespace
@@ -99,12 +107,13 @@ void TForm1::MoveStagedFiles(const std::string& StagingDir, const std::string& A
 
   // Every table is looked at before any is touched.
   for (StagedMove& move : moves) {
-    const std::string why = WhyNotReplaceable(fs(), move.destination);
+    const int attributes = fs().GetAttributes(move.destination);
+    const std::string why = WhyNotReplaceable(attributes);
     if (!why.empty()) {
       move_failed_table_ = move.destination;
       throw platform::EFCreateError(move.destination, why);
     }
-    move.replaces = fs().GetAttributes(move.destination) != -1;
+    move.replaces = attributes != -1;
   }
 
   // Whatever goes wrong from here on: the temporaries go, the tables
@@ -147,21 +156,12 @@ void TForm1::MoveStagedFiles(const std::string& StagingDir, const std::string& A
     for (StagedMove& move : moves) {
       current = &move;
       if (move.replaces) {
-        if (move.fresh.empty()) continue;
-        if (!fs().ReplaceFile(move.fresh, move.destination).ok()) {
-          throw platform::EFCreateError(move.destination);
-        }
-        move.fresh.clear();
-        move.moved = true;
+        if (!move.fresh.empty()) PutFreshInPlace(fs(), move);
       } else if (fs().RenameFile(move.source, move.destination).ok()) {
         move.moved = move.renamed = true;
       } else if (fs().FileExists(move.source)) {
         move.fresh = CopyBeside(fs(), move.source, move.destination);
-        if (!fs().ReplaceFile(move.fresh, move.destination).ok()) {
-          throw platform::EFCreateError(move.destination);
-        }
-        move.fresh.clear();
-        move.moved = true;
+        PutFreshInPlace(fs(), move);
       }
     }
   } catch (...) {

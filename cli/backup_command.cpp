@@ -1,9 +1,7 @@
 // bck backup: writes an archive of the files that the specifications select,
 // and names every file it leaves out.
 #include <algorithm>
-#include <cctype>
 #include <cstdint>
-#include <cstdio>
 #include <limits>
 #include <map>
 #include <string>
@@ -15,6 +13,7 @@
 #include "cli/failure_cause.h"
 #include "cli/stop_signals.h"
 #include "engine/backup_file.h"
+#include "engine/format.h"
 #include "platform/paths.h"
 
 namespace cli {
@@ -39,27 +38,6 @@ bool CutSwitch(std::string& spec) {
   if (spec[at - 1] != ' ' && spec[at - 1] != '\t') return false;
   spec.erase(spec.find_last_not_of(" \t", at - 1) + 1);
   return true;
-}
-
-// The number of a further volume (2 to 999) that a name's extension gives;
-// 0 for any other extension.
-int VolumeNumber(const std::string& drive_path) {
-  const std::string name = platform::ExtractFileName(drive_path);
-  const size_t dot = name.rfind('.');
-  if (dot == std::string::npos || name.size() - dot != 4) return 0;
-  int number = 0;
-  for (size_t i = dot + 1; i < name.size(); ++i) {
-    if (!std::isdigit(static_cast<unsigned char>(name[i]))) return 0;
-    number = number * 10 + (name[i] - '0');
-  }
-  return number >= 2 ? number : 0;
-}
-
-std::string VolumeName(const std::string& archive, int number) {
-  if (number == 1) return archive;
-  char extension[8];
-  std::snprintf(extension, sizeof extension, ".%03d", number);
-  return platform::ChangeFileExt(archive, extension);
 }
 
 bool HasWildcard(const std::string& spec) {
@@ -124,7 +102,7 @@ class BackupCommand final : public Command {
     ConsoleEnvironment env(options_, yes_);
     const std::string title = env.ToCodePage(title_, "--title");
     const std::string archive = env.ToDrivePath(archive_, "ARCHIVE");
-    if (max_size_ != 0 && VolumeNumber(archive) != 0) {
+    if (max_size_ != 0 && engine::FurtherVolumeNumber(archive) != 0) {
       throw UsageError("ARCHIVE \"" + archive_ +
                        "\": with --max-size its name cannot end in .002 to .999, which the "
                        "further volumes take");
@@ -132,7 +110,7 @@ class BackupCommand final : public Command {
     std::vector<std::string> specs;
     for (const std::string& arg : specs_) {
       specs.push_back(DriveSpec(env, arg));
-      shown_specs_[Lower(specs.back())] = arg;
+      shown_specs_[platform::AsciiLowerCase(specs.back())] = arg;
     }
 
     engine::TBackupFile backup(nullptr, &env.services());
@@ -210,11 +188,6 @@ class BackupCommand final : public Command {
   }
 
  private:
-  static std::string Lower(std::string text) {
-    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return text;
-  }
-
   std::string DriveSpec(ConsoleEnvironment& env, const std::string& arg) const {
     // The switch is cut on the way to a drive path and put back after.
     std::string path = arg;
@@ -234,7 +207,7 @@ class BackupCommand final : public Command {
     switch (notice) {
       case engine::bnNothingSelected: {
         nothing_selected_ = true;
-        const auto shown = shown_specs_.find(Lower(filename));
+        const auto shown = shown_specs_.find(platform::AsciiLowerCase(filename));
         PrintError("SPEC \"" +
                    (shown != shown_specs_.end() ? shown->second : ConsoleEnvironment::ToUtf8(filename)) +
                    "\" selects no file");
@@ -265,7 +238,7 @@ class BackupCommand final : public Command {
   void TellIncompleteSet(ConsoleEnvironment& env, const std::string& archive) const {
     std::vector<std::string> kept;
     for (int number = 1; number <= std::max(last_volume_, 1); ++number) {
-      const std::string name = VolumeName(archive, number);
+      const std::string name = engine::VolumeFileName(archive, number);
       if (env.fs().FileExists(name)) kept.push_back(env.ToHostPath(name));
     }
     if (kept.empty()) return;
@@ -281,14 +254,17 @@ class BackupCommand final : public Command {
          env.fs().FindFiles(platform::ChangeFileExt(archive, ".*"), platform::kFaAnyFile)) {
       if ((found.Attr & platform::kFaDirectory) != 0) continue;
       const std::string name = platform::ExtractFilePath(archive) + found.Name;
-      const bool same_stem = Lower(platform::ChangeFileExt(found.Name, "")) ==
-                             Lower(platform::ChangeFileExt(platform::ExtractFileName(archive), ""));
-      if (same_stem && VolumeNumber(name) > last) others.push_back(env.ToHostPath(name));
+      const bool same_stem =
+          platform::AsciiLowerCase(platform::ChangeFileExt(found.Name, "")) ==
+          platform::AsciiLowerCase(platform::ChangeFileExt(platform::ExtractFileName(archive), ""));
+      if (same_stem && engine::FurtherVolumeNumber(name) > last) {
+        others.push_back(env.ToHostPath(name));
+      }
     }
     if (others.empty()) return;
     std::sort(others.begin(), others.end());
     PrintError("warning: " + Join(others) + " belong to another set; this one ends with " +
-               env.ToHostPath(VolumeName(archive, last)));
+               env.ToHostPath(engine::VolumeFileName(archive, last)));
   }
 
   std::string archive_;
@@ -303,7 +279,8 @@ class BackupCommand final : public Command {
   bool recursive_ = false;
   bool yes_ = false;
   ConsoleOptions options_;
-  // The SPEC arguments by the drive spec made of them (lower case).
+  // Each file pattern as typed, keyed by the lower-case drive path made of it,
+  // so that a pattern that selected nothing is named as the user wrote it.
   std::map<std::string, std::string> shown_specs_;
   int last_volume_ = 1;
   int left_out_ = 0;

@@ -1,6 +1,9 @@
 #include "engine/format.h"
 
+#include <cstdio>
 #include <cstring>
+
+#include "platform/paths.h"
 
 namespace engine {
 
@@ -8,6 +11,25 @@ BlockKind ProbeBlockMagic(const uint8_t magic[4]) {
   if (std::memcmp(magic, kCurrentMagic, 4) == 0) return BlockKind::kCurrent;
   if (std::memcmp(magic, kLegacyMagic, 4) == 0) return BlockKind::kLegacy;
   return BlockKind::kUnknown;
+}
+
+std::string VolumeFileName(const std::string& first, int number) {
+  if (number <= 1) return first;
+  char extension[8];
+  std::snprintf(extension, sizeof extension, ".%03d", number % 1000);
+  return platform::ChangeFileExt(first, extension);
+}
+
+int FurtherVolumeNumber(const std::string& name) {
+  const std::string file = platform::ExtractFileName(name);
+  const size_t dot = file.rfind('.');
+  if (dot == std::string::npos || file.size() - dot != 4) return 0;
+  int number = 0;
+  for (size_t i = dot + 1; i < file.size(); ++i) {
+    if (file[i] < '0' || file[i] > '9') return 0;
+    number = number * 10 + (file[i] - '0');
+  }
+  return number >= 2 ? number : 0;
 }
 
 void WriteInt32(platform::Stream& stream, int32_t value) {

@@ -12,6 +12,7 @@
 #define VASTOR_ENGINE_FORMAT_H_
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "platform/stream.h"
@@ -35,6 +36,14 @@ enum class BlockKind { kCurrent, kLegacy, kUnknown };
 // The kind of a data block by its 4 magic bytes: the text before the first
 // zero byte must be "EC2" or "ECS".
 BlockKind ProbeBlockMagic(const uint8_t magic[4]);
+
+// The file of volume number of the archive whose first volume is first:
+// first itself for 1, else first with the extension "." and the number's
+// three digits (x.bck, x.002, x.003, ...).
+std::string VolumeFileName(const std::string& first, int number);
+// The number of a further volume (2 to 999) that the three-digit extension
+// of a file name gives; 0 for any other name.
+int FurtherVolumeNumber(const std::string& name);
 
 // Little-endian int32 fields.
 void WriteInt32(platform::Stream& stream, int32_t value);

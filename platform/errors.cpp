@@ -2,6 +2,11 @@
 
 namespace platform {
 
+std::string ReasonOf(const std::exception& e) {
+  const auto* failure = dynamic_cast<const Exception*>(&e);
+  return failure != nullptr && !failure->Reason().empty() ? failure->Reason() : e.what();
+}
+
 EInOutError::EInOutError(int code)
     : Exception("I/O error " + std::to_string(code)), code_(code) {}
 EReadError::EReadError(std::string reason)

@@ -26,6 +26,10 @@ class Exception : public std::runtime_error {
   std::string reason_;
 };
 
+// The cause of a failure: the host's words where the exception carries
+// them, else its message.
+std::string ReasonOf(const std::exception& e);
+
 // "I/O error %d" with the system's error code (Windows numbering).
 class EInOutError : public Exception {
  public:

@@ -45,6 +45,12 @@ class [[nodiscard]] Status {
   bool ok() const { return code_ == kErrorSuccess; }
   int code() const { return code_; }
   const std::string& message() const { return message_; }
+  // The message without the path it concerns: the words after its last
+  // ": " ("C:\x: access denied" gives "access denied").
+  std::string reason() const {
+    const size_t colon = message_.rfind(": ");
+    return colon == std::string::npos ? message_ : message_.substr(colon + 2);
+  }
 
  private:
   Status(int code, std::string message) : code_(code), message_(std::move(message)) {}

@@ -47,13 +47,6 @@ class CountingSink final : public platform::Stream {
   int64_t written_ = 0;
 };
 
-// The cause of a failure in the host's words where it gave some, else the
-// failure's own message.
-std::string CauseOf(const std::exception& e) {
-  const auto* framework = dynamic_cast<const platform::Exception*>(&e);
-  if (framework != nullptr && !framework->Reason().empty()) return framework->Reason();
-  return e.what();
-}
 
 std::string TargetKey(platform::FileSystem& fs, const std::string& target) {
   return platform::CodePage::Current().UpperCase(fs.ExpandFileName(target));
@@ -292,7 +285,7 @@ bool RestoreRun::MakeDirectory(const std::string& stored_name) {
   directory_failed_ = true;
   directory_failure_ = directory;
   directory_reason_ =
-      made.ok() ? std::string("the directory could not be made") : StatusCause(made.message());
+      made.ok() ? std::string("the directory could not be made") : made.reason();
   Notify(stored_name, bf_.CurrentFile_, rnNoDirectory);
   return false;
 }
@@ -305,7 +298,7 @@ void RestoreRun::WriteTarget(const std::string& stored_name) {
     DecodeCounted(&pending_->stream());
   } catch (const std::exception& e) {
     pending_.reset();
-    Fail(1, target, CauseOf(e));
+    Fail(1, target, platform::ReasonOf(e));
   }
 }
 
@@ -328,7 +321,7 @@ void RestoreRun::CommitPending() {
   try {
     staged->Commit();
   } catch (const std::exception& e) {
-    Fail(1, staged->target(), CauseOf(e));
+    Fail(1, staged->target(), platform::ReasonOf(e));
     return;
   }
   ++bf_.FilesDone_;

@@ -13,11 +13,6 @@ constexpr char kTempPrefix[] = "~vst";
 
 }  // namespace
 
-std::string StatusCause(const std::string& message) {
-  const size_t colon = message.rfind(": ");
-  return colon == std::string::npos ? message : message.substr(colon + 2);
-}
-
 StagedTarget::StagedTarget(platform::FileSystem& fs, std::string target, int32_t date)
     : fs_(fs), target_(std::move(target)), date_(date) {
   const int attributes = fs_.GetAttributes(target_);
@@ -50,7 +45,7 @@ void StagedTarget::Commit() {
   const platform::Status placed = fs_.ReplaceFile(temp_, target_);
   if (!placed.ok()) {
     Discard();
-    throw platform::EFCreateError(target_, StatusCause(placed.message()));
+    throw platform::EFCreateError(target_, placed.reason());
   }
   temp_.clear();
 }

@@ -45,10 +45,6 @@ class StagedTarget {
   std::unique_ptr<platform::FileStream> stream_;
 };
 
-// The words after the last ": " of a status message ("C:\x: access denied"
-// gives "access denied"): the cause without the name.
-std::string StatusCause(const std::string& message);
-
 }  // namespace engine
 
 #endif  // VASTOR_ENGINE_READER_STAGED_TARGET_H_

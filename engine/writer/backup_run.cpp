@@ -1,7 +1,6 @@
 #include "engine/writer/backup_run.h"
 
 #include <algorithm>
-#include <cctype>
 #include <exception>
 #include <limits>
 
@@ -28,24 +27,6 @@ constexpr char kVolumeName[] =
     "the archive's name is that of a further volume (.002 to .999)";
 constexpr char kNoStream[] = "no stream was given to write the archive to";
 
-// True for a name whose extension is that of a further volume: volume 2
-// would be written over volume 1.
-bool NamedLikeFurtherVolume(const std::string& name) {
-  const std::string file = platform::ExtractFileName(name);
-  const size_t dot = file.rfind('.');
-  if (dot == std::string::npos || file.size() - dot != 4) return false;
-  int number = 0;
-  for (size_t i = dot + 1; i < file.size(); ++i) {
-    if (!std::isdigit(static_cast<unsigned char>(file[i]))) return false;
-    number = number * 10 + (file[i] - '0');
-  }
-  return number >= 2;
-}
-
-// The host's words in an exception, or its message when it has none.
-std::string ReasonOf(const platform::Exception& e) {
-  return e.Reason().empty() ? e.what() : e.Reason();
-}
 
 }  // namespace
 
@@ -162,7 +143,7 @@ void BackupRun::SaveFileIdList() {
     fs_.Open(file_id_name_, platform::OpenMode::kCreate)
         ->WriteBuffer(file_id_lines_.data(), static_cast<int64_t>(file_id_lines_.size()));
   } catch (const platform::Exception& e) {
-    return Fail(7, file_id_name_, ReasonOf(e));
+    return Fail(7, file_id_name_, platform::ReasonOf(e));
   }
   selection_.insert(selection_.begin(), SelectedFile{file_id_name_, file_id_name_});
   file_id_listed_ = true;
@@ -181,7 +162,7 @@ void BackupRun::StartArchive() {
   // a further one would be overwritten by it. None is started.
   if (total_size_ > kMaxInt32) return FailArchive(kBeyondFormat);
   if (max_size_ != 0 && max_size_ < kMinVolumeSize) return FailArchive(kVolumeTooSmall);
-  if (max_size_ != 0 && NamedLikeFurtherVolume(archive_name_)) return FailArchive(kVolumeName);
+  if (max_size_ != 0 && FurtherVolumeNumber(archive_name_) != 0) return FailArchive(kVolumeName);
   try {
     if (stream_mode_) {
       if (bf_.BackupStream_ == nullptr) return FailArchive(kNoStream);
@@ -193,7 +174,7 @@ void BackupRun::StartArchive() {
     WriteInt32(*volume_, bf_.TotalSize_);
     WriteInt32(*volume_, bf_.FileCount_);
   } catch (const platform::Exception& e) {
-    FailArchive(ReasonOf(e));
+    FailArchive(platform::ReasonOf(e));
   }
 }
 
@@ -238,13 +219,13 @@ void BackupRun::WriteEntry(size_t index) {
   try {
     WriteText(bf_.CurrentFile_);
   } catch (const platform::Exception& e) {
-    return FailArchive(ReasonOf(e));
+    return FailArchive(platform::ReasonOf(e));
   }
   bf_.CurrentFile_ = name;
   try {
     source_ = fs_.Open(path, platform::OpenMode::kRead);
   } catch (const platform::Exception& e) {
-    return Fail(1, path, ReasonOf(e));
+    return Fail(1, path, platform::ReasonOf(e));
   }
   // Taken before the first read: a change from here on keeps the file's
   // archive attribute.
@@ -264,7 +245,7 @@ void BackupRun::WriteEntry(size_t index) {
     WriteInt32(*volume_, date);
   } catch (const platform::Exception& e) {
     source_.reset();
-    return FailArchive(ReasonOf(e));
+    return FailArchive(platform::ReasonOf(e));
   }
   remaining_ = static_cast<int32_t>(size);
   unread_ = remaining_;
@@ -286,7 +267,7 @@ void BackupRun::Finish() {
       WriteInt32(*volume_, 0);
       complete = true;
     } catch (const platform::Exception& e) {
-      FailArchive(ReasonOf(e));
+      FailArchive(platform::ReasonOf(e));
     }
   }
   selection_.clear();

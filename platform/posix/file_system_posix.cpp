@@ -330,11 +330,7 @@ class PosixFileSystem final : public FileSystem {
 
   // Why an entry cannot be opened as the file asked for, in the host's words.
   static std::string Why(const HostEntry& e) {
-    if (!e.status.ok()) {
-      const std::string& message = e.status.message();
-      const size_t colon = message.rfind(": ");
-      return colon == std::string::npos ? message : message.substr(colon + 2);
-    }
+    if (!e.status.ok()) return e.status.reason();
     if (!e.exists) return std::strerror(ENOENT);
     if (S_ISDIR(e.st.st_mode)) return std::strerror(EISDIR);
     if (!S_ISREG(e.st.st_mode)) return "not a regular file";
