@@ -57,13 +57,9 @@ void TAnimate::setActive(bool active) {
   update();
 }
 
-void TAnimate::setStartFrame(int frame) {
-  start_frame_ = std::clamp(frame, 1, kFrameCount);
-}
+void TAnimate::setStartFrame(int frame) { start_frame_ = std::clamp(frame, 1, kFrameCount); }
 
-void TAnimate::setStopFrame(int frame) {
-  stop_frame_ = std::clamp(frame, 1, kFrameCount);
-}
+void TAnimate::setStopFrame(int frame) { stop_frame_ = std::clamp(frame, 1, kFrameCount); }
 
 void TAnimate::Step() {
   frame_ = frame_ >= stop_frame_ ? start_frame_ : frame_ + 1;

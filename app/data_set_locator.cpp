@@ -15,8 +15,7 @@ constexpr int kOrdinaryFiles = platform::kFaArchive;  // mask 32
 
 // The parameters of an alias as the database engine delivers them, one
 // NAME=VALUE line each; the path entry comes first.
-std::vector<std::string> AliasParams(const platform::Settings& settings,
-                                     const std::string& alias) {
+std::vector<std::string> AliasParams(const platform::Settings& settings, const std::string& alias) {
   const platform::CodePage& ansi = platform::CodePage::Current();
   for (const auto& [name, directory] : settings.aliases) {
     const std::optional<std::string> name_ansi = ansi.FromUtf8(name);
@@ -24,8 +23,7 @@ std::vector<std::string> AliasParams(const platform::Settings& settings,
     const std::optional<std::string> path = ansi.FromUtf8(directory);
     if (!path) {
       throw platform::Exception("The directory of database alias " + alias +
-                                " cannot be written in code page " +
-                                std::to_string(ansi.Number()));
+                                " cannot be written in code page " + std::to_string(ansi.Number()));
     }
     return {"PATH=" + *path};
   }
@@ -54,7 +52,8 @@ std::vector<std::string> TForm1::CollectTableFiles(const std::string& AliasName)
   std::vector<std::string> result;
   for (const std::string& table : tables) {
     const std::string base = table.substr(0, table.find('.') + 1);
-    for (const platform::SearchRec& found : fs().FindFiles(dir + "\\" + base + "*", kOrdinaryFiles)) {
+    for (const platform::SearchRec& found :
+         fs().FindFiles(dir + "\\" + base + "*", kOrdinaryFiles)) {
       result.push_back(dir + "\\" + found.Name);
     }
   }
@@ -68,7 +67,8 @@ std::string TForm1::PrepareStagingDir(const std::string& AliasName) {
     // It leads out of the alias directory: nothing there is deleted. The
     // restore job refuses to start while it holds files.
   } else if (attributes != -1 && (attributes & platform::kFaDirectory) != 0) {
-    for (const platform::SearchRec& entry : fs().FindFiles(staging + "\\*.*", platform::kFaAnyFile)) {
+    for (const platform::SearchRec& entry :
+         fs().FindFiles(staging + "\\*.*", platform::kFaAnyFile)) {
       if (entry.Name.starts_with('.') ||
           (entry.Attr & (platform::kFaDirectory | platform::kFaVolumeId)) != 0) {
         continue;

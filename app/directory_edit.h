@@ -24,8 +24,7 @@ class TDirectoryEdit : public QLineEdit {
   // Asks for a directory starting at start_dir (a drive path, the field's
   // text); returns the drive path picked (UTF-8), or an empty text when the
   // user cancels.
-  using BrowseFunction =
-      std::function<QString(QWidget* parent, const QString& start_dir)>;
+  using BrowseFunction = std::function<QString(QWidget* parent, const QString& start_dir)>;
 
   explicit TDirectoryEdit(QWidget* parent = nullptr);
 

@@ -76,8 +76,7 @@ void DeleteTree(platform::FileSystem& fs, const std::string& Dir) {
     // A link that DeleteFiles could not remove: never entered.
     const bool link = (entry.Attr & platform::kFaSymLink) != 0;
     if (!link) DeleteTree(fs, Dir + entry.Name + "\\");
-    const platform::Status removed =
-        link ? fs.DeleteFile(entry.Name) : fs.RemoveDir(entry.Name);
+    const platform::Status removed = link ? fs.DeleteFile(entry.Name) : fs.RemoveDir(entry.Name);
     if (!removed.ok()) throw platform::EInOutError(removed.code());
   }
 }

@@ -23,14 +23,11 @@ std::optional<QString> AskForFolderName(QWidget* parent) {
   return prompt.textValue();
 }
 
-std::string CodePageNumber() {
-  return std::to_string(platform::CodePage::Current().Number());
-}
+std::string CodePageNumber() { return std::to_string(platform::CodePage::Current().Number()); }
 
 }  // namespace
 
-TDriveFolderDialog::TDriveFolderDialog(platform::FileSystem& fs,
-                                       const platform::Settings& settings,
+TDriveFolderDialog::TDriveFolderDialog(platform::FileSystem& fs, const platform::Settings& settings,
                                        platform::MessageBoxes& boxes, const QString& start,
                                        QWidget* parent)
     : QDialog(parent),

@@ -23,8 +23,8 @@ struct TDriveFolderModel::Node {
   std::vector<std::unique_ptr<Node>> children;
 };
 
-TDriveFolderModel::TDriveFolderModel(platform::FileSystem& fs,
-                                     const platform::Settings& settings, QObject* parent)
+TDriveFolderModel::TDriveFolderModel(platform::FileSystem& fs, const platform::Settings& settings,
+                                     QObject* parent)
     : QAbstractItemModel(parent), fs_(fs), settings_(settings) {
   // The clerk's two drives first, as the settings name them; then the rest
   // in letter order.
@@ -197,9 +197,8 @@ void TDriveFolderModel::fetchMore(const QModelIndex& parent) {
   const platform::CodePage& cp = platform::CodePage::Current();
   std::vector<std::unique_ptr<Node>> children;
   // Hidden and system folders stay out, as the mask leaves them out.
-  for (const platform::SearchRec& entry :
-       fs_.FindFiles(platform::IncludeTrailingBackslash(node.path) + "*.*",
-                     platform::kFaDirectory)) {
+  for (const platform::SearchRec& entry : fs_.FindFiles(
+           platform::IncludeTrailingBackslash(node.path) + "*.*", platform::kFaDirectory)) {
     if ((entry.Attr & platform::kFaDirectory) == 0) continue;
     auto child = std::make_unique<Node>();
     child->parent = &node;
@@ -209,8 +208,8 @@ void TDriveFolderModel::fetchMore(const QModelIndex& parent) {
     child->link = (entry.Attr & platform::kFaSymLink) != 0;
     if (entry.Name.find('?') != std::string::npos) {
       child->state = Node::State::kUnspellable;
-      child->label = QString::fromStdString(entry.HostName.empty() ? cp.ToUtf8(entry.Name)
-                                                                   : entry.HostName);
+      child->label =
+          QString::fromStdString(entry.HostName.empty() ? cp.ToUtf8(entry.Name) : entry.HostName);
     } else {
       child->label = QString::fromStdString(cp.ToUtf8(entry.Name));
     }

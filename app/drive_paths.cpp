@@ -4,11 +4,9 @@
 
 namespace app {
 
-std::string DriveToHostPath(const platform::Settings& settings,
-                            const std::string& drive_path) {
+std::string DriveToHostPath(const platform::Settings& settings, const std::string& drive_path) {
   if (drive_path.size() < 2 || drive_path[1] != ':') return "";
-  const char letter = static_cast<char>(
-      std::toupper(static_cast<unsigned char>(drive_path[0])));
+  const char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(drive_path[0])));
   const auto drive = settings.drives.find(letter);
   if (drive == settings.drives.end()) return "";
   std::string host = drive->second;

@@ -12,8 +12,7 @@ namespace app {
 // The host path (UTF-8) that a drive path (UTF-8, "C:\Program Files") names
 // by the drive map, spelled as given; empty when the text does not start with
 // a mapped drive letter and ":".
-std::string DriveToHostPath(const platform::Settings& settings,
-                            const std::string& drive_path);
+std::string DriveToHostPath(const platform::Settings& settings, const std::string& drive_path);
 
 }  // namespace app
 

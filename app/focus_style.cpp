@@ -8,14 +8,19 @@ namespace app {
 
 FocusStyle::FocusStyle() : QProxyStyle() {}
 
-void FocusStyle::drawControl(ControlElement element, const QStyleOption* option,
-                             QPainter* painter, const QWidget* widget) const {
+void FocusStyle::drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                             const QWidget* widget) const {
   QProxyStyle::drawControl(element, option, painter, widget);
   SubElement focus_rect;
   switch (element) {
-    case CE_PushButton: focus_rect = SE_PushButtonFocusRect; break;
-    case CE_RadioButton: focus_rect = SE_RadioButtonFocusRect; break;
-    default: return;
+    case CE_PushButton:
+      focus_rect = SE_PushButtonFocusRect;
+      break;
+    case CE_RadioButton:
+      focus_rect = SE_RadioButtonFocusRect;
+      break;
+    default:
+      return;
   }
   if (!(option->state & State_HasFocus)) return;
   QStyleOptionFocusRect focus;
@@ -31,8 +36,8 @@ void FocusStyle::drawComplexControl(ComplexControl control, const QStyleOptionCo
   if (control != CC_ToolButton || !(option->state & State_HasFocus)) return;
   QStyleOptionFocusRect focus;
   focus.QStyleOption::operator=(*option);
-  focus.rect = option->rect.adjusted(kToolFocusInset, kToolFocusInset, -kToolFocusInset,
-                                     -kToolFocusInset);
+  focus.rect =
+      option->rect.adjusted(kToolFocusInset, kToolFocusInset, -kToolFocusInset, -kToolFocusInset);
   proxy()->drawPrimitive(PE_FrameFocusRect, &focus, painter, widget);
 }
 

@@ -24,9 +24,9 @@ namespace {
 // closest sans that it has.
 void UseClosestSansForFormFont() {
   static const bool installed = [] {
-    QFont::insertSubstitutions("MS Sans Serif",
-                               {"Microsoft Sans Serif", "Tahoma", "Liberation Sans", "Arimo",
-                                "Arial", "DejaVu Sans Condensed", "DejaVu Sans"});
+    QFont::insertSubstitutions(
+        "MS Sans Serif", {"Microsoft Sans Serif", "Tahoma", "Liberation Sans", "Arimo", "Arial",
+                          "DejaVu Sans Condensed", "DejaVu Sans"});
     return true;
   }();
   (void)installed;
@@ -133,8 +133,8 @@ void TForm1::BackupFile1NeedDisk(platform::TObject*, uint16_t DiskID, bool& Cont
     written_volumes_.Record(fs(), WrittenVolumes::VolumeName(backup_archive_, DiskID - 1));
     backup_volume_ = DiskID;
   }
-  const std::string message = "Vložte disketu č. " + std::to_string(DiskID) +
-                              " do mechaniky a stlačte tlačidlo \"OK\".";
+  const std::string message =
+      "Vložte disketu č. " + std::to_string(DiskID) + " do mechaniky a stlačte tlačidlo \"OK\".";
   if (boxes().Show(message, "Ďalšia disketa", platform::BoxIcon::kNone,
                    platform::BoxButtons::kOkCancel) == platform::BoxResult::kCancel) {
     Continue = false;
@@ -145,8 +145,7 @@ void TForm1::BackupFile1NeedDisk(platform::TObject*, uint16_t DiskID, bool& Cont
   }
 }
 
-void TForm1::BackupFile1RestoreFile(platform::TObject*, std::string& Filename, int32_t,
-                                    bool&) {
+void TForm1::BackupFile1RestoreFile(platform::TObject*, std::string& Filename, int32_t, bool&) {
   dgWorking->Label1->setText(FromLastBackslash(Filename));
 }
 

@@ -14,8 +14,8 @@
 namespace app {
 namespace {
 
-constexpr int kEveryFile = platform::kFaReadOnly | platform::kFaHidden |
-                           platform::kFaSysFile | platform::kFaArchive;  // mask 39
+constexpr int kEveryFile = platform::kFaReadOnly | platform::kFaHidden | platform::kFaSysFile |
+                           platform::kFaArchive;  // mask 39
 constexpr int kCopyBlock = 8192;
 constexpr char kTempPrefix[] = "~VB";
 

@@ -11,11 +11,16 @@ namespace {
 
 QMessageBox::Icon ToQtIcon(platform::BoxIcon icon) {
   switch (icon) {
-    case platform::BoxIcon::kInformation: return QMessageBox::Information;
-    case platform::BoxIcon::kError: return QMessageBox::Critical;
-    case platform::BoxIcon::kWarning: return QMessageBox::Warning;
-    case platform::BoxIcon::kQuestion: return QMessageBox::Question;
-    case platform::BoxIcon::kNone: break;
+    case platform::BoxIcon::kInformation:
+      return QMessageBox::Information;
+    case platform::BoxIcon::kError:
+      return QMessageBox::Critical;
+    case platform::BoxIcon::kWarning:
+      return QMessageBox::Warning;
+    case platform::BoxIcon::kQuestion:
+      return QMessageBox::Question;
+    case platform::BoxIcon::kNone:
+      break;
   }
   return QMessageBox::NoIcon;
 }
@@ -23,11 +28,9 @@ QMessageBox::Icon ToQtIcon(platform::BoxIcon icon) {
 }  // namespace
 
 platform::BoxResult QtMessageBoxes::Show(const std::string& text, const std::string& caption,
-                                         platform::BoxIcon icon,
-                                         platform::BoxButtons buttons) {
-  QMessageBox box(ToQtIcon(icon), QString::fromStdString(caption),
-                  QString::fromStdString(text), QMessageBox::NoButton,
-                  QApplication::activeWindow());
+                                         platform::BoxIcon icon, platform::BoxButtons buttons) {
+  QMessageBox box(ToQtIcon(icon), QString::fromStdString(caption), QString::fromStdString(text),
+                  QMessageBox::NoButton, QApplication::activeWindow());
   box.setTextFormat(Qt::PlainText);
   QMessageBox::StandardButton first = QMessageBox::Ok;
   QMessageBox::StandardButton escape = QMessageBox::Ok;
@@ -54,10 +57,14 @@ platform::BoxResult QtMessageBoxes::Show(const std::string& text, const std::str
   box.setEscapeButton(escape);
   box.exec();
   switch (box.standardButton(box.clickedButton())) {
-    case QMessageBox::Ok: return platform::BoxResult::kOk;
-    case QMessageBox::Yes: return platform::BoxResult::kYes;
-    case QMessageBox::No: return platform::BoxResult::kNo;
-    default: break;
+    case QMessageBox::Ok:
+      return platform::BoxResult::kOk;
+    case QMessageBox::Yes:
+      return platform::BoxResult::kYes;
+    case QMessageBox::No:
+      return platform::BoxResult::kNo;
+    default:
+      break;
   }
   // Closed some other way: Cancel or No, as Escape would answer.
   return buttons == platform::BoxButtons::kYesNo ? platform::BoxResult::kNo

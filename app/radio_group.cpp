@@ -88,9 +88,9 @@ void TRadioGroup::ArrangeButtons() {
   const int button_height = free_height / per_column;
   const int top_margin = text_height + 1 + (free_height % per_column) / 2;
   for (int i = 0; i < count; ++i) {
-    buttons_[static_cast<size_t>(i)]->setGeometry(
-        (i / per_column) * button_width + 8,
-        (i % per_column) * button_height + top_margin, button_width, button_height);
+    buttons_[static_cast<size_t>(i)]->setGeometry((i / per_column) * button_width + 8,
+                                                  (i % per_column) * button_height + top_margin,
+                                                  button_width, button_height);
   }
 }
 

@@ -14,8 +14,8 @@
 namespace app {
 namespace {
 
-constexpr int kEveryFile = platform::kFaReadOnly | platform::kFaHidden |
-                           platform::kFaSysFile | platform::kFaArchive;  // mask 39
+constexpr int kEveryFile = platform::kFaReadOnly | platform::kFaHidden | platform::kFaSysFile |
+                           platform::kFaArchive;  // mask 39
 constexpr char kRestoreFailed[] =
     "Obnovovanie súborov zo zálohy neprebehlo korektne - vyskytli sa nejaké problémy.";
 
@@ -112,8 +112,8 @@ bool TForm1::RestoreInto(const std::string& archive, const std::string& staging,
   if (!counts_differ_) return true;
   const auto files = [](int64_t count, int64_t bytes) {
     // Numbers after a colon need no plural forms.
-    return "(súborov: " + std::to_string(count) + ", bajtov: " +
-           (bytes < 0 ? std::string("neznámy počet") : std::to_string(bytes)) + ")";
+    return "(súborov: " + std::to_string(count) +
+           ", bajtov: " + (bytes < 0 ? std::string("neznámy počet") : std::to_string(bytes)) + ")";
   };
   const std::string announced = files(BackupFile1.FileCount(), BackupFile1.TotalSize());
   const std::string found = files(BackupFile1.EntriesFound(), BackupFile1.BytesFound());
@@ -124,7 +124,7 @@ bool TForm1::RestoreInto(const std::string& archive, const std::string& staging,
                 ". Diskety môžu pochádzať z rôznych záloh. Naozaj chcete nimi prepísať "
                 "momentálne dáta v programe Vastor?"
           : "Zálohovací súbor neobsahuje to, čo ohlasuje jeho začiatok: podľa neho má záloha "
-                "obsahovať " +
+            "obsahovať " +
                 announced + ", v súbore sa však našlo " + found +
                 ". Súbor môže byť poškodený. Naozaj chcete ním prepísať momentálne dáta v "
                 "programe Vastor?";
@@ -142,7 +142,8 @@ bool TForm1::MoveIntoPlace(const std::string& staging, const std::string& alias_
     const platform::CodePage& ansi = platform::CodePage::Current();
     std::string text =
         "Obnovené súbory sa nepodarilo preniesť na miesto tabuliek programu Vastor.\n"
-        "Tabuľka " + ansi.ToUtf8(move_failed_table_) + ": " + ansi.ToUtf8(error.what());
+        "Tabuľka " +
+        ansi.ToUtf8(move_failed_table_) + ": " + ansi.ToUtf8(error.what());
     if (!error.Reason().empty()) text += " (" + error.Reason() + ")";
     if (not_put_back_.empty()) {
       text += "\nŽiadna tabuľka nebola zmenená.";

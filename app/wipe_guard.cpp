@@ -45,8 +45,8 @@ bool Overlap(const std::vector<std::string>& a, const std::vector<std::string>& 
 }
 
 [[noreturn]] void Refuse(char letter, const std::string& folder, const std::string& reason) {
-  const std::string text = std::string("Nemôžem mazať jednotku ") + letter +
-                           ":, jej priečinok " + folder + " " + reason + ".";
+  const std::string text = std::string("Nemôžem mazať jednotku ") + letter + ":, jej priečinok " +
+                           folder + " " + reason + ".";
   throw platform::Exception(platform::CodePage::Current().FromUtf8Lossy(text));
 }
 
@@ -54,8 +54,7 @@ bool Overlap(const std::vector<std::string>& a, const std::vector<std::string>& 
 
 void WipeGuard::Check(const std::string& drive_path) const {
   if (drive_path.size() < 2 || drive_path[1] != ':') return;
-  const char letter =
-      static_cast<char>(std::toupper(static_cast<unsigned char>(drive_path[0])));
+  const char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(drive_path[0])));
   const auto drive = settings_.drives.find(letter);
   if (drive == settings_.drives.end()) return;
   const std::string& folder = drive->second;
@@ -67,8 +66,8 @@ void WipeGuard::Check(const std::string& drive_path) const {
     if (other == letter) continue;
     const std::vector<std::string> parts = Components(other_folder);
     if (!parts.empty() && Overlap(erased, parts)) {
-      Refuse(letter, folder, std::string("sa prekrýva s jednotkou ") + other + ": (" +
-                                 other_folder + ")");
+      Refuse(letter, folder,
+             std::string("sa prekrýva s jednotkou ") + other + ": (" + other_folder + ")");
     }
   }
   for (const auto& [alias, directory] : settings_.aliases) {

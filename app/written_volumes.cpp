@@ -8,8 +8,8 @@
 namespace app {
 namespace {
 
-constexpr int kFileMask = platform::kFaReadOnly | platform::kFaHidden |
-                          platform::kFaSysFile | platform::kFaArchive;
+constexpr int kFileMask =
+    platform::kFaReadOnly | platform::kFaHidden | platform::kFaSysFile | platform::kFaArchive;
 
 }  // namespace
 

@@ -77,8 +77,8 @@ void Deflate(int level, int threads, const std::string& list, const std::string&
   std::vector<std::thread> pool;
   for (int t = 0; t < threads; ++t) {
     pool.emplace_back([&, t] {
-      const int out = open((dir + "/part." + std::to_string(t)).c_str(),
-                           O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      const int out =
+          open((dir + "/part." + std::to_string(t)).c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
       if (out < 0) Die("part");
       z_stream z{};
       if (deflateInit(&z, level) != Z_OK) Die("deflateInit");
@@ -125,8 +125,8 @@ void Inflate(int threads, const std::string& dir) {
       const std::string part = dir + "/part." + std::to_string(t);
       const int in = open(part.c_str(), O_RDONLY);
       if (in < 0) Die(part);
-      const int out = open((dir + "/out." + std::to_string(t)).c_str(),
-                           O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      const int out =
+          open((dir + "/out." + std::to_string(t)).c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
       if (out < 0) Die("out");
       z_stream z{};
       if (inflateInit(&z) != Z_OK) Die("inflateInit");

@@ -1,11 +1,11 @@
 #include "cli/archive_walk_command.h"
 
+#include <cstdio>
+
 #include "cli/console_errors.h"
 #include "cli/inspection_report.h"
 #include "cli/stop_signals.h"
 #include "engine/format.h"
-
-#include <cstdio>
 
 namespace cli {
 
@@ -38,8 +38,9 @@ engine::InspectionSummary ArchiveWalkCommand::Walk(const engine::InspectionCallb
 }
 
 std::string ArchiveWalkCommand::Line(const engine::ArchiveProblem& problem) const {
-  const std::string volume =
-      problem.volume_name == engine::kStreamName ? problem.volume_name : HostPath(problem.volume_name);
+  const std::string volume = problem.volume_name == engine::kStreamName
+                                 ? problem.volume_name
+                                 : HostPath(problem.volume_name);
   return ProblemLine(problem, volume);
 }
 

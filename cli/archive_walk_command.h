@@ -4,10 +4,9 @@
 #ifndef VASTOR_CLI_ARCHIVE_WALK_COMMAND_H_
 #define VASTOR_CLI_ARCHIVE_WALK_COMMAND_H_
 
+#include <CLI/CLI.hpp>
 #include <memory>
 #include <string>
-
-#include <CLI/CLI.hpp>
 
 #include "cli/command.h"
 #include "cli/console_environment.h"

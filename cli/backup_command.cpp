@@ -57,17 +57,16 @@ class BackupCommand final : public Command {
     CLI::App* cmd = app.add_subcommand(
         "backup", "Write an archive of the files that the specifications select");
     cmd->footer(
-        std::string(
-            "ARCHIVE and each SPEC are drive paths (C:\\Data\\*.db) or host paths; a host "
-            "path (relative ones from the working directory) stands for the drive path of "
-            "the drive that holds it. A SPEC that names a directory takes its whole tree. "
-            "The last part of a SPEC may be a mask with * and ?; a SPEC ending in \" /s\" "
-            "also takes the subdirectories whose names match the mask. A link to a file is "
-            "followed; a link to a directory is not entered. Every file left out (a name "
-            "the code page cannot spell, a name that differs from another only in letter "
-            "case, a linked directory) and every SPEC that selects nothing is named, and "
-            "the run then exits 1 with the archive of the rest kept. With --max-size the "
-            "archive's name cannot end in .002 to .999. ") +
+        std::string("ARCHIVE and each SPEC are drive paths (C:\\Data\\*.db) or host paths; a host "
+                    "path (relative ones from the working directory) stands for the drive path of "
+                    "the drive that holds it. A SPEC that names a directory takes its whole tree. "
+                    "The last part of a SPEC may be a mask with * and ?; a SPEC ending in \" /s\" "
+                    "also takes the subdirectories whose names match the mask. A link to a file is "
+                    "followed; a link to a directory is not entered. Every file left out (a name "
+                    "the code page cannot spell, a name that differs from another only in letter "
+                    "case, a linked directory) and every SPEC that selects nothing is named, and "
+                    "the run then exits 1 with the archive of the rest kept. With --max-size the "
+                    "archive's name cannot end in .002 to .999. ") +
         kExitStatusHelp);
     cmd->add_option("ARCHIVE", archive_, "The archive (first volume) to write")->required();
     cmd->add_option("SPEC", specs_, "File specifications: path, mask, optional \" /s\"")
@@ -131,27 +130,26 @@ class BackupCommand final : public Command {
     backup.SetOnNeedDisk([this, &env](platform::TObject*, uint16_t disk, bool& go_on) {
       const std::string question =
           "Please insert disk " + std::to_string(disk) + " and click OK to continue.";
-      go_on = env.services().boxes->Show(question, "Information", platform::BoxIcon::kInformation,
-                                         platform::BoxButtons::kOkCancel) ==
-              platform::BoxResult::kOk;
+      go_on =
+          env.services().boxes->Show(question, "Information", platform::BoxIcon::kInformation,
+                                     platform::BoxButtons::kOkCancel) == platform::BoxResult::kOk;
       if (go_on) last_volume_ = disk;
     });
-    backup.SetOnBackupNotice([this, &env, &progress](platform::TObject*,
-                                                     const std::string& filename,
-                                                     engine::TBackupNotice notice,
-                                                     const std::string& detail) {
-      progress.EndLine();
-      TellNotice(env, filename, notice, detail);
-    });
-    backup.SetOnError([&progress, &backup, &env](platform::TObject*, int32_t code,
-                                                 const std::string& message) {
-      progress.EndLine();
-      PrintError(ConsoleEnvironment::ToUtf8(message));
-      // The message leaves out which file and why: a line of its own.
-      const std::string cause =
-          FailureCause(env, backup, code == 1 ? backup.CurrentFile() : std::string());
-      if (!cause.empty()) PrintError(cause);
-    });
+    backup.SetOnBackupNotice(
+        [this, &env, &progress](platform::TObject*, const std::string& filename,
+                                engine::TBackupNotice notice, const std::string& detail) {
+          progress.EndLine();
+          TellNotice(env, filename, notice, detail);
+        });
+    backup.SetOnError(
+        [&progress, &backup, &env](platform::TObject*, int32_t code, const std::string& message) {
+          progress.EndLine();
+          PrintError(ConsoleEnvironment::ToUtf8(message));
+          // The message leaves out which file and why: a line of its own.
+          const std::string cause =
+              FailureCause(env, backup, code == 1 ? backup.CurrentFile() : std::string());
+          if (!cause.empty()) PrintError(cause);
+        });
     bool complete = false;
     try {
       complete = backup.Backup(specs, archive);
@@ -162,8 +160,8 @@ class BackupCommand final : public Command {
     }
     progress.EndLine();
     if (left_out_ > 0) {
-      PrintError(std::to_string(left_out_) + (left_out_ == 1 ? " file" : " files") +
-                 " left out" + (complete ? "; the archive holds the rest" : ""));
+      PrintError(std::to_string(left_out_) + (left_out_ == 1 ? " file" : " files") + " left out" +
+                 (complete ? "; the archive holds the rest" : ""));
     }
     if (!complete) {
       // A single archive is written under a temporary name and put in place
@@ -208,9 +206,10 @@ class BackupCommand final : public Command {
       case engine::bnNothingSelected: {
         nothing_selected_ = true;
         const auto shown = shown_specs_.find(platform::AsciiLowerCase(filename));
-        PrintError("SPEC \"" +
-                   (shown != shown_specs_.end() ? shown->second : ConsoleEnvironment::ToUtf8(filename)) +
-                   "\" selects no file");
+        PrintError(
+            "SPEC \"" +
+            (shown != shown_specs_.end() ? shown->second : ConsoleEnvironment::ToUtf8(filename)) +
+            "\" selects no file");
         return;
       }
       case engine::bnUnspellableName: {

@@ -3,9 +3,8 @@
 #ifndef VASTOR_CLI_COMMAND_H_
 #define VASTOR_CLI_COMMAND_H_
 
-#include <memory>
-
 #include <CLI/CLI.hpp>
+#include <memory>
 
 namespace cli {
 

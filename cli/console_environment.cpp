@@ -24,17 +24,19 @@ platform::Settings LoadSettings(const std::vector<std::string>& drives) {
 }  // namespace
 
 void AddConsoleOptions(CLI::App& command, ConsoleOptions& options) {
-  command.add_option("--drive", options.drives,
-                     "Map drive letter X to host folder DIR, over the settings file "
-                     "(repeatable)")
+  command
+      .add_option("--drive", options.drives,
+                  "Map drive letter X to host folder DIR, over the settings file "
+                  "(repeatable)")
       ->type_name("X=DIR")
       ->allow_extra_args(false);
   command.add_flag("-q,--quiet", options.quiet, "Draw no progress bar");
 }
 
 void AddThreadsOption(CLI::App& command, int& threads, const std::string& work) {
-  command.add_option("--threads", threads,
-                     "Threads that " + work + " ahead: 0 one per core, 1 none besides this one")
+  command
+      .add_option("--threads", threads,
+                  "Threads that " + work + " ahead: 0 one per core, 1 none besides this one")
       ->check(CLI::Range(0, 256))
       ->capture_default_str();
 }
@@ -50,13 +52,11 @@ ConsoleEnvironment::ConsoleEnvironment(const ConsoleOptions& options, bool assum
   services_.loop = &loop_;
 }
 
-std::string ConsoleEnvironment::ToCodePage(const std::string& utf8,
-                                           const std::string& what) const {
+std::string ConsoleEnvironment::ToCodePage(const std::string& utf8, const std::string& what) const {
   std::optional<std::string> text = platform::CodePage::Current().FromUtf8(utf8);
   if (!text) {
     throw UsageError(what + " \"" + utf8 + "\" holds a character that code page " +
-                     std::to_string(platform::CodePage::Current().Number()) +
-                     " cannot express");
+                     std::to_string(platform::CodePage::Current().Number()) + " cannot express");
   }
   return *text;
 }
@@ -78,8 +78,7 @@ std::string ConsoleEnvironment::ToHostPath(const std::string& drive_path) const 
 }
 
 bool ConsoleEnvironment::IsDrivePath(const std::string& path) {
-  return path.size() >= 2 && std::isalpha(static_cast<unsigned char>(path[0])) &&
-         path[1] == ':';
+  return path.size() >= 2 && std::isalpha(static_cast<unsigned char>(path[0])) && path[1] == ':';
 }
 
 std::string ConsoleEnvironment::ToUtf8(const std::string& text) {

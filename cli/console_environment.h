@@ -6,11 +6,10 @@
 #ifndef VASTOR_CLI_CONSOLE_ENVIRONMENT_H_
 #define VASTOR_CLI_CONSOLE_ENVIRONMENT_H_
 
+#include <CLI/CLI.hpp>
 #include <memory>
 #include <string>
 #include <vector>
-
-#include <CLI/CLI.hpp>
 
 #include "cli/console_progress.h"
 #include "platform/console_message_boxes.h"

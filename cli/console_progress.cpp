@@ -58,8 +58,7 @@ void ConsoleProgress::EndLine() {
 }
 
 platform::BoxResult ProgressSafeBoxes::Show(const std::string& text, const std::string& caption,
-                                            platform::BoxIcon icon,
-                                            platform::BoxButtons buttons) {
+                                            platform::BoxIcon icon, platform::BoxButtons buttons) {
   progress_.EndLine();
   // A stop asked for before the question: no one is to be kept waiting.
   if (StopFlag()->load()) {

@@ -4,8 +4,7 @@ namespace cli {
 
 std::string FailureCause(const ConsoleEnvironment& env, const engine::TBackupFile& component,
                          const std::string& fallback_file) {
-  const std::string& file =
-      component.ErrorFile().empty() ? fallback_file : component.ErrorFile();
+  const std::string& file = component.ErrorFile().empty() ? fallback_file : component.ErrorFile();
   std::string cause = file.empty() ? std::string() : env.ToHostPath(file);
   const std::string& reason = component.ErrorReason();
   if (!reason.empty()) cause += (cause.empty() ? "" : ": ") + ConsoleEnvironment::ToUtf8(reason);

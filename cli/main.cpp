@@ -1,11 +1,10 @@
 // bck: the archive engine on the command line. Each subcommand is a Command
 // (command.h) in a file of its own; this file parses the command line,
 // runs the chosen one and turns what escapes it into an exit status.
+#include <CLI/CLI.hpp>
 #include <csignal>
 #include <memory>
 #include <vector>
-
-#include <CLI/CLI.hpp>
 
 #include "cli/command.h"
 #include "cli/console_errors.h"

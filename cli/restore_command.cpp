@@ -26,11 +26,16 @@ const std::map<std::string, engine::TRestoreMode> kModes = {
 
 const char* SkipReason(engine::TRestoreMode mode) {
   switch (mode) {
-    case engine::rmNoOverwrite: return "the target exists";
-    case engine::rmNewer: return "the target is as new or newer";
-    case engine::rmExisting: return "the target does not exist";
-    case engine::rmExistingNewer: return "the target does not exist or is as new or newer";
-    case engine::rmAll: break;
+    case engine::rmNoOverwrite:
+      return "the target exists";
+    case engine::rmNewer:
+      return "the target is as new or newer";
+    case engine::rmExisting:
+      return "the target does not exist";
+    case engine::rmExistingNewer:
+      return "the target does not exist or is as new or newer";
+    case engine::rmAll:
+      break;
   }
   return "";
 }
@@ -138,15 +143,15 @@ class RestoreCommand final : public Command {
           break;
       }
     });
-    restore.SetOnError([&progress, &restore, &env](platform::TObject*, int32_t code,
-                                                   const std::string& message) {
-      progress.EndLine();
-      PrintError(ConsoleEnvironment::ToUtf8(message));
-      // Which target, and the host's reason: a line of its own.
-      const std::string cause =
-          FailureCause(env, restore, code == 1 || code == 6 ? restore.CurrentFile() : "");
-      if (!cause.empty()) PrintError(cause);
-    });
+    restore.SetOnError(
+        [&progress, &restore, &env](platform::TObject*, int32_t code, const std::string& message) {
+          progress.EndLine();
+          PrintError(ConsoleEnvironment::ToUtf8(message));
+          // Which target, and the host's reason: a line of its own.
+          const std::string cause =
+              FailureCause(env, restore, code == 1 || code == 6 ? restore.CurrentFile() : "");
+          if (!cause.empty()) PrintError(cause);
+        });
     if (yes_) AnswerVolumeQuestions(restore, archive, env, progress);
     bool complete = false;
     try {
@@ -188,16 +193,15 @@ class RestoreCommand final : public Command {
   void AnswerVolumeQuestions(engine::TBackupFile& restore, const std::string& archive,
                              const ConsoleEnvironment& env, ConsoleProgress& progress) {
     current_volume_ = archive;
-    restore.SetOnNeedDisk([this, &env, &progress](platform::TObject*, uint16_t disk,
-                                                  bool& go_on) {
+    restore.SetOnNeedDisk([this, &env, &progress](platform::TObject*, uint16_t disk, bool& go_on) {
       if (StopFlag()->load()) {
         go_on = false;
         return;
       }
       if (disk == asked_disk_) {
         progress.EndLine();
-        PrintError("volume " + std::to_string(disk) + " is missing: " +
-                   env.ToHostPath(asked_volume_));
+        PrintError("volume " + std::to_string(disk) +
+                   " is missing: " + env.ToHostPath(asked_volume_));
         go_on = false;
         return;
       }

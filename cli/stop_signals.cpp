@@ -37,9 +37,12 @@ int StopExitStatus() { return 128 + StopSignal(); }
 
 std::string StopSignalName() {
   switch (StopSignal()) {
-    case SIGINT: return "SIGINT";
-    case SIGTERM: return "SIGTERM";
-    default: return "signal " + std::to_string(StopSignal());
+    case SIGINT:
+      return "SIGINT";
+    case SIGTERM:
+      return "SIGTERM";
+    default:
+      return "signal " + std::to_string(StopSignal());
   }
 }
 

@@ -26,7 +26,7 @@ class TestCommand final : public ArchiveWalkCommand {
         "against what the archive holds: a difference is reported with both values, as an "
         "archive that does not hold what it announces (more files than announced is "
         "damage). Prints each fault with its volume and entry. " +
-        std::string(kExitStatusHelp));
+            std::string(kExitStatusHelp));
   }
 
   int Run() override {
@@ -46,8 +46,8 @@ class TestCommand final : public ArchiveWalkCommand {
       std::printf("damaged: %" PRId64 " fault%s found\n", summary.problems,
                   summary.problems == 1 ? "" : "s");
     } else if (summary.mismatches > 0) {
-      std::printf("does not hold what it announces: %" PRId64 " difference%s\n",
-                  summary.mismatches, summary.mismatches == 1 ? "" : "s");
+      std::printf("does not hold what it announces: %" PRId64 " difference%s\n", summary.mismatches,
+                  summary.mismatches == 1 ? "" : "s");
     }
     std::fflush(stdout);
     return ExitStatus(summary, summary.intact());

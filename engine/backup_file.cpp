@@ -12,14 +12,22 @@ int ZlibLevel(TCompressionLevel level) {
 
 std::string ErrorMessage(int32_t code) {
   switch (code) {
-    case 1: return "Cannot read file";
-    case 2: return "Overwriting file failed";
-    case 3: return "Cannot read archive";
-    case 4: return "Cannot write to archive";
-    case 5: return "Invalid archive type";
-    case 6: return "Compression error";
-    case 7: return "Cannot create temporary file to save the file IDs";
-    default: return "";
+    case 1:
+      return "Cannot read file";
+    case 2:
+      return "Overwriting file failed";
+    case 3:
+      return "Cannot read archive";
+    case 4:
+      return "Cannot write to archive";
+    case 5:
+      return "Invalid archive type";
+    case 6:
+      return "Compression error";
+    case 7:
+      return "Cannot create temporary file to save the file IDs";
+    default:
+      return "";
   }
 }
 
@@ -30,9 +38,12 @@ const char* Subject(int32_t code) {
   switch (code) {
     case 3:
     case 4:
-    case 5: return "Archive";
-    case 7: return "Temporary file";
-    default: return "File";
+    case 5:
+      return "Archive";
+    case 7:
+      return "Temporary file";
+    default:
+      return "File";
   }
 }
 
@@ -41,8 +52,11 @@ bool IsUtf8(const std::string& text) {
   size_t i = 0;
   while (i < text.size()) {
     const auto lead = static_cast<unsigned char>(text[i]);
-    const size_t length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3
-                                        : (lead >> 3) == 0x1E ? 4 : 0;
+    const size_t length = lead < 0x80           ? 1
+                          : (lead >> 5) == 0x6  ? 2
+                          : (lead >> 4) == 0xE  ? 3
+                          : (lead >> 3) == 0x1E ? 4
+                                                : 0;
     if (length == 0 || i + length > text.size()) return false;
     for (size_t k = 1; k < length; ++k) {
       if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) return false;
@@ -79,8 +93,7 @@ TPercentage Percentage(int64_t bytes_done, int64_t total_size) {
 }
 
 TBackupFile::TBackupFile(TComponent* owner, const platform::Services* services)
-    : TComponent(owner),
-      services_(services != nullptr ? *services : platform::DefaultServices()) {}
+    : TComponent(owner), services_(services != nullptr ? *services : platform::DefaultServices()) {}
 
 void TBackupFile::SetBackupMode(TBackupMode value) {
   if (value == BackupMode_) return;

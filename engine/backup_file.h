@@ -40,10 +40,10 @@ using TPercentage = uint8_t;
 using TProgressEvent = std::function<void(TObject* Sender, const std::string& Filename,
                                           TPercentage Percent, bool& Continue)>;
 using TNeedDiskEvent = std::function<void(TObject* Sender, uint16_t DiskID, bool& Continue)>;
-using TRestoreFileEvent = std::function<void(TObject* Sender, std::string& Filename,
-                                             int32_t FA, bool& DoRestore)>;
-using TBackupErrorEvent = std::function<void(TObject* Sender, int32_t Error,
-                                             const std::string& ErrString)>;
+using TRestoreFileEvent =
+    std::function<void(TObject* Sender, std::string& Filename, int32_t FA, bool& DoRestore)>;
+using TBackupErrorEvent =
+    std::function<void(TObject* Sender, int32_t Error, const std::string& ErrString)>;
 
 // The zlib level of each compression level (the enumeration is not in level
 // order); -2, which zlib refuses, for a value outside the enumeration.
@@ -63,8 +63,7 @@ class TBackupFile : public TComponent {
  public:
   // services: the file system, boxes and event loop to use; the process-wide
   // defaults when null.
-  explicit TBackupFile(TComponent* owner = nullptr,
-                       const platform::Services* services = nullptr);
+  explicit TBackupFile(TComponent* owner = nullptr, const platform::Services* services = nullptr);
 
   // Design-time properties, in the order in which they are saved.
   std::string Version() const { return "3.00"; }

@@ -63,8 +63,7 @@ void ReadTable(int number, char32_t kNoCharacter, char32_t* table) {
       table[b] = kNoCharacter;
       continue;
     }
-    table[b] = out[0] | (out[1] << 8) | (out[2] << 16) |
-               (static_cast<char32_t>(out[3]) << 24);
+    table[b] = out[0] | (out[1] << 8) | (out[2] << 16) | (static_cast<char32_t>(out[3]) << 24);
   }
 }
 
@@ -119,8 +118,7 @@ std::string CodePage::FromUtf8Lossy(std::string_view utf8) const {
   size_t pos = 0;
   while (pos < utf8.size()) {
     const auto it = from_unicode_.find(DecodeUtf8(utf8, &pos));
-    out.push_back(it == from_unicode_.end() ? '?'
-                                            : static_cast<char>(it->second));
+    out.push_back(it == from_unicode_.end() ? '?' : static_cast<char>(it->second));
   }
   return out;
 }

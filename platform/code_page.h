@@ -39,9 +39,7 @@ class CodePage {
   std::string LowerCase(std::string_view text) const;
   // Compares without regard to case (negative, 0, positive).
   int CompareText(std::string_view a, std::string_view b) const;
-  bool SameText(std::string_view a, std::string_view b) const {
-    return CompareText(a, b) == 0;
-  }
+  bool SameText(std::string_view a, std::string_view b) const { return CompareText(a, b) == 0; }
 
   // Throws std::invalid_argument like Select.
   explicit CodePage(int number);

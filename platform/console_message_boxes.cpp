@@ -56,8 +56,7 @@ std::string Lower(std::string text) {
 }
 
 // The answer a typed line stands for; nullopt when it fits none of the buttons.
-std::optional<BoxResult> Interpret(const std::string& line,
-                                   BoxButtons buttons) {
+std::optional<BoxResult> Interpret(const std::string& line, BoxButtons buttons) {
   const std::string word = Lower(line);
   switch (buttons) {
     case BoxButtons::kOk:
@@ -67,8 +66,8 @@ std::optional<BoxResult> Interpret(const std::string& line,
       if (word == "c" || word == "cancel") return BoxResult::kCancel;
       return std::nullopt;
     case BoxButtons::kYesNo:
-      if (word == "y" || word == "yes" || word == "a" || word == "ano" ||
-          word == "áno" || word == "Áno") {
+      if (word == "y" || word == "yes" || word == "a" || word == "ano" || word == "áno" ||
+          word == "Áno") {
         return BoxResult::kYes;
       }
       if (word == "n" || word == "no" || word == "nie") return BoxResult::kNo;
@@ -86,20 +85,18 @@ std::string TrimLine(const std::string& line) {
 
 }  // namespace
 
-ConsoleMessageBoxes::ConsoleMessageBoxes(std::istream& in, std::ostream& out,
-                                         std::string title, bool assume_yes)
+ConsoleMessageBoxes::ConsoleMessageBoxes(std::istream& in, std::ostream& out, std::string title,
+                                         bool assume_yes)
     : in_(in), out_(out), title_(std::move(title)), assume_yes_(assume_yes) {}
 
 ConsoleMessageBoxes::ConsoleMessageBoxes(std::string title, bool assume_yes)
     : ConsoleMessageBoxes(std::cin, std::cerr, std::move(title), assume_yes) {}
 
-BoxResult ConsoleMessageBoxes::Show(const std::string& text,
-                                    const std::string& caption, BoxIcon icon,
-                                    BoxButtons buttons) {
+BoxResult ConsoleMessageBoxes::Show(const std::string& text, const std::string& caption,
+                                    BoxIcon icon, BoxButtons buttons) {
   out_ << "== " << caption << " ==\n" << IconLabel(icon) << text << '\n';
   if (assume_yes_) {
-    const BoxResult answer =
-        buttons == BoxButtons::kYesNo ? BoxResult::kYes : BoxResult::kOk;
+    const BoxResult answer = buttons == BoxButtons::kYesNo ? BoxResult::kYes : BoxResult::kOk;
     out_ << "-> " << AnswerLabel(answer) << '\n' << std::flush;
     return answer;
   }
@@ -110,13 +107,10 @@ BoxResult ConsoleMessageBoxes::Show(const std::string& text,
     out_ << Choices(buttons) << ": " << std::flush;
     std::string line;
     if (!std::getline(in_, line)) {
-      out_ << "\n-> " << AnswerLabel(closed) << " (end of input)\n"
-           << std::flush;
+      out_ << "\n-> " << AnswerLabel(closed) << " (end of input)\n" << std::flush;
       return closed;
     }
-    if (const std::optional<BoxResult> answer =
-            Interpret(TrimLine(line), buttons))
-      return *answer;
+    if (const std::optional<BoxResult> answer = Interpret(TrimLine(line), buttons)) return *answer;
   }
 }
 

@@ -18,11 +18,10 @@ class ConsoleMessageBoxes final : public MessageBoxes {
   ConsoleMessageBoxes(std::istream& in, std::ostream& out, std::string title,
                       bool assume_yes = false);
   // On the process's standard input and error streams.
-  explicit ConsoleMessageBoxes(std::string title = "Vastor",
-                               bool assume_yes = false);
+  explicit ConsoleMessageBoxes(std::string title = "Vastor", bool assume_yes = false);
 
-  BoxResult Show(const std::string& text, const std::string& caption,
-                 BoxIcon icon, BoxButtons buttons) override;
+  BoxResult Show(const std::string& text, const std::string& caption, BoxIcon icon,
+                 BoxButtons buttons) override;
   std::string ApplicationTitle() const override { return title_; }
 
   void SetAssumeYes(bool assume_yes) { assume_yes_ = assume_yes; }

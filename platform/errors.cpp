@@ -7,10 +7,8 @@ std::string ReasonOf(const std::exception& e) {
   return failure != nullptr && !failure->Reason().empty() ? failure->Reason() : e.what();
 }
 
-EInOutError::EInOutError(int code)
-    : Exception("I/O error " + std::to_string(code)), code_(code) {}
-EReadError::EReadError(std::string reason)
-    : EStreamError("Stream read error", std::move(reason)) {}
+EInOutError::EInOutError(int code) : Exception("I/O error " + std::to_string(code)), code_(code) {}
+EReadError::EReadError(std::string reason) : EStreamError("Stream read error", std::move(reason)) {}
 EWriteError::EWriteError(std::string reason)
     : EStreamError("Stream write error", std::move(reason)) {}
 EFOpenError::EFOpenError(const std::string& name, std::string reason)

@@ -3,37 +3,31 @@
 namespace platform {
 namespace {
 
-bool IsLeapYear(int year) {
-  return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-}
+bool IsLeapYear(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
 
 int DaysInMonth(int year, int month) {
-  static constexpr int kDays[] = {31, 28, 31, 30, 31, 30,
-                                  31, 31, 30, 31, 30, 31};
+  static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
   return month == 2 && IsLeapYear(year) ? 29 : kDays[month - 1];
 }
 
 }  // namespace
 
-int32_t MakeFatTime(int year, int month, int day, int hour, int minute,
-                    int second) {
+int32_t MakeFatTime(int year, int month, int day, int hour, int minute, int second) {
   if (year < 1980 || year > 2107 || month < 1 || month > 12 || day < 1 ||
-      day > DaysInMonth(year, month) || hour < 0 || hour > 23 || minute < 0 ||
-      minute > 59 || second < 0 || second > 59) {
+      day > DaysInMonth(year, month) || hour < 0 || hour > 23 || minute < 0 || minute > 59 ||
+      second < 0 || second > 59) {
     return -1;
   }
-  const uint32_t date =
-      static_cast<uint32_t>((year - 1980) * 512 + month * 32 + day);
-  const uint32_t time =
-      static_cast<uint32_t>(hour * 2048 + minute * 32 + second / 2);
+  const uint32_t date = static_cast<uint32_t>((year - 1980) * 512 + month * 32 + day);
+  const uint32_t time = static_cast<uint32_t>(hour * 2048 + minute * 32 + second / 2);
   return static_cast<int32_t>(date << 16 | time);
 }
 
 int32_t UnixToFatTime(std::time_t t) {
   std::tm local{};
   if (localtime_r(&t, &local) == nullptr) return -1;
-  return MakeFatTime(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
-                     local.tm_hour, local.tm_min, local.tm_sec);
+  return MakeFatTime(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour,
+                     local.tm_min, local.tm_sec);
 }
 
 std::time_t FatTimeToUnix(int32_t fat) {

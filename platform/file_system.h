@@ -48,10 +48,10 @@ enum FileAttribute : int {
 
 // One entry of a directory search.
 struct SearchRec {
-  std::string Name;    // the entry's name (ANSI), without its directory
-  int Attr = 0;        // kFa* bits
-  int32_t Time = -1;   // last-write time, FAT date-time in local time
-  int64_t Size = 0;    // bytes; 0 for a directory
+  std::string Name;   // the entry's name (ANSI), without its directory
+  int Attr = 0;       // kFa* bits
+  int32_t Time = -1;  // last-write time, FAT date-time in local time
+  int64_t Size = 0;   // bytes; 0 for a directory
   // The name as the host spells it (UTF-8): the one way to tell the user of
   // a name that the code page cannot spell ('?' stands in Name for each
   // character it lacks).
@@ -91,14 +91,12 @@ class FileSystem {
   // "." and ".." are not returned. Entries come in the order of Windows'
   // usual file system: by name compared as upper-cased UTF-16 code units.
   // A missing directory gives an empty list.
-  virtual std::vector<SearchRec> FindFiles(const std::string& pattern,
-                                           int attribute_mask) = 0;
+  virtual std::vector<SearchRec> FindFiles(const std::string& pattern, int attribute_mask) = 0;
 
   // Opens a file stream; raises EFOpenError (kRead, kWrite) or EFCreateError
   // (kCreate) with the path, and the host's reason, when it cannot. kCreate and kWrite fail on a
   // read-only file.
-  virtual std::unique_ptr<FileStream> Open(const std::string& path,
-                                           OpenMode mode) = 0;
+  virtual std::unique_ptr<FileStream> Open(const std::string& path, OpenMode mode) = 0;
 
   // Deletes a file. A symbolic link is removed itself, whatever it points
   // to (a file, a directory, nothing); its target is never touched.
@@ -127,8 +125,7 @@ class FileSystem {
   virtual std::string TempPath() = 0;
   // Creates a new empty file in dir whose name begins with prefix and is not
   // predictable, and returns its full path; "" on failure.
-  virtual std::string CreateTempFile(const std::string& dir,
-                                     const std::string& prefix) = 0;
+  virtual std::string CreateTempFile(const std::string& dir, const std::string& prefix) = 0;
 };
 
 }  // namespace platform

@@ -17,8 +17,8 @@ class MessageBoxes {
  public:
   virtual ~MessageBoxes() = default;
   // Shows a modal box and waits for the answer.
-  virtual BoxResult Show(const std::string& text, const std::string& caption,
-                         BoxIcon icon, BoxButtons buttons) = 0;
+  virtual BoxResult Show(const std::string& text, const std::string& caption, BoxIcon icon,
+                         BoxButtons buttons) = 0;
   // The application's title, the caption of a plain OK box.
   virtual std::string ApplicationTitle() const = 0;
 

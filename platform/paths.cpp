@@ -13,8 +13,8 @@ size_t NameStart(const std::string& path) {
   return last == std::string::npos ? 0 : last + 1;
 }
 
-bool MatchFrom(const CodePage& cp, const std::string& name, size_t n,
-               const std::string& mask, size_t m) {
+bool MatchFrom(const CodePage& cp, const std::string& name, size_t n, const std::string& mask,
+               size_t m) {
   // Iterative matching with one backtracking point for the last "*", which
   // is enough for patterns of * and ?.
   size_t star = std::string::npos;
@@ -23,8 +23,7 @@ bool MatchFrom(const CodePage& cp, const std::string& name, size_t n,
     if (m < mask.size() && mask[m] == '*') {
       star = m++;
       star_name = n;
-    } else if (m < mask.size() &&
-               (mask[m] == '?' || cp.ToUpper(mask[m]) == cp.ToUpper(name[n]))) {
+    } else if (m < mask.size() && (mask[m] == '?' || cp.ToUpper(mask[m]) == cp.ToUpper(name[n]))) {
       ++m;
       ++n;
     } else if (star != std::string::npos) {
@@ -40,24 +39,18 @@ bool MatchFrom(const CodePage& cp, const std::string& name, size_t n,
 
 }  // namespace
 
-std::string ExtractFileName(const std::string& path) {
-  return path.substr(NameStart(path));
-}
+std::string ExtractFileName(const std::string& path) { return path.substr(NameStart(path)); }
 
-std::string ExtractFilePath(const std::string& path) {
-  return path.substr(0, NameStart(path));
-}
+std::string ExtractFilePath(const std::string& path) { return path.substr(0, NameStart(path)); }
 
 std::string ExtractFileDir(const std::string& path) {
   size_t end = NameStart(path);
-  if (end > 1 && IsSeparator(path[end - 1]) && !IsSeparator(path[end - 2]) &&
-      path[end - 2] != ':')
+  if (end > 1 && IsSeparator(path[end - 1]) && !IsSeparator(path[end - 2]) && path[end - 2] != ':')
     --end;
   return path.substr(0, end);
 }
 
-std::string ChangeFileExt(const std::string& path,
-                          const std::string& extension) {
+std::string ChangeFileExt(const std::string& path, const std::string& extension) {
   const size_t last = path.find_last_of(".\\/:");
   if (last == std::string::npos || path[last] != '.') return path + extension;
   return path.substr(0, last) + extension;

@@ -23,9 +23,8 @@ std::string Describe(const ShownBox& box) {
 
 }  // namespace
 
-BoxResult ScriptedMessageBoxes::Show(const std::string& text,
-                                     const std::string& caption, BoxIcon icon,
-                                     BoxButtons buttons) {
+BoxResult ScriptedMessageBoxes::Show(const std::string& text, const std::string& caption,
+                                     BoxIcon icon, BoxButtons buttons) {
   ShownBox box{text, caption, icon, buttons, BoxResult::kOk};
   if (!answers_.empty()) {
     box.answer = answers_.front();
@@ -36,8 +35,7 @@ BoxResult ScriptedMessageBoxes::Show(const std::string& text,
     throw std::logic_error("Unanswered message " + Describe(box));
   }
   if (!Fits(box.answer, buttons)) {
-    throw std::logic_error("The scripted answer does not fit the buttons of " +
-                           Describe(box));
+    throw std::logic_error("The scripted answer does not fit the buttons of " + Describe(box));
   }
   shown_.push_back(box);
   return box.answer;

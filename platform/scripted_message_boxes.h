@@ -27,8 +27,7 @@ class ScriptedMessageBoxes final : public MessageBoxes {
  public:
   using Handler = std::function<BoxResult(const ShownBox&)>;
 
-  explicit ScriptedMessageBoxes(std::string title = "Vastor")
-      : title_(std::move(title)) {}
+  explicit ScriptedMessageBoxes(std::string title = "Vastor") : title_(std::move(title)) {}
 
   // Queues answers for the next boxes, in order.
   void Answer(BoxResult answer) { answers_.push_back(answer); }
@@ -43,8 +42,8 @@ class ScriptedMessageBoxes final : public MessageBoxes {
   // Queued answers not used yet.
   size_t PendingAnswers() const { return answers_.size(); }
 
-  BoxResult Show(const std::string& text, const std::string& caption,
-                 BoxIcon icon, BoxButtons buttons) override;
+  BoxResult Show(const std::string& text, const std::string& caption, BoxIcon icon,
+                 BoxButtons buttons) override;
   std::string ApplicationTitle() const override { return title_; }
 
  private:

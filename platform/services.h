@@ -41,8 +41,7 @@ struct HostOptions {
   // must lie on a mapped drive for TempPath() to be usable.
   std::string temp_dir;
 };
-std::unique_ptr<FileSystem> NewHostFileSystem(const Settings& settings,
-                                              const HostOptions& options);
+std::unique_ptr<FileSystem> NewHostFileSystem(const Settings& settings, const HostOptions& options);
 
 // The drive path (ANSI) of a host path (UTF-8; relative to the working
 // directory), by the longest mapped root that contains it; empty when no

@@ -24,8 +24,7 @@ std::string Env(const char* name) {
 std::string HomeDir() {
   std::string home = Env("HOME");
   if (!home.empty()) return home;
-  if (const passwd* pw = getpwuid(getuid());
-      pw != nullptr && pw->pw_dir != nullptr) {
+  if (const passwd* pw = getpwuid(getuid()); pw != nullptr && pw->pw_dir != nullptr) {
     return pw->pw_dir;
   }
   return "/";
@@ -39,9 +38,7 @@ std::string XdgDir(const char* var, const char* fallback) {
   return HomeDir() + "/" + fallback;
 }
 
-std::string DataDir() {
-  return XdgDir("XDG_DATA_HOME", ".local/share") + "/vastor-backup";
-}
+std::string DataDir() { return XdgDir("XDG_DATA_HOME", ".local/share") + "/vastor-backup"; }
 
 // "~" and "~/..." name the home folder; an absolute path stays; anything
 // else is nullopt.
@@ -53,14 +50,12 @@ std::optional<std::string> ExpandHostFolder(const std::string& value) {
 }
 
 std::optional<char> DriveLetter(const std::string& text) {
-  if (text.size() != 1 || !std::isalpha(static_cast<unsigned char>(text[0])))
-    return std::nullopt;
+  if (text.size() != 1 || !std::isalpha(static_cast<unsigned char>(text[0]))) return std::nullopt;
   return static_cast<char>(std::toupper(static_cast<unsigned char>(text[0])));
 }
 
 bool SameAscii(const std::string& a, const std::string& b) {
-  return a.size() == b.size() &&
-         strncasecmp(a.c_str(), b.c_str(), a.size()) == 0;
+  return a.size() == b.size() && strncasecmp(a.c_str(), b.c_str(), a.size()) == 0;
 }
 
 // State of one parse. inih does not tell the handler its line, so the
@@ -78,8 +73,7 @@ char* ReadLine(char* buffer, int size, void* stream) {
   auto* parse = static_cast<Parse*>(stream);
   if (*parse->text == '\0' || parse->line_too_long) return nullptr;
   const char* end = std::strchr(parse->text, '\n');
-  const size_t length =
-      end == nullptr ? std::strlen(parse->text) : end - parse->text + 1;
+  const size_t length = end == nullptr ? std::strlen(parse->text) : end - parse->text + 1;
   ++parse->line;
   if (length + 1 > static_cast<size_t>(size)) {
     // A longer line would reach inih in pieces; refuse it instead.
@@ -92,8 +86,8 @@ char* ReadLine(char* buffer, int size, void* stream) {
   return buffer;
 }
 
-std::string Apply(Settings& settings, const std::string& section,
-                  const std::string& name, const std::string& value) {
+std::string Apply(Settings& settings, const std::string& section, const std::string& name,
+                  const std::string& value) {
   if (SameAscii(section, "Drives")) {
     const std::optional<char> letter = DriveLetter(name);
     if (!letter) return "\"" + name + "\" is not a drive letter";
@@ -103,9 +97,7 @@ std::string Apply(Settings& settings, const std::string& section,
       return "";
     }
     const std::optional<std::string> folder = ExpandHostFolder(value);
-    if (!folder)
-      return "drive " + name + ": needs an absolute folder, not \"" + value +
-             "\"";
+    if (!folder) return "drive " + name + ": needs an absolute folder, not \"" + value + "\"";
     settings.drives[*letter] = *folder;
     settings.chosen_drives.insert(*letter);
     return "";
@@ -113,8 +105,7 @@ std::string Apply(Settings& settings, const std::string& section,
   if (SameAscii(section, "Names")) {
     if (!SameAscii(name, "CodePage")) return "unknown setting \"" + name + "\"";
     int number = 0;
-    const auto [end, ec] =
-        std::from_chars(value.data(), value.data() + value.size(), number);
+    const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), number);
     if (ec != std::errc() || end != value.data() + value.size()) {
       return "CodePage needs a number, not \"" + value + "\"";
     }
@@ -127,10 +118,9 @@ std::string Apply(Settings& settings, const std::string& section,
     return "";
   }
   if (SameAscii(section, "Aliases")) {
-    if (value.size() < 3 || !DriveLetter(value.substr(0, 1)) ||
-        value[1] != ':' || (value[2] != '\\' && value[2] != '/')) {
-      return "alias " + name +
-             " needs a full drive path such as C:\\Data, not \"" + value + "\"";
+    if (value.size() < 3 || !DriveLetter(value.substr(0, 1)) || value[1] != ':' ||
+        (value[2] != '\\' && value[2] != '/')) {
+      return "alias " + name + " needs a full drive path such as C:\\Data, not \"" + value + "\"";
     }
     std::string key = name;
     for (const auto& [existing, path] : settings.aliases) {
@@ -142,8 +132,7 @@ std::string Apply(Settings& settings, const std::string& section,
   return "unknown section [" + section + "]";
 }
 
-int Handle(void* user, const char* section, const char* name,
-           const char* value) {
+int Handle(void* user, const char* section, const char* name, const char* value) {
   auto* parse = static_cast<Parse*>(user);
   std::string problem = Apply(parse->settings, section, name, value);
   if (problem.empty()) return 1;
@@ -156,8 +145,7 @@ int Handle(void* user, const char* section, const char* name,
 
 std::string ReadWholeFile(const std::string& path, bool* missing) {
   *missing = false;
-  std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(path.c_str(), "rb"),
-                                             &std::fclose);
+  std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(path.c_str(), "rb"), &std::fclose);
   if (!file) {
     if (errno == ENOENT) {
       *missing = true;
@@ -170,12 +158,10 @@ std::string ReadWholeFile(const std::string& path, bool* missing) {
   size_t n;
   while ((n = std::fread(buffer, 1, sizeof(buffer), file.get())) > 0) {
     text.append(buffer, n);
-    if (text.size() > (1 << 20))
-      throw SettingsError(path + ": is too large for a settings file");
+    if (text.size() > (1 << 20)) throw SettingsError(path + ": is too large for a settings file");
   }
   if (std::ferror(file.get())) throw SettingsError(path + ": cannot be read");
-  if (text.find('\0') != std::string::npos)
-    throw SettingsError(path + ": is not a text file");
+  if (text.find('\0') != std::string::npos) throw SettingsError(path + ": is not a text file");
   return text;
 }
 
@@ -210,16 +196,13 @@ Settings Settings::Load(const std::string& path) {
   if (missing) return parse.settings;
   const int result = ini_parse_stream(&ReadLine, &parse, &Handle, &parse);
   if (parse.line_too_long && (result == 0 || result >= parse.line)) {
-    throw SettingsError(path + ", line " + std::to_string(parse.line) +
-                        ": line is too long");
+    throw SettingsError(path + ", line " + std::to_string(parse.line) + ": line is too long");
   }
   if (result < 0) throw SettingsError(path + ": cannot be read");
   if (result > 0) {
-    const std::string problem = result == parse.error_line
-                                    ? parse.error
-                                    : "expected [Section] or Name=Value";
-    throw SettingsError(path + ", line " + std::to_string(result) + ": " +
-                        problem);
+    const std::string problem =
+        result == parse.error_line ? parse.error : "expected [Section] or Name=Value";
+    throw SettingsError(path + ", line " + std::to_string(result) + ": " + problem);
   }
   return parse.settings;
 }
@@ -227,13 +210,10 @@ Settings Settings::Load(const std::string& path) {
 void Settings::MapDrive(const std::string& assignment) {
   const size_t equals = assignment.find('=');
   const std::optional<char> letter =
-      equals == std::string::npos ? std::nullopt
-                                  : DriveLetter(assignment.substr(0, equals));
-  std::string folder =
-      equals == std::string::npos ? "" : assignment.substr(equals + 1);
+      equals == std::string::npos ? std::nullopt : DriveLetter(assignment.substr(0, equals));
+  std::string folder = equals == std::string::npos ? "" : assignment.substr(equals + 1);
   if (!letter || folder.empty()) {
-    throw SettingsError("--drive " + assignment +
-                        ": expected a drive letter, \"=\" and a folder");
+    throw SettingsError("--drive " + assignment + ": expected a drive letter, \"=\" and a folder");
   }
   if (std::optional<std::string> expanded = ExpandHostFolder(folder)) {
     folder = *expanded;
@@ -241,8 +221,7 @@ void Settings::MapDrive(const std::string& assignment) {
     // A relative folder on the command line is taken from where the user is.
     char cwd[4096];
     if (getcwd(cwd, sizeof(cwd)) == nullptr) {
-      throw SettingsError("--drive " + assignment +
-                          ": the working directory is unknown");
+      throw SettingsError("--drive " + assignment + ": the working directory is unknown");
     }
     folder = std::string(cwd) + "/" + folder;
   }

@@ -38,9 +38,7 @@ class [[nodiscard]] Status {
  public:
   Status() = default;
   static Status Ok() { return Status(); }
-  static Status Error(int code, std::string message) {
-    return Status(code, std::move(message));
-  }
+  static Status Error(int code, std::string message) { return Status(code, std::move(message)); }
 
   bool ok() const { return code_ == kErrorSuccess; }
   int code() const { return code_; }

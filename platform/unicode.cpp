@@ -3,9 +3,7 @@
 namespace platform {
 
 char32_t DecodeUtf8(std::string_view text, size_t* pos) {
-  const auto byte = [&](size_t i) {
-    return static_cast<unsigned char>(text[i]);
-  };
+  const auto byte = [&](size_t i) { return static_cast<unsigned char>(text[i]); };
   const unsigned char lead = byte(*pos);
   if (lead < 0x80) {
     ++*pos;
@@ -84,22 +82,18 @@ namespace {
 // Latin Extended-A pairs its letters as (upper, lower) on even/odd code
 // points in two runs and on odd/even ones in two others.
 bool IsExtendedAUpper(char32_t c) {
-  if ((c >= 0x100 && c <= 0x12F) || (c >= 0x132 && c <= 0x137) ||
-      (c >= 0x14A && c <= 0x177)) {
+  if ((c >= 0x100 && c <= 0x12F) || (c >= 0x132 && c <= 0x137) || (c >= 0x14A && c <= 0x177)) {
     return c % 2 == 0;
   }
-  if ((c >= 0x139 && c <= 0x148) || (c >= 0x179 && c <= 0x17E))
-    return c % 2 == 1;
+  if ((c >= 0x139 && c <= 0x148) || (c >= 0x179 && c <= 0x17E)) return c % 2 == 1;
   return false;
 }
 
 bool IsExtendedALower(char32_t c) {
-  if ((c >= 0x100 && c <= 0x12F) || (c >= 0x132 && c <= 0x137) ||
-      (c >= 0x14A && c <= 0x177)) {
+  if ((c >= 0x100 && c <= 0x12F) || (c >= 0x132 && c <= 0x137) || (c >= 0x14A && c <= 0x177)) {
     return c % 2 == 1;
   }
-  if ((c >= 0x139 && c <= 0x148) || (c >= 0x179 && c <= 0x17E))
-    return c % 2 == 0;
+  if ((c >= 0x139 && c <= 0x148) || (c >= 0x179 && c <= 0x17E)) return c % 2 == 0;
   return false;
 }
 

@@ -28,9 +28,13 @@ class Walk {
  public:
   Walk(platform::FileSystem* fs, const InspectionCallbacks& callbacks, std::string name,
        platform::Stream* stream, int threads, const std::atomic<bool>* stop)
-      : fs_(fs), callbacks_(callbacks), stop_(stop), volume_name_(std::move(name)),
+      : fs_(fs),
+        callbacks_(callbacks),
+        stop_(stop),
+        volume_name_(std::move(name)),
         volume_(stream),
-        input_(lzrw1kh::kLzrwBufferSize), output_(lzrw1kh::kLzrwBufferSize) {
+        input_(lzrw1kh::kLzrwBufferSize),
+        output_(lzrw1kh::kLzrwBufferSize) {
     chunk_.Prepare(kInflateCapacity);
     if (threads > 1) ahead_ = std::make_unique<ChunksAhead>(threads, kInflateCapacity);
   }
@@ -357,8 +361,7 @@ bool Walk::TakeChunk(const ChunkRecord& record) {
   } else if (!check.complete) {
     Problem(chunk + ": the zlib stream ends early");
   } else if (check.unused_input > 0) {
-    Problem(chunk + ": " + std::to_string(check.unused_input) +
-            " bytes follow the zlib stream");
+    Problem(chunk + ": " + std::to_string(check.unused_input) + " bytes follow the zlib stream");
   }
   const int64_t produced = std::min(check.produced, kChunkSize);
   TakeListText(record.output.data(), produced);
@@ -392,8 +395,8 @@ void Walk::NextVolume(const std::string& record) {
   if (volume_file_ == nullptr) Stop("a continuation record in an archive of one volume");
   const std::string digits = record.substr(kContinuationPrefix.size());
   const bool well_formed =
-      digits.size() == 3 && std::all_of(digits.begin(), digits.end(),
-                                        [](char c) { return c >= '0' && c <= '9'; });
+      digits.size() == 3 &&
+      std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; });
   if (!well_formed) Stop("a malformed continuation record");
   const int next = std::stoi(digits);
   if (next != volume_number_ + 1) {

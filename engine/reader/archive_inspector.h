@@ -40,7 +40,7 @@ struct InspectedHeader {
 };
 
 struct InspectedEntry {
-  std::string name;  // stored name (ANSI)
+  std::string name;   // stored name (ANSI)
   int32_t date = -1;  // FAT date-time as stored
   int64_t size = 0;   // bytes its chunks decode to
   bool file_list = false;
@@ -77,8 +77,8 @@ struct InspectionSummary {
   bool end_marker = false;
   bool stopped = false;  // the stop request ended the walk
   int volumes = 0;
-  int64_t entries = 0;  // the file-ID list not counted
-  int64_t bytes = 0;    // what the entries' data decoded to, the list included
+  int64_t entries = 0;     // the file-ID list not counted
+  int64_t bytes = 0;       // what the entries' data decoded to, the list included
   int64_t problems = 0;    // damage
   int64_t mismatches = 0;  // differences from what the archive announces
   bool intact() const {

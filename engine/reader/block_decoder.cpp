@@ -32,13 +32,12 @@ constexpr char kDamagedData[] = "the compressed data is damaged";
 int32_t AddSaturated(int32_t total, int64_t amount) {
   const int64_t sum = static_cast<int64_t>(total) + amount;
   return sum > std::numeric_limits<int32_t>::max() ? std::numeric_limits<int32_t>::max()
-                                                    : static_cast<int32_t>(sum);
+                                                   : static_cast<int32_t>(sum);
 }
 
 }  // namespace
 
-void TBackupFile::ExtractFileData(platform::Stream& source, platform::Stream* target,
-                                  bool write) {
+void TBackupFile::ExtractFileData(platform::Stream& source, platform::Stream* target, bool write) {
   uint8_t magic[4];
   source.ReadBuffer(magic, 4);
   switch (ProbeBlockMagic(magic)) {
@@ -142,8 +141,7 @@ bool TBackupFile::TakeChunk(ChunkRecord& chunk, platform::Stream* target, bool c
   return chunk.length != 0;
 }
 
-void TBackupFile::ExtractLzrwData(platform::Stream& source, platform::Stream* target,
-                                  bool write) {
+void TBackupFile::ExtractLzrwData(platform::Stream& source, platform::Stream* target, bool write) {
   using lzrw1kh::kLzrwBufferSize;
   const bool writing = write && target != nullptr;
   int64_t remainder = ReadInt32(source);

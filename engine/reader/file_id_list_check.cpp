@@ -24,13 +24,12 @@ std::string DateText(int32_t fat) {
   const unsigned hour = time >> 11;
   const unsigned minute = (time >> 5) & 0x3F;
   const unsigned second = (time & 0x1F) * 2;
-  if (fat == -1 || month < 1 || month > 12 || day < 1 || hour > 23 || minute > 59 ||
-      second > 59) {
+  if (fat == -1 || month < 1 || month > 12 || day < 1 || hour > 23 || minute > 59 || second > 59) {
     return std::to_string(fat);
   }
   char text[32];
-  std::snprintf(text, sizeof text, "%04u-%02u-%02u %02u:%02u:%02u", (date >> 9) + 1980, month,
-                day, hour, minute, second);
+  std::snprintf(text, sizeof text, "%04u-%02u-%02u %02u:%02u:%02u", (date >> 9) + 1980, month, day,
+                hour, minute, second);
   return text;
 }
 

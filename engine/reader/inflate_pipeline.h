@@ -77,7 +77,7 @@ class ChunksAhead {
   platform::Stream* source_ = nullptr;
   OrderedPipeline<Batch> pipeline_;
   bool reading_ = false;
-  size_t index_ = 0;  // of the next record in the oldest batch
+  size_t index_ = 0;       // of the next record in the oldest batch
   size_t batch_size_ = 1;  // of the next batch read ahead
 };
 

@@ -28,10 +28,9 @@ enum TRestoreNotice : uint8_t {
 
 // StoredName: the entry's name in the archive; Filename: the target name;
 // Detail: what the notice says more (empty for most).
-using TRestoreNoticeEvent =
-    std::function<void(platform::TObject* Sender, const std::string& StoredName,
-                       const std::string& Filename, TRestoreNotice Notice,
-                       const std::string& Detail)>;
+using TRestoreNoticeEvent = std::function<void(
+    platform::TObject* Sender, const std::string& StoredName, const std::string& Filename,
+    TRestoreNotice Notice, const std::string& Detail)>;
 
 // Every drive letter except Z:, which on the host names the root of the
 // file system and so is not a place that stored names may reach by default.

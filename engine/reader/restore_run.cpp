@@ -47,7 +47,6 @@ class CountingSink final : public platform::Stream {
   int64_t written_ = 0;
 };
 
-
 std::string TargetKey(platform::FileSystem& fs, const std::string& target) {
   return platform::CodePage::Current().UpperCase(fs.ExpandFileName(target));
 }
@@ -284,8 +283,7 @@ bool RestoreRun::MakeDirectory(const std::string& stored_name) {
   if (fs_.DirectoryExists(directory)) return true;
   directory_failed_ = true;
   directory_failure_ = directory;
-  directory_reason_ =
-      made.ok() ? std::string("the directory could not be made") : made.reason();
+  directory_reason_ = made.ok() ? std::string("the directory could not be made") : made.reason();
   Notify(stored_name, bf_.CurrentFile_, rnNoDirectory);
   return false;
 }
@@ -350,9 +348,8 @@ void RestoreRun::ContinueOnNextVolume(const std::string& record) {
   // Only the volume after this one may follow; going back, or skipping
   // ahead, is damage (and a chain going back would never end).
   if (std::stoi(digits) != volume_number_ + 1) {
-    throw platform::Exception(kCannotReadArchive,
-                              "volume " + std::to_string(volume_number_) + " names volume " +
-                                  digits + " to follow it");
+    throw platform::Exception(kCannotReadArchive, "volume " + std::to_string(volume_number_) +
+                                                      " names volume " + digits + " to follow it");
   }
   if (!AskForVolume(digits)) return;
 
@@ -378,8 +375,7 @@ bool RestoreRun::AskForVolume(const std::string& digits) {
       if (disk_text.empty()) throw NotANumber(disk_text);
       bf_.OnNeedDisk_(&bf_, static_cast<uint16_t>(std::stoi(disk_text)), bf_.ContinueFlag_);
     } else {
-      const std::string question =
-          "Please insert disk " + disk_text + " and click OK to continue.";
+      const std::string question = "Please insert disk " + disk_text + " and click OK to continue.";
       bf_.ContinueFlag_ =
           bf_.services_.boxes->Show(question, "Information", platform::BoxIcon::kInformation,
                                     platform::BoxButtons::kOkCancel) == platform::BoxResult::kOk;

@@ -55,8 +55,7 @@ inline constexpr int32_t kMaxRecordLength = 32767;
 
 class RestoreRun {
  public:
-  RestoreRun(TBackupFile& owner, const std::string& archive_name,
-             const std::string& target_dir);
+  RestoreRun(TBackupFile& owner, const std::string& archive_name, const std::string& target_dir);
   // Also after an exception: releases the volume and clears Busy.
   ~RestoreRun();
   RestoreRun(const RestoreRun&) = delete;

@@ -43,8 +43,7 @@ class ChunkInflater {
   // A stream that ends early gives what it produced and one that would give
   // more than the area gives the area's worth, both with ok set (complete
   // tells them apart).
-  InflateResult Inflate(const uint8_t* input, int size, uint8_t* output,
-                        int capacity = kChunkSize);
+  InflateResult Inflate(const uint8_t* input, int size, uint8_t* output, int capacity = kChunkSize);
 
  private:
   z_stream stream_{};

@@ -33,8 +33,8 @@ enum TBackupNotice : uint8_t {
 };
 
 using TBackupNoticeEvent =
-    std::function<void(platform::TObject* Sender, const std::string& Filename,
-                       TBackupNotice Notice, const std::string& Detail)>;
+    std::function<void(platform::TObject* Sender, const std::string& Filename, TBackupNotice Notice,
+                       const std::string& Detail)>;
 
 }  // namespace engine
 

@@ -21,17 +21,13 @@ constexpr int32_t kMinVolumeSize = kVolumeReserve + 4 + 1;
 constexpr char kStagingPrefix[] = "BCK";
 
 constexpr char kBeyondFormat[] = "the archive would pass the format's limit of 2 GiB";
-constexpr char kVolumeTooSmall[] =
-    "the volume limit is too small to hold a chunk of data";
-constexpr char kVolumeName[] =
-    "the archive's name is that of a further volume (.002 to .999)";
+constexpr char kVolumeTooSmall[] = "the volume limit is too small to hold a chunk of data";
+constexpr char kVolumeName[] = "the archive's name is that of a further volume (.002 to .999)";
 constexpr char kNoStream[] = "no stream was given to write the archive to";
-
 
 }  // namespace
 
-bool TBackupFile::Backup(const std::vector<std::string>& specs,
-                         const std::string& archive_name) {
+bool TBackupFile::Backup(const std::vector<std::string>& specs, const std::string& archive_name) {
   BackupRun run(*this, archive_name);
   return run.Execute(specs);
 }
@@ -109,8 +105,7 @@ void BackupRun::Select(const std::vector<std::string>& specs) {
   selection_ = selection.TakeFiles();
 }
 
-void BackupRun::Tell(const std::string& filename, TBackupNotice notice,
-                     const std::string& detail) {
+void BackupRun::Tell(const std::string& filename, TBackupNotice notice, const std::string& detail) {
   if (notice != bnNothingSelected) ++bf_.FilesLeftOut_;
   if (bf_.OnBackupNotice_) bf_.OnBackupNotice_(&bf_, filename, notice, detail);
 }
@@ -193,10 +188,9 @@ void BackupRun::CreateFirstVolume() {
     const std::string dir = platform::ExtractFilePath(fs_.ExpandFileName(archive_name_));
     staging_name_ = fs_.CreateTempFile(dir, kStagingPrefix);
     if (staging_name_.empty()) {
-      throw platform::EFCreateError(archive_name_,
-                                    fs_.DirectoryExists(dir)
-                                        ? "no file can be created in its directory"
-                                        : "its directory does not exist");
+      throw platform::EFCreateError(archive_name_, fs_.DirectoryExists(dir)
+                                                       ? "no file can be created in its directory"
+                                                       : "its directory does not exist");
     }
     volume_file_ = fs_.Open(staging_name_, platform::OpenMode::kCreate);
   }

@@ -108,7 +108,7 @@ class BackupRun {
 
   std::vector<SelectedFile> selection_;
   std::string file_id_lines_;
-  std::string file_id_name_;    // the file-ID list's temporary file
+  std::string file_id_name_;     // the file-ID list's temporary file
   bool file_id_listed_ = false;  // the list heads the selection
   bool stopped_ = false;         // a stop was requested before writing
   int64_t total_size_ = 0;

@@ -31,8 +31,8 @@ size_t SwitchAt(const std::string& spec) {
 // separate or match in a drive path.
 bool Unspellable(const std::string& name) {
   return std::any_of(name.begin(), name.end(), [](char c) {
-    return static_cast<unsigned char>(c) < 32 || std::string_view("<>:\"/\\|?*").find(c) !=
-                                                     std::string_view::npos;
+    return static_cast<unsigned char>(c) < 32 ||
+           std::string_view("<>:\"/\\|?*").find(c) != std::string_view::npos;
   });
 }
 

@@ -89,7 +89,7 @@ class FileSelection {
   const StopTest stop_;
   std::vector<SelectedFile> files_;
   std::map<std::string, size_t, TextLess> seen_;  // stored name: index in files_
-  size_t met_ = 0;  // files taken, merged or left out so far
+  size_t met_ = 0;                                // files taken, merged or left out so far
   // Files and directories told as left out: one met again through a further
   // specification is not told (nor counted) twice.
   std::set<std::string> told_;

@@ -123,8 +123,8 @@ void BackupRun::ChangeVolume() {
   if (bf_.OnNeedDisk_) {
     bf_.OnNeedDisk_(&bf_, volume_number_, bf_.ContinueFlag_);
   } else {
-    const std::string question = "Please insert disk " + std::to_string(volume_number_) +
-                                 " and click OK to continue.";
+    const std::string question =
+        "Please insert disk " + std::to_string(volume_number_) + " and click OK to continue.";
     bf_.ContinueFlag_ =
         bf_.services_.boxes->Show(question, "Information", platform::BoxIcon::kInformation,
                                   platform::BoxButtons::kOkCancel) == platform::BoxResult::kOk;

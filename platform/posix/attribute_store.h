@@ -19,8 +19,8 @@
 namespace platform::posix {
 
 struct DosRecord {
-  int attributes = 0;    // kFa* bits as last set
-  bool stamped = false;  // the archive attribute was cleared when the file was:
+  int attributes = 0;     // kFa* bits as last set
+  bool stamped = false;   // the archive attribute was cleared when the file was:
   int64_t mtime_sec = 0;  //   last written at this time
   int64_t mtime_nsec = 0;
   int64_t size = 0;  //   and this long
@@ -31,8 +31,7 @@ class AttributeStore {
   virtual ~AttributeStore() = default;
   // The record of the entry at host_path with status st; nullopt when it has
   // none.
-  virtual std::optional<DosRecord> Load(const std::string& host_path,
-                                        const struct stat& st) = 0;
+  virtual std::optional<DosRecord> Load(const std::string& host_path, const struct stat& st) = 0;
   // Stores the record; 0 or the errno value of the failure.
   virtual int Save(const std::string& host_path, const struct stat& st,
                    const DosRecord& record) = 0;
@@ -45,15 +44,13 @@ class AttributeStore {
 // The log file "dosattrib.log" in state_dir (created when first needed).
 std::unique_ptr<AttributeStore> NewStateFileStore(std::string state_dir);
 // Extended attributes, and fallback for files whose file system has none.
-std::unique_ptr<AttributeStore> NewXattrStore(
-    std::unique_ptr<AttributeStore> fallback);
+std::unique_ptr<AttributeStore> NewXattrStore(std::unique_ptr<AttributeStore> fallback);
 
 // The attribute bits of an entry from its host status and record: read-only
 // is the owner's write permission; a file without a record is new and so
 // has the archive attribute; a file whose stamp no longer matches has
 // changed since the attribute was cleared.
-int DosAttributes(const struct stat& st,
-                  const std::optional<DosRecord>& record);
+int DosAttributes(const struct stat& st, const std::optional<DosRecord>& record);
 // The record that stores attributes for the entry with status st.
 DosRecord MakeRecord(const struct stat& st, int attributes);
 

@@ -16,8 +16,7 @@ namespace platform::posix {
 namespace {
 
 // The bits that keep an entry out unless the mask has them.
-constexpr int kAdmissionBits =
-    kFaHidden | kFaSysFile | kFaVolumeId | kFaDirectory;
+constexpr int kAdmissionBits = kFaHidden | kFaSysFile | kFaVolumeId | kFaDirectory;
 
 struct DirCloser {
   void operator()(DIR* dir) const { closedir(dir); }
@@ -25,10 +24,8 @@ struct DirCloser {
 
 }  // namespace
 
-std::vector<SearchRec> SearchDirectory(const std::string& host_dir,
-                                       const std::string& mask,
-                                       int attribute_mask,
-                                       AttributeStore& store) {
+std::vector<SearchRec> SearchDirectory(const std::string& host_dir, const std::string& mask,
+                                       int attribute_mask, AttributeStore& store) {
   std::unique_ptr<DIR, DirCloser> handle(opendir(host_dir.c_str()));
   if (!handle) return {};
   const std::string prefix = host_dir == "/" ? "" : host_dir;
@@ -55,9 +52,8 @@ std::vector<SearchRec> SearchDirectory(const std::string& host_dir,
     rec.Size = S_ISDIR(st.st_mode) ? 0 : static_cast<int64_t>(st.st_size);
     found.emplace_back(name, std::move(rec));
   }
-  std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) {
-    return NameOrderLess(a.first, b.first);
-  });
+  std::sort(found.begin(), found.end(),
+            [](const auto& a, const auto& b) { return NameOrderLess(a.first, b.first); });
   std::vector<SearchRec> result;
   result.reserve(found.size());
   for (auto& entry : found) result.push_back(std::move(entry.second));

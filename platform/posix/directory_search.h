@@ -14,10 +14,8 @@ namespace platform::posix {
 // page, with '?' for each character it cannot write) match mask and that
 // attribute_mask admits, in the order of Windows' usual file system. Other
 // kinds of entry (pipes, devices, sockets, dangling links) are left out.
-std::vector<SearchRec> SearchDirectory(const std::string& host_dir,
-                                       const std::string& mask,
-                                       int attribute_mask,
-                                       AttributeStore& store);
+std::vector<SearchRec> SearchDirectory(const std::string& host_dir, const std::string& mask,
+                                       int attribute_mask, AttributeStore& store);
 
 }  // namespace platform::posix
 

@@ -17,13 +17,10 @@ namespace {
 bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 
 bool HasDrive(const std::string& path) {
-  return path.size() >= 2 && path[1] == ':' &&
-         std::isalpha(static_cast<unsigned char>(path[0]));
+  return path.size() >= 2 && path[1] == ':' && std::isalpha(static_cast<unsigned char>(path[0]));
 }
 
-char Upper(char c) {
-  return static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-}
+char Upper(char c) { return static_cast<char>(std::toupper(static_cast<unsigned char>(c))); }
 
 struct DirCloser {
   void operator()(DIR* dir) const { closedir(dir); }
@@ -31,8 +28,7 @@ struct DirCloser {
 
 }  // namespace
 
-std::string ExpandDrivePath(const std::string& path,
-                            const std::string& current_dir) {
+std::string ExpandDrivePath(const std::string& path, const std::string& current_dir) {
   if (path.empty()) return "";
   std::string drive;  // "X:" as spelled
   std::string rest;   // what follows, to be resolved against the base parts
@@ -130,20 +126,17 @@ std::string DriveMap::Root(char drive) const {
   return it == drives_.end() ? "" : it->second;
 }
 
-HostEntry DriveMap::Resolve(const DrivePath& path,
-                            const std::string& context) const {
+HostEntry DriveMap::Resolve(const DrivePath& path, const std::string& context) const {
   HostEntry entry;
   entry.host = Root(path.drive);
   if (entry.host.empty()) {
-    entry.status = Status::Error(kErrorPathNotFound,
-                                 context + ": the drive does not exist");
+    entry.status = Status::Error(kErrorPathNotFound, context + ": the drive does not exist");
     return entry;
   }
   struct stat root;
   if (stat(entry.host.c_str(), &root) != 0 || !S_ISDIR(root.st_mode)) {
     // A folder that is missing stands for a medium that is not inserted.
-    entry.status =
-        Status::Error(kErrorPathNotFound, context + ": the drive is not ready");
+    entry.status = Status::Error(kErrorPathNotFound, context + ": the drive is not ready");
     return entry;
   }
   if (path.parts.empty()) {
@@ -157,31 +150,25 @@ HostEntry DriveMap::Resolve(const DrivePath& path,
     const bool last = i + 1 == path.parts.size();
     const std::optional<std::string> utf8 = cp.ToUtf8Exact(part);
     if (!IsValidName(part) || !utf8) {
-      entry.status =
-          Status::Error(kErrorInvalidName, context + ": invalid name");
+      entry.status = Status::Error(kErrorInvalidName, context + ": invalid name");
       return entry;
     }
     std::string found = FindEntry(entry.host, part);
     const std::string parent = entry.host;
-    entry.host =
-        (parent == "/" ? "" : parent) + "/" + (found.empty() ? *utf8 : found);
+    entry.host = (parent == "/" ? "" : parent) + "/" + (found.empty() ? *utf8 : found);
     if (found.empty()) {
       if (!last) {
-        entry.status =
-            Status::Error(kErrorPathNotFound, context + ": path not found");
+        entry.status = Status::Error(kErrorPathNotFound, context + ": path not found");
       }
       return entry;
     }
     struct stat st;
     if (stat(entry.host.c_str(), &st) != 0) {
-      if (!last)
-        entry.status =
-            ErrnoToStatus(context, errno == ENOENT ? ENOTDIR : errno);
+      if (!last) entry.status = ErrnoToStatus(context, errno == ENOENT ? ENOTDIR : errno);
       return entry;
     }
     if (!last && !S_ISDIR(st.st_mode)) {
-      entry.status =
-          Status::Error(kErrorPathNotFound, context + ": path not found");
+      entry.status = Status::Error(kErrorPathNotFound, context + ": path not found");
       return entry;
     }
     if (last) {
@@ -194,8 +181,7 @@ HostEntry DriveMap::Resolve(const DrivePath& path,
 
 std::string DriveMap::ResolveDirectory(const DrivePath& path) const {
   const HostEntry entry = Resolve(path, "");
-  if (!entry.status.ok() || !entry.exists || !S_ISDIR(entry.st.st_mode))
-    return "";
+  if (!entry.status.ok() || !entry.exists || !S_ISDIR(entry.st.st_mode)) return "";
   return entry.host;
 }
 

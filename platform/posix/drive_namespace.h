@@ -28,8 +28,7 @@ struct DrivePath {
 // become "\"; a trailing separator stays. Letters keep their case. Empty
 // for an empty path. Network names ("\\server\share") are not supported:
 // they are taken as paths on the current drive.
-std::string ExpandDrivePath(const std::string& path,
-                            const std::string& current_dir);
+std::string ExpandDrivePath(const std::string& path, const std::string& current_dir);
 // Splits an expanded drive path; false when it has no drive letter.
 bool SplitDrivePath(const std::string& expanded, DrivePath* out);
 // The drive path of a split one ("C:\" for a root).
@@ -41,17 +40,15 @@ bool IsValidName(const std::string& part);
 
 // Where a drive path lies on the host.
 struct HostEntry {
-  Status status;  // not ok when the path cannot name an entry at all
-  std::string
-      host;  // host path (UTF-8): the existing spelling, else the given one
+  Status status;     // not ok when the path cannot name an entry at all
+  std::string host;  // host path (UTF-8): the existing spelling, else the given one
   bool exists = false;
   struct stat st {};  // valid when exists
 };
 
 class DriveMap final {
  public:
-  explicit DriveMap(std::map<char, std::string> drives)
-      : drives_(std::move(drives)) {}
+  explicit DriveMap(std::map<char, std::string> drives) : drives_(std::move(drives)) {}
 
   // The host folder of a drive; empty when the drive is not mapped.
   std::string Root(char drive) const;

@@ -52,8 +52,7 @@ int ErrnoToWinError(int error_number) {
 }
 
 Status ErrnoToStatus(const std::string& context, int error_number) {
-  return Status::Error(ErrnoToWinError(error_number),
-                       context + ": " + std::strerror(error_number));
+  return Status::Error(ErrnoToWinError(error_number), context + ": " + std::strerror(error_number));
 }
 
 }  // namespace platform::posix

@@ -66,8 +66,7 @@ class PosixFileStream final : public FileStream {
     failure_ = 0;
     while (done < count) {
       const ssize_t n =
-          write(fd_, bytes + done,
-                static_cast<size_t>(std::min(count - done, kMaxTransfer)));
+          write(fd_, bytes + done, static_cast<size_t>(std::min(count - done, kMaxTransfer)));
       if (n < 0 && errno == EINTR) continue;
       if (n < 0) failure_ = errno;
       if (n == 0) failure_ = ENOSPC;
@@ -142,8 +141,7 @@ class PosixFileStream final : public FileStream {
  private:
   int64_t ReadDirect(void* buffer, int64_t count) {
     for (;;) {
-      const ssize_t n =
-          read(fd_, buffer, static_cast<size_t>(std::min(count, kMaxTransfer)));
+      const ssize_t n = read(fd_, buffer, static_cast<size_t>(std::min(count, kMaxTransfer)));
       if (n >= 0) return n;
       if (errno != EINTR) {
         failure_ = errno;

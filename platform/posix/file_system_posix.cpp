@@ -26,20 +26,16 @@ namespace posix {
 namespace {
 
 bool IsFile(const HostEntry& e) { return e.exists && S_ISREG(e.st.st_mode); }
-bool IsDirectory(const HostEntry& e) {
-  return e.exists && S_ISDIR(e.st.st_mode);
-}
+bool IsDirectory(const HostEntry& e) { return e.exists && S_ISDIR(e.st.st_mode); }
 // True when the last part of a drive path is a symbolic link on the host.
 // A drive's root is the drive itself, also when its folder is reached
 // through a link.
 bool IsLinkEntry(const HostEntry& e, const DrivePath& split) {
   struct stat st;
-  return e.status.ok() && !split.parts.empty() &&
-         lstat(e.host.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+  return e.status.ok() && !split.parts.empty() && lstat(e.host.c_str(), &st) == 0 &&
+         S_ISLNK(st.st_mode);
 }
-bool IsReadOnlyFile(const HostEntry& e) {
-  return IsFile(e) && (e.st.st_mode & S_IWUSR) == 0;
-}
+bool IsReadOnlyFile(const HostEntry& e) { return IsFile(e) && (e.st.st_mode & S_IWUSR) == 0; }
 
 Status Error(int code, const std::string& context, const char* what) {
   return Status::Error(code, context + ": " + what);
@@ -52,21 +48,16 @@ std::string HostParent(const std::string& host) {
 
 class PosixFileSystem final : public FileSystem {
  public:
-  PosixFileSystem(const Settings& settings,
-                  std::unique_ptr<AttributeStore> store, std::string temp_path,
-                  std::string current_dir)
+  PosixFileSystem(const Settings& settings, std::unique_ptr<AttributeStore> store,
+                  std::string temp_path, std::string current_dir)
       : map_(settings.drives),
         store_(std::move(store)),
         temp_path_(std::move(temp_path)),
         current_dir_(std::move(current_dir)) {}
 
-  bool FileExists(const std::string& path) override {
-    return IsFile(Locate(path));
-  }
+  bool FileExists(const std::string& path) override { return IsFile(Locate(path)); }
 
-  bool DirectoryExists(const std::string& path) override {
-    return IsDirectory(Locate(path));
-  }
+  bool DirectoryExists(const std::string& path) override { return IsDirectory(Locate(path)); }
 
   int32_t FileAge(const std::string& path) override {
     const HostEntry e = Locate(path);
@@ -85,29 +76,25 @@ class PosixFileSystem final : public FileSystem {
     const DosRecord record = MakeRecord(e.st, attributes);
     if (!IsFile(e)) return Save(e, record, path);
     const mode_t mode = e.st.st_mode & 07777;
-    const mode_t wanted = (attributes & kFaReadOnly) != 0
-                              ? mode & ~(S_IWUSR | S_IWGRP | S_IWOTH)
-                              : mode | S_IWUSR;
+    const mode_t wanted =
+        (attributes & kFaReadOnly) != 0 ? mode & ~(S_IWUSR | S_IWGRP | S_IWOTH) : mode | S_IWUSR;
     // An owner who is not root may write a file's extended attributes only
     // while the file is writable, so the record is written in between
     // (neither change touches the last-write time that the stamp holds).
     mode_t current = mode;
     if ((current & S_IWUSR) == 0) {
-      if (chmod(e.host.c_str(), current | S_IWUSR) != 0)
-        return ErrnoToStatus(path, errno);
+      if (chmod(e.host.c_str(), current | S_IWUSR) != 0) return ErrnoToStatus(path, errno);
       current |= S_IWUSR;
     }
     const Status saved = Save(e, record, path);
     const mode_t final_mode = saved.ok() ? wanted : mode;
-    if (final_mode != current && chmod(e.host.c_str(), final_mode) != 0 &&
-        saved.ok()) {
+    if (final_mode != current && chmod(e.host.c_str(), final_mode) != 0 && saved.ok()) {
       return ErrnoToStatus(path, errno);
     }
     return saved;
   }
 
-  std::vector<SearchRec> FindFiles(const std::string& pattern,
-                                   int attribute_mask) override {
+  std::vector<SearchRec> FindFiles(const std::string& pattern, int attribute_mask) override {
     const std::string expanded = ExpandFileName(pattern);
     const size_t slash = expanded.find_last_of('\\');
     if (slash == std::string::npos || slash + 1 == expanded.size()) return {};
@@ -119,8 +106,7 @@ class PosixFileSystem final : public FileSystem {
     return SearchDirectory(host_dir, mask, attribute_mask, *store_);
   }
 
-  std::unique_ptr<FileStream> Open(const std::string& path,
-                                   OpenMode mode) override {
+  std::unique_ptr<FileStream> Open(const std::string& path, OpenMode mode) override {
     const HostEntry e = Locate(path);
     switch (mode) {
       case OpenMode::kRead: {
@@ -148,8 +134,7 @@ class PosixFileSystem final : public FileSystem {
         if (!e.status.ok() || (e.exists && !IsFile(e)) || IsReadOnlyFile(e)) {
           throw EFCreateError(path, Why(e));
         }
-        const int fd =
-            open(e.host.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+        const int fd = open(e.host.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
         if (fd < 0) throw EFCreateError(path, std::strerror(errno));
         if (e.exists) MarkChanged(e.host, fd);
         return NewPosixFileStream(fd, path, false);
@@ -169,8 +154,7 @@ class PosixFileSystem final : public FileSystem {
       return Status::Ok();
     }
     if (Status missing = Existing(e, path); !missing.ok()) return missing;
-    if (!IsFile(e) || IsReadOnlyFile(e))
-      return Error(kErrorAccessDenied, path, "access denied");
+    if (!IsFile(e) || IsReadOnlyFile(e)) return Error(kErrorAccessDenied, path, "access denied");
     if (unlink(e.host.c_str()) != 0) return ErrnoToStatus(path, errno);
     store_->Removed(e.host);
     return Status::Ok();
@@ -179,27 +163,22 @@ class PosixFileSystem final : public FileSystem {
   Status RenameFile(const std::string& from, const std::string& to) override {
     const HostEntry source = Locate(from);
     if (Status missing = Existing(source, from); !missing.ok()) return missing;
-    if (IsReadOnlyFile(source))
-      return Error(kErrorAccessDenied, from, "the file is read-only");
+    if (IsReadOnlyFile(source)) return Error(kErrorAccessDenied, from, "the file is read-only");
     const HostEntry target = Locate(to);
     if (!target.status.ok()) return target.status;
     std::string destination = target.host;
     if (target.exists) {
       // Only a new spelling of the same name may take an existing one's place.
-      if (target.st.st_dev != source.st.st_dev ||
-          target.st.st_ino != source.st.st_ino) {
+      if (target.st.st_dev != source.st.st_dev || target.st.st_ino != source.st.st_ino) {
         return Error(kErrorAlreadyExists, to, "a file of that name exists");
       }
-      destination =
-          HostParent(target.host) + "/" +
-          *CodePage::Current().ToUtf8Exact(LastPart(ExpandFileName(to)));
-      if (rename(source.host.c_str(), destination.c_str()) != 0)
-        return ErrnoToStatus(from, errno);
-    } else if (renameat2(AT_FDCWD, source.host.c_str(), AT_FDCWD,
-                         destination.c_str(), RENAME_NOREPLACE) != 0) {
+      destination = HostParent(target.host) + "/" +
+                    *CodePage::Current().ToUtf8Exact(LastPart(ExpandFileName(to)));
+      if (rename(source.host.c_str(), destination.c_str()) != 0) return ErrnoToStatus(from, errno);
+    } else if (renameat2(AT_FDCWD, source.host.c_str(), AT_FDCWD, destination.c_str(),
+                         RENAME_NOREPLACE) != 0) {
       if (errno != EINVAL && errno != ENOSYS) return ErrnoToStatus(from, errno);
-      if (rename(source.host.c_str(), destination.c_str()) != 0)
-        return ErrnoToStatus(from, errno);
+      if (rename(source.host.c_str(), destination.c_str()) != 0) return ErrnoToStatus(from, errno);
     }
     store_->Moved(source.host, destination);
     return Status::Ok();
@@ -225,8 +204,7 @@ class PosixFileSystem final : public FileSystem {
       mode = 0666 & ~mask;
     }
     (void)chmod(source.host.c_str(), mode);
-    if (rename(source.host.c_str(), target.host.c_str()) != 0)
-      return ErrnoToStatus(from, errno);
+    if (rename(source.host.c_str(), target.host.c_str()) != 0) return ErrnoToStatus(from, errno);
     store_->Moved(source.host, target.host);
     return Status::Ok();
   }
@@ -240,8 +218,7 @@ class PosixFileSystem final : public FileSystem {
   }
 
   Status ForceDirectories(const std::string& path) override {
-    if (path.empty())
-      return Error(kErrorInvalidParameter, path, "no directory given");
+    if (path.empty()) return Error(kErrorInvalidParameter, path, "no directory given");
     DrivePath full;
     if (!SplitDrivePath(ExpandFileName(path), &full)) {
       return Error(kErrorInvalidName, path, "invalid name");
@@ -252,10 +229,8 @@ class PosixFileSystem final : public FileSystem {
       const HostEntry e = map_.Resolve(step, path);
       if (!e.status.ok()) return e.status;
       if (IsDirectory(e)) continue;
-      if (e.exists)
-        return Error(kErrorAlreadyExists, path, "a file stands in the way");
-      if (mkdir(e.host.c_str(), 0777) != 0 && errno != EEXIST)
-        return ErrnoToStatus(path, errno);
+      if (e.exists) return Error(kErrorAlreadyExists, path, "a file stands in the way");
+      if (mkdir(e.host.c_str(), 0777) != 0 && errno != EEXIST) return ErrnoToStatus(path, errno);
     }
     return Status::Ok();
   }
@@ -264,12 +239,10 @@ class PosixFileSystem final : public FileSystem {
     DrivePath split;
     const HostEntry e = Locate(path, &split);
     // Never through a link: the directory it points to is not this one.
-    if (IsLinkEntry(e, split))
-      return Error(kErrorDirectory, path, "a link, not a directory");
+    if (IsLinkEntry(e, split)) return Error(kErrorDirectory, path, "a link, not a directory");
     if (Status missing = Existing(e, path); !missing.ok()) return missing;
     if (!IsDirectory(e)) return Error(kErrorDirectory, path, "not a directory");
-    if (split.parts.empty())
-      return Error(kErrorAccessDenied, path, "a drive's root stays");
+    if (split.parts.empty()) return Error(kErrorAccessDenied, path, "a drive's root stays");
     if (rmdir(e.host.c_str()) != 0) return ErrnoToStatus(path, errno);
     store_->Removed(e.host);
     return Status::Ok();
@@ -293,15 +266,11 @@ class PosixFileSystem final : public FileSystem {
 
   std::string TempPath() override { return temp_path_; }
 
-  std::string CreateTempFile(const std::string& dir,
-                             const std::string& prefix) override {
+  std::string CreateTempFile(const std::string& dir, const std::string& prefix) override {
     if (dir.empty()) return "";
     const HostEntry e = Locate(dir);
-    const std::optional<std::string> utf8_prefix =
-        CodePage::Current().ToUtf8Exact(prefix);
-    if (!IsDirectory(e) || !utf8_prefix ||
-        (!prefix.empty() && !IsValidName(prefix)))
-      return "";
+    const std::optional<std::string> utf8_prefix = CodePage::Current().ToUtf8Exact(prefix);
+    if (!IsDirectory(e) || !utf8_prefix || (!prefix.empty() && !IsValidName(prefix))) return "";
     constexpr char kSuffix[] = ".TMP";
     std::string host_template =
         (e.host == "/" ? "" : e.host) + "/" + *utf8_prefix + "XXXXXX" + kSuffix;
@@ -310,8 +279,7 @@ class PosixFileSystem final : public FileSystem {
     const int fd = mkstemps(host_template.data(), sizeof(kSuffix) - 1);
     if (fd < 0) return "";
     close(fd);
-    const std::string created =
-        host_template.substr(host_template.find_last_of('/') + 1);
+    const std::string created = host_template.substr(host_template.find_last_of('/') + 1);
     return IncludeTrailingBackslash(ExpandFileName(dir)) + prefix +
            created.substr(utf8_prefix->size());
   }
@@ -357,8 +325,7 @@ class PosixFileSystem final : public FileSystem {
     return DosAttributes(st, store_->Load(host, st));
   }
 
-  Status Save(const HostEntry& e, const DosRecord& record,
-              const std::string& path) {
+  Status Save(const HostEntry& e, const DosRecord& record, const std::string& path) {
     const int error = store_->Save(e.host, e.st, record);
     return error == 0 ? Status::Ok() : ErrnoToStatus(path, error);
   }
@@ -403,25 +370,21 @@ std::unique_ptr<FileSystem> NewHostFileSystem(const Settings& settings,
     // Only the program's own drive folders are made; a configured folder
     // that is missing (an unmounted medium) leaves its drive not ready.
     const auto standard = defaults.drives.find(letter);
-    if (standard != defaults.drives.end() && standard->second == folder &&
-        folder != "/") {
+    if (standard != defaults.drives.end() && standard->second == folder && folder != "/") {
       std::error_code ignored;
       std::filesystem::create_directories(folder, ignored);
     }
   }
   const std::string state_dir =
       options.state_dir.empty() ? Settings::StateDir() : options.state_dir;
-  std::unique_ptr<posix::AttributeStore> store =
-      posix::NewStateFileStore(state_dir);
+  std::unique_ptr<posix::AttributeStore> store = posix::NewStateFileStore(state_dir);
   if (options.use_xattrs) store = posix::NewXattrStore(std::move(store));
 
   const char* tmpdir = std::getenv("TMPDIR");
-  const std::string temp_host = !options.temp_dir.empty() ? options.temp_dir
-                                : tmpdir != nullptr && tmpdir[0] == '/'
-                                    ? tmpdir
-                                    : "/tmp";
-  const std::string temp_path =
-      IncludeTrailingBackslash(HostToDrivePath(mapped, temp_host));
+  const std::string temp_host = !options.temp_dir.empty()               ? options.temp_dir
+                                : tmpdir != nullptr && tmpdir[0] == '/' ? tmpdir
+                                                                        : "/tmp";
+  const std::string temp_path = IncludeTrailingBackslash(HostToDrivePath(mapped, temp_host));
   std::string current = "C:\\";
   std::error_code error;
   const std::filesystem::path cwd = std::filesystem::current_path(error);
@@ -429,8 +392,7 @@ std::unique_ptr<FileSystem> NewHostFileSystem(const Settings& settings,
     const std::string drive_path = HostToDrivePath(mapped, cwd.string());
     if (!drive_path.empty()) current = drive_path;
   }
-  return std::make_unique<posix::PosixFileSystem>(mapped, std::move(store),
-                                                  temp_path, current);
+  return std::make_unique<posix::PosixFileSystem>(mapped, std::move(store), temp_path, current);
 }
 
 }  // namespace platform

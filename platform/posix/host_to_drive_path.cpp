@@ -13,15 +13,13 @@ namespace fs = std::filesystem;
 // The lexically normal form without a trailing separator.
 fs::path Normal(const fs::path& path) {
   fs::path normal = path.lexically_normal();
-  if (!normal.has_filename() && normal != normal.root_path())
-    normal = normal.parent_path();
+  if (!normal.has_filename() && normal != normal.root_path()) normal = normal.parent_path();
   return normal;
 }
 
 // The drive path of an absolute, normalised host path by the longest root
 // that contains it; nullopt when no root does.
-std::optional<std::string> ByLongestRoot(const Settings& settings,
-                                         const CodePage& cp,
+std::optional<std::string> ByLongestRoot(const Settings& settings, const CodePage& cp,
                                          const fs::path& host, bool canonical) {
   char best_drive = 0;
   fs::path best_root;
@@ -35,8 +33,7 @@ std::optional<std::string> ByLongestRoot(const Settings& settings,
     }
     const fs::path rest = host.lexically_relative(root);
     if (rest.empty() || *rest.begin() == "..") continue;
-    const size_t depth =
-        static_cast<size_t>(std::distance(root.begin(), root.end()));
+    const size_t depth = static_cast<size_t>(std::distance(root.begin(), root.end()));
     if (best_drive == 0 || depth > best_depth) {
       best_drive = letter;
       best_root = root;
@@ -59,8 +56,7 @@ std::optional<std::string> ByLongestRoot(const Settings& settings,
 
 }  // namespace
 
-std::string HostToDrivePath(const Settings& settings,
-                            const std::string& host_path) {
+std::string HostToDrivePath(const Settings& settings, const std::string& host_path) {
   if (host_path.empty()) return "";
   std::error_code error;
   fs::path host = fs::absolute(host_path, error);
@@ -75,9 +71,7 @@ std::string HostToDrivePath(const Settings& settings,
     }
   }
   const CodePage& cp = own ? *own : CodePage::Current();
-  if (std::optional<std::string> found =
-          ByLongestRoot(settings, cp, host, false))
-    return *found;
+  if (std::optional<std::string> found = ByLongestRoot(settings, cp, host, false)) return *found;
   // The same folder may be reached through symbolic links.
   const fs::path canonical = Normal(fs::weakly_canonical(host, error));
   if (error) return "";

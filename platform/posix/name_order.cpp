@@ -7,8 +7,7 @@ namespace platform::posix {
 std::u16string NameOrderKey(const std::string& host_name) {
   std::u16string key = Utf8ToUtf16(host_name);
   for (char16_t& unit : key) {
-    if (unit < 0xD800 || unit > 0xDFFF)
-      unit = static_cast<char16_t>(UnicodeToUpper(unit));
+    if (unit < 0xD800 || unit > 0xDFFF) unit = static_cast<char16_t>(UnicodeToUpper(unit));
   }
   return key;
 }

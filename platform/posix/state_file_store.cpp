@@ -35,8 +35,7 @@ Entry Identify(const std::string& path, const struct stat& st) {
   entry.device = static_cast<uint64_t>(st.st_dev);
   entry.inode = static_cast<uint64_t>(st.st_ino);
   struct statx sx;
-  if (statx(AT_FDCWD, path.c_str(), 0, STATX_BTIME, &sx) == 0 &&
-      (sx.stx_mask & STATX_BTIME) != 0) {
+  if (statx(AT_FDCWD, path.c_str(), 0, STATX_BTIME, &sx) == 0 && (sx.stx_mask & STATX_BTIME) != 0) {
     entry.birth_sec = sx.stx_btime.tv_sec;
     entry.birth_nsec = sx.stx_btime.tv_nsec;
   }
@@ -44,8 +43,8 @@ Entry Identify(const std::string& path, const struct stat& st) {
 }
 
 bool SameFile(const Entry& a, const Entry& b) {
-  return a.device == b.device && a.inode == b.inode &&
-         a.birth_sec == b.birth_sec && a.birth_nsec == b.birth_nsec;
+  return a.device == b.device && a.inode == b.inode && a.birth_sec == b.birth_sec &&
+         a.birth_nsec == b.birth_nsec;
 }
 
 std::string Escape(const std::string& path) {
@@ -81,8 +80,8 @@ std::vector<std::string> SplitTabs(const std::string& line) {
   size_t start = 0;
   for (;;) {
     const size_t tab = line.find('\t', start);
-    fields.push_back(line.substr(
-        start, tab == std::string::npos ? std::string::npos : tab - start));
+    fields.push_back(
+        line.substr(start, tab == std::string::npos ? std::string::npos : tab - start));
     if (tab == std::string::npos) return fields;
     start = tab + 1;
   }
@@ -91,12 +90,11 @@ std::vector<std::string> SplitTabs(const std::string& line) {
 std::string RecordLine(const std::string& path, const Entry& entry) {
   char numbers[240];
   std::snprintf(numbers, sizeof(numbers),
-                "\t%" PRIu64 "\t%" PRIu64 "\t%" PRId64 ".%" PRId64
-                "\t%x\t%d\t%" PRId64 "\t%" PRId64 "\t%" PRId64 "\n",
+                "\t%" PRIu64 "\t%" PRIu64 "\t%" PRId64 ".%" PRId64 "\t%x\t%d\t%" PRId64 "\t%" PRId64
+                "\t%" PRId64 "\n",
                 entry.device, entry.inode, entry.birth_sec, entry.birth_nsec,
-                entry.record.attributes, entry.record.stamped ? 1 : 0,
-                entry.record.mtime_sec, entry.record.mtime_nsec,
-                entry.record.size);
+                entry.record.attributes, entry.record.stamped ? 1 : 0, entry.record.mtime_sec,
+                entry.record.mtime_nsec, entry.record.size);
   return "S\t" + Escape(path) + numbers;
 }
 
@@ -114,20 +112,16 @@ bool WriteAll(int fd, const std::string& text) {
 class StateFileStore final : public AttributeStore {
  public:
   explicit StateFileStore(std::string state_dir)
-      : state_dir_(std::move(state_dir)),
-        log_path_(state_dir_ + "/dosattrib.log") {}
+      : state_dir_(std::move(state_dir)), log_path_(state_dir_ + "/dosattrib.log") {}
 
-  std::optional<DosRecord> Load(const std::string& host_path,
-                                const struct stat& st) override {
+  std::optional<DosRecord> Load(const std::string& host_path, const struct stat& st) override {
     Sync();
     const auto it = entries_.find(host_path);
-    if (it == entries_.end() || !SameFile(it->second, Identify(host_path, st)))
-      return std::nullopt;
+    if (it == entries_.end() || !SameFile(it->second, Identify(host_path, st))) return std::nullopt;
     return it->second.record;
   }
 
-  int Save(const std::string& host_path, const struct stat& st,
-           const DosRecord& record) override {
+  int Save(const std::string& host_path, const struct stat& st, const DosRecord& record) override {
     Entry entry = Identify(host_path, st);
     entry.record = record;
     if (const int error = Append(RecordLine(host_path, entry))) return error;
@@ -152,17 +146,14 @@ class StateFileStore final : public AttributeStore {
   bool HasEntriesAt(const std::string& path) const {
     const auto it = entries_.lower_bound(path);
     return it != entries_.end() &&
-           (it->first == path ||
-            it->first.compare(0, path.size() + 1, path + "/") == 0);
+           (it->first == path || it->first.compare(0, path.size() + 1, path + "/") == 0);
   }
 
   // Applies a move to the path itself and everything below it.
   void ApplyMove(const std::string& from, const std::string& to) {
     std::vector<std::pair<std::string, Entry>> moved;
     for (auto it = entries_.lower_bound(from); it != entries_.end();) {
-      if (it->first != from &&
-          it->first.compare(0, from.size() + 1, from + "/") != 0)
-        break;
+      if (it->first != from && it->first.compare(0, from.size() + 1, from + "/") != 0) break;
       moved.emplace_back(to + it->first.substr(from.size()), it->second);
       it = entries_.erase(it);
     }
@@ -178,8 +169,7 @@ class StateFileStore final : public AttributeStore {
       char* dot = nullptr;
       entry.birth_sec = std::strtoll(f[4].c_str(), &dot, 10);
       entry.birth_nsec = *dot == '.' ? std::strtoll(dot + 1, nullptr, 10) : 0;
-      entry.record.attributes =
-          static_cast<int>(std::strtol(f[5].c_str(), nullptr, 16));
+      entry.record.attributes = static_cast<int>(std::strtol(f[5].c_str(), nullptr, 16));
       entry.record.stamped = f[6] == "1";
       entry.record.mtime_sec = std::strtoll(f[7].c_str(), nullptr, 10);
       entry.record.mtime_nsec = std::strtoll(f[8].c_str(), nullptr, 10);
@@ -205,8 +195,7 @@ class StateFileStore final : public AttributeStore {
       pending_.clear();
       return;
     }
-    if (static_cast<uint64_t>(st.st_ino) != log_inode_ ||
-        st.st_size < offset_) {
+    if (static_cast<uint64_t>(st.st_ino) != log_inode_ || st.st_size < offset_) {
       entries_.clear();
       lines_ = 0;
       offset_ = 0;
@@ -235,8 +224,7 @@ class StateFileStore final : public AttributeStore {
   int OpenLocked() {
     mkdir(state_dir_.c_str(), 0700);
     for (;;) {
-      const int fd = open(log_path_.c_str(),
-                          O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+      const int fd = open(log_path_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
       if (fd < 0) return -1;
       flock(fd, LOCK_EX);
       struct stat opened, current;
@@ -262,16 +250,13 @@ class StateFileStore final : public AttributeStore {
     if (lock < 0) return;
     Sync();
     const std::string temp = log_path_ + ".new";
-    const int fd =
-        open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    const int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     if (fd >= 0) {
       std::string text;
-      for (const auto& [path, entry] : entries_)
-        text += RecordLine(path, entry);
+      for (const auto& [path, entry] : entries_) text += RecordLine(path, entry);
       const bool ok = WriteAll(fd, text) && fsync(fd) == 0;
       close(fd);
-      if (!ok || rename(temp.c_str(), log_path_.c_str()) != 0)
-        unlink(temp.c_str());
+      if (!ok || rename(temp.c_str(), log_path_.c_str()) != 0) unlink(temp.c_str());
     }
     close(lock);
   }

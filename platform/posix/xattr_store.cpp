@@ -13,9 +13,7 @@ namespace {
 constexpr char kDosAttribName[] = "user.DOSATTRIB";
 constexpr char kStampName[] = "user.vastor.stamp";
 
-bool Unsupported(int error_number) {
-  return error_number == ENOTSUP || error_number == EOPNOTSUPP;
-}
+bool Unsupported(int error_number) { return error_number == ENOTSUP || error_number == EOPNOTSUPP; }
 
 // Reads an extended attribute as text; false with errno set when absent.
 bool ReadXattr(const std::string& path, const char* name, std::string* value) {
@@ -29,22 +27,18 @@ bool ReadXattr(const std::string& path, const char* name, std::string* value) {
 // "0x%x" as Samba and Wine write it (Samba may follow it with a NUL and a
 // binary blob, which is left alone).
 std::optional<int> ParseHex(const std::string& text) {
-  if (text.size() < 3 || text[0] != '0' || (text[1] != 'x' && text[1] != 'X'))
-    return std::nullopt;
+  if (text.size() < 3 || text[0] != '0' || (text[1] != 'x' && text[1] != 'X')) return std::nullopt;
   char* end = nullptr;
   const long value = std::strtol(text.c_str() + 2, &end, 16);
-  if (end == text.c_str() + 2 || value < 0 || value > 0xFFFF)
-    return std::nullopt;
+  if (end == text.c_str() + 2 || value < 0 || value > 0xFFFF) return std::nullopt;
   return static_cast<int>(value);
 }
 
 class XattrStore final : public AttributeStore {
  public:
-  explicit XattrStore(std::unique_ptr<AttributeStore> fallback)
-      : fallback_(std::move(fallback)) {}
+  explicit XattrStore(std::unique_ptr<AttributeStore> fallback) : fallback_(std::move(fallback)) {}
 
-  std::optional<DosRecord> Load(const std::string& host_path,
-                                const struct stat& st) override {
+  std::optional<DosRecord> Load(const std::string& host_path, const struct stat& st) override {
     std::string text;
     if (!ReadXattr(host_path, kDosAttribName, &text)) {
       if (Unsupported(errno)) return fallback_->Load(host_path, st);
@@ -60,8 +54,8 @@ class XattrStore final : public AttributeStore {
     if (ReadXattr(host_path, kStampName, &stamp)) {
       unsigned value = 0;
       int64_t sec = 0, nsec = 0, size = 0;
-      if (std::sscanf(stamp.c_str(), "0x%x %" SCNd64 ".%" SCNd64 " %" SCNd64,
-                      &value, &sec, &nsec, &size) == 4 &&
+      if (std::sscanf(stamp.c_str(), "0x%x %" SCNd64 ".%" SCNd64 " %" SCNd64, &value, &sec, &nsec,
+                      &size) == 4 &&
           static_cast<int>(value) == *attributes) {
         record.stamped = true;
         record.mtime_sec = sec;
@@ -72,27 +66,22 @@ class XattrStore final : public AttributeStore {
     return record;
   }
 
-  int Save(const std::string& host_path, const struct stat& st,
-           const DosRecord& record) override {
+  int Save(const std::string& host_path, const struct stat& st, const DosRecord& record) override {
     char value[32];
-    const int length =
-        std::snprintf(value, sizeof(value), "0x%x", record.attributes);
-    if (setxattr(host_path.c_str(), kDosAttribName, value,
-                 static_cast<size_t>(length), 0) != 0) {
+    const int length = std::snprintf(value, sizeof(value), "0x%x", record.attributes);
+    if (setxattr(host_path.c_str(), kDosAttribName, value, static_cast<size_t>(length), 0) != 0) {
       if (Unsupported(errno)) return fallback_->Save(host_path, st, record);
       return errno;
     }
     if (record.stamped) {
       char stamp[96];
-      const int n = std::snprintf(
-          stamp, sizeof(stamp), "0x%x %" PRId64 ".%09" PRId64 " %" PRId64,
-          record.attributes, record.mtime_sec, record.mtime_nsec, record.size);
-      if (setxattr(host_path.c_str(), kStampName, stamp, static_cast<size_t>(n),
-                   0) != 0) {
+      const int n =
+          std::snprintf(stamp, sizeof(stamp), "0x%x %" PRId64 ".%09" PRId64 " %" PRId64,
+                        record.attributes, record.mtime_sec, record.mtime_nsec, record.size);
+      if (setxattr(host_path.c_str(), kStampName, stamp, static_cast<size_t>(n), 0) != 0) {
         return errno;
       }
-    } else if (removexattr(host_path.c_str(), kStampName) != 0 &&
-               errno != ENODATA) {
+    } else if (removexattr(host_path.c_str(), kStampName) != 0 && errno != ENODATA) {
       return errno;
     }
     return 0;
@@ -102,9 +91,7 @@ class XattrStore final : public AttributeStore {
   void Moved(const std::string& from, const std::string& to) override {
     fallback_->Moved(from, to);
   }
-  void Removed(const std::string& host_path) override {
-    fallback_->Removed(host_path);
-  }
+  void Removed(const std::string& host_path) override { fallback_->Removed(host_path); }
 
  private:
   std::unique_ptr<AttributeStore> fallback_;
@@ -112,8 +99,7 @@ class XattrStore final : public AttributeStore {
 
 }  // namespace
 
-std::unique_ptr<AttributeStore> NewXattrStore(
-    std::unique_ptr<AttributeStore> fallback) {
+std::unique_ptr<AttributeStore> NewXattrStore(std::unique_ptr<AttributeStore> fallback) {
   return std::make_unique<XattrStore>(std::move(fallback));
 }
 

@@ -20,8 +20,7 @@ class FaultyFileSystem::Plan {
       call.failed = seen_ == nth_ || (persist_ && seen_ > nth_);
     }
     if (call.failed) {
-      for (const auto& [id, file] : open_files_)
-        call.open_files.push_back(file);
+      for (const auto& [id, file] : open_files_) call.open_files.push_back(file);
     }
     calls_.push_back(call);
     return call.failed;
@@ -53,8 +52,7 @@ class FaultyFileSystem::Plan {
   }
   void Closed(int64_t id) {
     const std::lock_guard lock(mutex_);
-    std::erase_if(open_files_,
-                  [id](const auto& entry) { return entry.first == id; });
+    std::erase_if(open_files_, [id](const auto& entry) { return entry.first == id; });
   }
 
  private:
@@ -110,12 +108,7 @@ class FaultyFileStream final : public ForwardingFileStream {
  private:
   bool Fails(FsOp op) {
     // The position is asked of the real stream, so that it is not counted.
-    return plan_->Fails({op,
-                         FileName(),
-                         mode_,
-                         base().Seek(0, SeekOrigin::kCurrent),
-                         false,
-                         {}});
+    return plan_->Fails({op, FileName(), mode_, base().Seek(0, SeekOrigin::kCurrent), false, {}});
   }
 
   const OpenMode mode_;
@@ -157,16 +150,13 @@ FaultyFileSystem::FaultyFileSystem(FileSystem& base)
 
 FaultyFileSystem::~FaultyFileSystem() = default;
 
-void FaultyFileSystem::FailNth(const std::vector<FsOp>& kinds, int64_t nth,
-                               bool persist) {
+void FaultyFileSystem::FailNth(const std::vector<FsOp>& kinds, int64_t nth, bool persist) {
   plan_->Arm(kinds, nth, persist);
 }
 
 void FaultyFileSystem::Disarm() { plan_->Arm({}, 0, false); }
 
-const std::vector<FsCall>& FaultyFileSystem::Calls() const {
-  return plan_->calls();
-}
+const std::vector<FsCall>& FaultyFileSystem::Calls() const { return plan_->calls(); }
 
 std::vector<FsCall> FaultyFileSystem::Failures() const {
   std::vector<FsCall> failed;
@@ -190,21 +180,18 @@ Status FaultyFileSystem::Denied(const std::string& path) {
   return Status::Error(kErrorAccessDenied, path + ": access denied (injected)");
 }
 
-Status FaultyFileSystem::SetAttributes(const std::string& path,
-                                       int attributes) {
+Status FaultyFileSystem::SetAttributes(const std::string& path, int attributes) {
   if (Fails(FsOp::kSetAttributes, path)) return Denied(path);
   return ForwardingFileSystem::SetAttributes(path, attributes);
 }
 
-std::unique_ptr<FileStream> FaultyFileSystem::Open(const std::string& path,
-                                                   OpenMode mode) {
+std::unique_ptr<FileStream> FaultyFileSystem::Open(const std::string& path, OpenMode mode) {
   if (mode == OpenMode::kCreate) {
     if (Fails(FsOp::kCreate, path, mode)) throw EFCreateError(path);
   } else if (Fails(FsOp::kOpen, path, mode)) {
     throw EFOpenError(path);
   }
-  return std::make_unique<FaultyFileStream>(
-      ForwardingFileSystem::Open(path, mode), mode, plan_);
+  return std::make_unique<FaultyFileStream>(ForwardingFileSystem::Open(path, mode), mode, plan_);
 }
 
 Status FaultyFileSystem::DeleteFile(const std::string& path) {
@@ -212,14 +199,12 @@ Status FaultyFileSystem::DeleteFile(const std::string& path) {
   return ForwardingFileSystem::DeleteFile(path);
 }
 
-Status FaultyFileSystem::RenameFile(const std::string& from,
-                                    const std::string& to) {
+Status FaultyFileSystem::RenameFile(const std::string& from, const std::string& to) {
   if (Fails(FsOp::kRename, from)) return Denied(from);
   return ForwardingFileSystem::RenameFile(from, to);
 }
 
-Status FaultyFileSystem::ReplaceFile(const std::string& from,
-                                     const std::string& to) {
+Status FaultyFileSystem::ReplaceFile(const std::string& from, const std::string& to) {
   if (Fails(FsOp::kRename, from)) return Denied(from);
   return ForwardingFileSystem::ReplaceFile(from, to);
 }
@@ -239,8 +224,7 @@ Status FaultyFileSystem::RemoveDir(const std::string& path) {
   return ForwardingFileSystem::RemoveDir(path);
 }
 
-std::string FaultyFileSystem::CreateTempFile(const std::string& dir,
-                                             const std::string& prefix) {
+std::string FaultyFileSystem::CreateTempFile(const std::string& dir, const std::string& prefix) {
   if (Fails(FsOp::kCreate, dir + prefix, OpenMode::kCreate)) return "";
   return ForwardingFileSystem::CreateTempFile(dir, prefix);
 }

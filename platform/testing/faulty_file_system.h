@@ -37,9 +37,8 @@ enum class FsOp : uint8_t {
 };
 inline constexpr int kFsOpCount = 10;
 inline constexpr FsOp kAllFsOps[kFsOpCount] = {
-    FsOp::kOpen,          FsOp::kCreate,   FsOp::kRead,   FsOp::kWrite,
-    FsOp::kSeek,          FsOp::kRename,   FsOp::kDelete, FsOp::kSetDate,
-    FsOp::kSetAttributes, FsOp::kCreateDir};
+    FsOp::kOpen,   FsOp::kCreate, FsOp::kRead,    FsOp::kWrite,         FsOp::kSeek,
+    FsOp::kRename, FsOp::kDelete, FsOp::kSetDate, FsOp::kSetAttributes, FsOp::kCreateDir};
 
 // "open", "create", ..., for messages.
 const char* FsOpName(FsOp op);
@@ -47,8 +46,8 @@ const char* FsOpName(FsOp op);
 // One counted operation.
 struct FsCall {
   FsOp op;
-  std::string path;  // the path it was given (the stream's name for a stream)
-  OpenMode mode;     // for Open and stream operations: how the file was opened
+  std::string path;       // the path it was given (the stream's name for a stream)
+  OpenMode mode;          // for Open and stream operations: how the file was opened
   int64_t position = -1;  // for stream operations: the position before the call
   bool failed = false;    // the failure was injected
   // For a failed call: the files open through this file system at that
@@ -65,9 +64,7 @@ class FaultyFileSystem : public ForwardingFileSystem {
   // kinds, counted from this call; with persist, every later one of those
   // kinds fails as well. Replaces what was armed before.
   void FailNth(const std::vector<FsOp>& kinds, int64_t nth, bool persist);
-  void FailNth(FsOp kind, int64_t nth, bool persist) {
-    FailNth(std::vector{kind}, nth, persist);
-  }
+  void FailNth(FsOp kind, int64_t nth, bool persist) { FailNth(std::vector{kind}, nth, persist); }
   // Fails nothing from now on.
   void Disarm();
 
@@ -82,16 +79,14 @@ class FaultyFileSystem : public ForwardingFileSystem {
   int OpenStreams() const;
 
   Status SetAttributes(const std::string& path, int attributes) override;
-  std::unique_ptr<FileStream> Open(const std::string& path,
-                                   OpenMode mode) override;
+  std::unique_ptr<FileStream> Open(const std::string& path, OpenMode mode) override;
   Status DeleteFile(const std::string& path) override;
   Status RenameFile(const std::string& from, const std::string& to) override;
   Status ReplaceFile(const std::string& from, const std::string& to) override;
   Status CreateDir(const std::string& path) override;
   Status ForceDirectories(const std::string& path) override;
   Status RemoveDir(const std::string& path) override;
-  std::string CreateTempFile(const std::string& dir,
-                             const std::string& prefix) override;
+  std::string CreateTempFile(const std::string& dir, const std::string& prefix) override;
 
   // What the streams share with the file system that made them.
   class Plan;

@@ -2,66 +2,50 @@
 
 namespace platform::testing {
 
-bool ForwardingFileSystem::FileExists(const std::string& path) {
-  return base_.FileExists(path);
-}
+bool ForwardingFileSystem::FileExists(const std::string& path) { return base_.FileExists(path); }
 
 bool ForwardingFileSystem::DirectoryExists(const std::string& path) {
   return base_.DirectoryExists(path);
 }
 
-int32_t ForwardingFileSystem::FileAge(const std::string& path) {
-  return base_.FileAge(path);
-}
+int32_t ForwardingFileSystem::FileAge(const std::string& path) { return base_.FileAge(path); }
 
 int ForwardingFileSystem::GetAttributes(const std::string& path) {
   return base_.GetAttributes(path);
 }
 
-Status ForwardingFileSystem::SetAttributes(const std::string& path,
-                                           int attributes) {
+Status ForwardingFileSystem::SetAttributes(const std::string& path, int attributes) {
   return base_.SetAttributes(path, attributes);
 }
 
-std::vector<SearchRec> ForwardingFileSystem::FindFiles(
-    const std::string& pattern, int attribute_mask) {
+std::vector<SearchRec> ForwardingFileSystem::FindFiles(const std::string& pattern,
+                                                       int attribute_mask) {
   return base_.FindFiles(pattern, attribute_mask);
 }
 
-std::unique_ptr<FileStream> ForwardingFileSystem::Open(const std::string& path,
-                                                       OpenMode mode) {
+std::unique_ptr<FileStream> ForwardingFileSystem::Open(const std::string& path, OpenMode mode) {
   return base_.Open(path, mode);
 }
 
-Status ForwardingFileSystem::DeleteFile(const std::string& path) {
-  return base_.DeleteFile(path);
-}
+Status ForwardingFileSystem::DeleteFile(const std::string& path) { return base_.DeleteFile(path); }
 
-Status ForwardingFileSystem::RenameFile(const std::string& from,
-                                        const std::string& to) {
+Status ForwardingFileSystem::RenameFile(const std::string& from, const std::string& to) {
   return base_.RenameFile(from, to);
 }
 
-Status ForwardingFileSystem::ReplaceFile(const std::string& from,
-                                         const std::string& to) {
+Status ForwardingFileSystem::ReplaceFile(const std::string& from, const std::string& to) {
   return base_.ReplaceFile(from, to);
 }
 
-Status ForwardingFileSystem::CreateDir(const std::string& path) {
-  return base_.CreateDir(path);
-}
+Status ForwardingFileSystem::CreateDir(const std::string& path) { return base_.CreateDir(path); }
 
 Status ForwardingFileSystem::ForceDirectories(const std::string& path) {
   return base_.ForceDirectories(path);
 }
 
-Status ForwardingFileSystem::RemoveDir(const std::string& path) {
-  return base_.RemoveDir(path);
-}
+Status ForwardingFileSystem::RemoveDir(const std::string& path) { return base_.RemoveDir(path); }
 
-std::string ForwardingFileSystem::GetCurrentDir() {
-  return base_.GetCurrentDir();
-}
+std::string ForwardingFileSystem::GetCurrentDir() { return base_.GetCurrentDir(); }
 
 Status ForwardingFileSystem::SetCurrentDir(const std::string& path) {
   return base_.SetCurrentDir(path);
@@ -94,18 +78,12 @@ int64_t ForwardingFileStream::Size() { return base_->Size(); }
 
 int32_t ForwardingFileStream::GetDate() { return base_->GetDate(); }
 
-bool ForwardingFileStream::SetDate(int32_t fat_date) {
-  return base_->SetDate(fat_date);
-}
+bool ForwardingFileStream::SetDate(int32_t fat_date) { return base_->SetDate(fat_date); }
 
 FileStamp ForwardingFileStream::Stamp() { return base_->Stamp(); }
 
-std::string ForwardingFileStream::FailureReason() const {
-  return base_->FailureReason();
-}
+std::string ForwardingFileStream::FailureReason() const { return base_->FailureReason(); }
 
-const std::string& ForwardingFileStream::FileName() const {
-  return base_->FileName();
-}
+const std::string& ForwardingFileStream::FileName() const { return base_->FileName(); }
 
 }  // namespace platform::testing

@@ -29,10 +29,8 @@ class ForwardingFileSystem : public FileSystem {
   int32_t FileAge(const std::string& path) override;
   int GetAttributes(const std::string& path) override;
   Status SetAttributes(const std::string& path, int attributes) override;
-  std::vector<SearchRec> FindFiles(const std::string& pattern,
-                                   int attribute_mask) override;
-  std::unique_ptr<FileStream> Open(const std::string& path,
-                                   OpenMode mode) override;
+  std::vector<SearchRec> FindFiles(const std::string& pattern, int attribute_mask) override;
+  std::unique_ptr<FileStream> Open(const std::string& path, OpenMode mode) override;
   Status DeleteFile(const std::string& path) override;
   Status RenameFile(const std::string& from, const std::string& to) override;
   Status ReplaceFile(const std::string& from, const std::string& to) override;
@@ -43,8 +41,7 @@ class ForwardingFileSystem : public FileSystem {
   Status SetCurrentDir(const std::string& path) override;
   std::string ExpandFileName(const std::string& path) override;
   std::string TempPath() override;
-  std::string CreateTempFile(const std::string& dir,
-                             const std::string& prefix) override;
+  std::string CreateTempFile(const std::string& dir, const std::string& prefix) override;
 
  private:
   FileSystem& base_;
@@ -52,8 +49,7 @@ class ForwardingFileSystem : public FileSystem {
 
 class ForwardingFileStream : public FileStream {
  public:
-  explicit ForwardingFileStream(std::unique_ptr<FileStream> base)
-      : base_(std::move(base)) {}
+  explicit ForwardingFileStream(std::unique_ptr<FileStream> base) : base_(std::move(base)) {}
 
   FileStream& base() { return *base_; }
 

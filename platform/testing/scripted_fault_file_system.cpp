@@ -37,9 +37,8 @@ namespace {
 // leaves that side alone.
 class ScriptedFaultStream final : public ForwardingFileStream {
  public:
-  ScriptedFaultStream(
-      std::unique_ptr<FileStream> base, int64_t read_limit, int64_t write_limit,
-      std::shared_ptr<ScriptedFaultFileSystem::WriteBudget> budget)
+  ScriptedFaultStream(std::unique_ptr<FileStream> base, int64_t read_limit, int64_t write_limit,
+                      std::shared_ptr<ScriptedFaultFileSystem::WriteBudget> budget)
       : ForwardingFileStream(std::move(base)),
         read_left_(read_limit),
         write_left_(write_limit),
@@ -48,8 +47,7 @@ class ScriptedFaultStream final : public ForwardingFileStream {
   int64_t Read(void* buffer, int64_t count) override {
     const int64_t asked = count;
     if (read_left_ >= 0) count = std::min(count, read_left_);
-    const int64_t read =
-        count > 0 ? ForwardingFileStream::Read(buffer, count) : 0;
+    const int64_t read = count > 0 ? ForwardingFileStream::Read(buffer, count) : 0;
     if (read_left_ >= 0) read_left_ -= read;
     failure_ = asked > 0 && count <= 0 ? kReadFailure : "";
     return read;
@@ -61,8 +59,7 @@ class ScriptedFaultStream final : public ForwardingFileStream {
       return allowed > 0 ? ForwardingFileStream::Write(buffer, allowed) : 0;
     };
     const int64_t asked = count;
-    const int64_t written =
-        budget_ ? budget_->Spend(count, write) : write(count);
+    const int64_t written = budget_ ? budget_->Spend(count, write) : write(count);
     if (write_left_ >= 0) write_left_ -= written;
     failure_ = written < asked ? kWriteFailure : "";
     return written;
@@ -91,8 +88,7 @@ Status Denied(const std::string& path) {
 
 }  // namespace
 
-ScriptedFaultFileSystem::ScriptedFaultFileSystem(FileSystem& base)
-    : ForwardingFileSystem(base) {}
+ScriptedFaultFileSystem::ScriptedFaultFileSystem(FileSystem& base) : ForwardingFileSystem(base) {}
 
 ScriptedFaultFileSystem::~ScriptedFaultFileSystem() = default;
 
@@ -110,8 +106,7 @@ void ScriptedFaultFileSystem::FailDelete(const std::string& name) {
 
 void ScriptedFaultFileSystem::FailReplace() { fail_replace_ = true; }
 
-void ScriptedFaultFileSystem::FailReadsAfter(const std::string& path,
-                                             int64_t bytes) {
+void ScriptedFaultFileSystem::FailReadsAfter(const std::string& path, int64_t bytes) {
   read_limits_[Key(path)] = bytes;
 }
 
@@ -119,22 +114,18 @@ void ScriptedFaultFileSystem::LimitWritesTogether(int64_t bytes) {
   write_budget_ = std::make_shared<WriteBudget>(bytes);
 }
 
-void ScriptedFaultFileSystem::LimitWritesPerFile(int64_t bytes) {
-  per_file_write_limit_ = bytes;
-}
+void ScriptedFaultFileSystem::LimitWritesPerFile(int64_t bytes) { per_file_write_limit_ = bytes; }
 
 std::string ScriptedFaultFileSystem::Key(const std::string& path) {
   return CodePage::Current().UpperCase(base().ExpandFileName(path));
 }
 
 bool ScriptedFaultFileSystem::CreationFails(const std::string& key) {
-  return std::any_of(
-      fail_create_.begin(), fail_create_.end(),
-      [&key](const std::string& prefix) { return key.starts_with(prefix); });
+  return std::any_of(fail_create_.begin(), fail_create_.end(),
+                     [&key](const std::string& prefix) { return key.starts_with(prefix); });
 }
 
-std::unique_ptr<FileStream> ScriptedFaultFileSystem::Open(
-    const std::string& path, OpenMode mode) {
+std::unique_ptr<FileStream> ScriptedFaultFileSystem::Open(const std::string& path, OpenMode mode) {
   const std::string key = Key(path);
   const int opening = ++openings_[key];
   const auto fail = fail_open_from_.find(key);
@@ -146,20 +137,17 @@ std::unique_ptr<FileStream> ScriptedFaultFileSystem::Open(
   }
   const auto limit = read_limits_.find(key);
   return std::make_unique<ScriptedFaultStream>(
-      ForwardingFileSystem::Open(path, mode),
-      limit != read_limits_.end() ? limit->second : -1,
+      ForwardingFileSystem::Open(path, mode), limit != read_limits_.end() ? limit->second : -1,
       writing ? per_file_write_limit_ : -1, writing ? write_budget_ : nullptr);
 }
 
 Status ScriptedFaultFileSystem::DeleteFile(const std::string& path) {
-  if (undeletable_.contains(
-          CodePage::Current().UpperCase(ExtractFileName(path))))
+  if (undeletable_.contains(CodePage::Current().UpperCase(ExtractFileName(path))))
     return Denied(path);
   return ForwardingFileSystem::DeleteFile(path);
 }
 
-Status ScriptedFaultFileSystem::ReplaceFile(const std::string& from,
-                                            const std::string& to) {
+Status ScriptedFaultFileSystem::ReplaceFile(const std::string& from, const std::string& to) {
   if (fail_replace_) return Denied(to);
   return ForwardingFileSystem::ReplaceFile(from, to);
 }

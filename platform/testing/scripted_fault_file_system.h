@@ -50,12 +50,10 @@ class ScriptedFaultFileSystem final : public ForwardingFileSystem {
   // then its writes come up short, as at a file-size limit.
   void LimitWritesPerFile(int64_t bytes);
 
-  std::unique_ptr<FileStream> Open(const std::string& path,
-                                   OpenMode mode) override;
+  std::unique_ptr<FileStream> Open(const std::string& path, OpenMode mode) override;
   Status DeleteFile(const std::string& path) override;
   Status ReplaceFile(const std::string& from, const std::string& to) override;
-  std::string CreateTempFile(const std::string& dir,
-                             const std::string& prefix) override;
+  std::string CreateTempFile(const std::string& dir, const std::string& prefix) override;
 
   // What the streams of one LimitWritesTogether share.
   class WriteBudget;

@@ -1,5 +1,7 @@
 // The framework's part: exceptions that leave handlers are shown in the
 // standard error box, and the Qt message boxes answer as the platform says.
+#include "app/application.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -8,7 +10,6 @@
 #include <QTest>
 #include <QTimer>
 
-#include "app/application.h"
 #include "app/qt_message_boxes.h"
 #include "platform/errors.h"
 #include "platform/scripted_message_boxes.h"
@@ -24,7 +25,9 @@ TEST(ShowExceptionTest, MessageInUtf8WithAFullStopAsTheFrameworkAddsIt) {
   } kCases[] = {
       {"I/O error 5", "I/O error 5."},
       {"Cannot read archive", "Cannot read archive."},
-      {"Nem\xF4\x9E" "em maza\x9D kore\xF2ov\xFD adres\xE1r.", "Nemôžem mazať koreňový adresár."},
+      {"Nem\xF4\x9E"
+       "em maza\x9D kore\xF2ov\xFD adres\xE1r.",
+       "Nemôžem mazať koreňový adresár."},
       {"List index out of bounds (0)", "List index out of bounds (0)"},
       {"Jednotka A: je pln\xE1", "Jednotka A: je plná."},
       {"", ""},
@@ -102,10 +105,9 @@ Answered ShowAndAnswer(platform::BoxButtons buttons, platform::BoxIcon icon, int
     for (QAbstractButton* button : box->buttons()) answered.buttons << button->text();
     answered.buttons.sort();
     for (QAbstractButton* button : box->buttons()) {
-      if (!press.isEmpty() && box->standardButton(button) ==
-                                  (press == "ok"    ? QMessageBox::Ok
-                                   : press == "yes" ? QMessageBox::Yes
-                                                    : QMessageBox::No)) {
+      if (!press.isEmpty() && box->standardButton(button) == (press == "ok"    ? QMessageBox::Ok
+                                                              : press == "yes" ? QMessageBox::Yes
+                                                                               : QMessageBox::No)) {
         button->click();
         return;
       }
@@ -138,18 +140,16 @@ TEST(QtMessageBoxesTest, EscapeAnswersCancelOrNo) {
 }
 
 TEST(QtMessageBoxesTest, EnterTakesTheFirstButtonAndButtonsAnswerForThemselves) {
-  EXPECT_EQ(ShowAndAnswer(platform::BoxButtons::kYesNo, platform::BoxIcon::kNone, Qt::Key_Return)
-                .result,
-            platform::BoxResult::kYes);
-  EXPECT_EQ(ShowAndAnswer(platform::BoxButtons::kOkCancel, platform::BoxIcon::kNone,
-                          Qt::Key_Return)
+  EXPECT_EQ(
+      ShowAndAnswer(platform::BoxButtons::kYesNo, platform::BoxIcon::kNone, Qt::Key_Return).result,
+      platform::BoxResult::kYes);
+  EXPECT_EQ(ShowAndAnswer(platform::BoxButtons::kOkCancel, platform::BoxIcon::kNone, Qt::Key_Return)
                 .result,
             platform::BoxResult::kOk);
   EXPECT_EQ(ShowAndAnswer(platform::BoxButtons::kYesNo, platform::BoxIcon::kNone, 0, "no").result,
             platform::BoxResult::kNo);
   // A warning asks before something that cannot be undone: Enter answers No.
-  EXPECT_EQ(ShowAndAnswer(platform::BoxButtons::kYesNo, platform::BoxIcon::kWarning,
-                          Qt::Key_Return)
+  EXPECT_EQ(ShowAndAnswer(platform::BoxButtons::kYesNo, platform::BoxIcon::kWarning, Qt::Key_Return)
                 .result,
             platform::BoxResult::kNo);
   EXPECT_EQ(

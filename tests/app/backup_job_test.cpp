@@ -2,7 +2,6 @@
 // end of the program.
 #include <QApplication>
 #include <QTimer>
-
 #include <fstream>
 
 #include "platform/testing/scripted_fault_file_system.h"
@@ -159,10 +158,12 @@ TEST_F(BackupJobTest, MissingDirectoryIsReportedAsAnIncompleteBackup) {
   ASSERT_EQ(texts.size(), 4u);
   EXPECT_TRUE(texts[0].starts_with("Cannot write to archive\nArchive: C:\\Nikde\\Vastor.bck ("))
       << texts[0];
-  EXPECT_TRUE(texts[1].starts_with(std::string(kIncomplete) + "\nC:\\Nikde\\Vastor.bck")) << texts[1];
+  EXPECT_TRUE(texts[1].starts_with(std::string(kIncomplete) + "\nC:\\Nikde\\Vastor.bck"))
+      << texts[1];
   EXPECT_TRUE(texts[2].starts_with("Cannot write to archive\nArchive: C:\\Nikde\\VastorC.bck ("))
       << texts[2];
-  EXPECT_TRUE(texts[3].starts_with(std::string(kIncomplete) + "\nC:\\Nikde\\VastorC.bck")) << texts[3];
+  EXPECT_TRUE(texts[3].starts_with(std::string(kIncomplete) + "\nC:\\Nikde\\VastorC.bck"))
+      << texts[3];
   EXPECT_EQ(boxes().Shown()[1].icon, platform::BoxIcon::kError);
   EXPECT_EQ(boxes().Shown()[1].caption, boxes().ApplicationTitle());
   EXPECT_TRUE(Closed());
@@ -177,8 +178,8 @@ TEST_F(BackupJobTest, TableFileLeftOutIsNamedInsteadOfTheCount) {
   Run();
   const std::vector<std::string> texts = BoxTexts();
   ASSERT_EQ(texts.size(), 1u);
-  EXPECT_TRUE(texts[0].starts_with(
-      "Záloha nie je úplná. Tieto súbory sa do nej nedostali (súborov: 1):\n"))
+  EXPECT_TRUE(
+      texts[0].starts_with("Záloha nie je úplná. Tieto súbory sa do nej nedostali (súborov: 1):\n"))
       << texts[0];
   EXPECT_NE(texts[0].find("Data\\a.db (líši sa od"), std::string::npos) << texts[0];
   EXPECT_EQ(boxes().Shown()[0].icon, platform::BoxIcon::kError);
@@ -200,8 +201,8 @@ TEST_F(BackupJobTest, CancelAtTheNextDisketteLeavesAnIncompleteBackup) {
   boxes().Answer({platform::BoxResult::kCancel, platform::BoxResult::kOk});
   Run();
   EXPECT_EQ(BoxTexts(),
-            (std::vector<std::string>{
-                "Vložte disketu č. 2 do mechaniky a stlačte tlačidlo \"OK\".", kIncomplete}));
+            (std::vector<std::string>{"Vložte disketu č. 2 do mechaniky a stlačte tlačidlo \"OK\".",
+                                      kIncomplete}));
   EXPECT_TRUE(Closed());
 }
 
@@ -217,9 +218,8 @@ TEST_F(BackupJobTest, VolumeOfThisRunIsNeverOfferedForErasing) {
   });
   Run();
   EXPECT_EQ(BoxTexts(),
-            (std::vector<std::string>{
-                "Vložte disketu č. 2 do mechaniky a stlačte tlačidlo \"OK\".", kTryAnother,
-                Count(3)}));
+            (std::vector<std::string>{"Vložte disketu č. 2 do mechaniky a stlačte tlačidlo \"OK\".",
+                                      kTryAnother, Count(3)}));
   EXPECT_EQ(diskettes.Files("1"), std::vector<std::string>{"Vastor.bck"});
   EXPECT_TRUE(drives_.Exists("A:\\Vastor.002"));
 }
@@ -247,9 +247,8 @@ TEST_F(BackupJobTest, ChangedVolumeCountsAsAnotherDiskette) {
   });
   Run();
   EXPECT_EQ(BoxTexts(),
-            (std::vector<std::string>{
-                "Vložte disketu č. 2 do mechaniky a stlačte tlačidlo \"OK\".", kNotEmpty,
-                Count(3)}));
+            (std::vector<std::string>{"Vložte disketu č. 2 do mechaniky a stlačte tlačidlo \"OK\".",
+                                      kNotEmpty, Count(3)}));
 }
 
 TEST_F(BackupJobTest, UnknownAliasIsShownAndEndsTheProgram) {

@@ -43,9 +43,9 @@ TEST_F(DataSetLocatorTest, TableFilesAreEachDbFileWithItsCompanions) {
   for (const char* name : {"A.DB", "A.PX", "B.DB", "B.MB", "C.TXT"}) {
     drives_.WriteFile(dir + "\\" + name, name);
   }
-  EXPECT_EQ(form().CollectTableFiles("Data"),
-            (std::vector<std::string>{dir + "\\A.DB", dir + "\\A.PX", dir + "\\B.DB",
-                                      dir + "\\B.MB"}));
+  EXPECT_EQ(
+      form().CollectTableFiles("Data"),
+      (std::vector<std::string>{dir + "\\A.DB", dir + "\\A.PX", dir + "\\B.DB", dir + "\\B.MB"}));
 }
 
 TEST_F(DataSetLocatorTest, NamesUpToTheFirstDotFormThePattern) {

@@ -1,7 +1,8 @@
 // The diskette check and the erasing of a diskette.
+#include "app/diskette.h"
+
 #include <filesystem>
 
-#include "app/diskette.h"
 #include "platform/code_page.h"
 #include "platform/errors.h"
 #include "platform/testing/scripted_fault_file_system.h"
@@ -82,8 +83,7 @@ TEST_F(DisketteTest, YesErasesLinksButNeverWhatTheyPointTo) {
   EXPECT_EQ(drives_.ReadFile("C:\\Elsewhere\\KEEP.DB"), "keep");
   EXPECT_EQ(drives_.ReadFile("C:\\Elsewhere\\SUB\\DEEP.DB"), "deep");
   EXPECT_EQ(drives_.ReadFile("C:\\Single\\RO.DB"), "read-only");
-  EXPECT_EQ(fs().GetAttributes("C:\\Single\\RO.DB") & platform::kFaReadOnly,
-            platform::kFaReadOnly);
+  EXPECT_EQ(fs().GetAttributes("C:\\Single\\RO.DB") & platform::kFaReadOnly, platform::kFaReadOnly);
 }
 
 TEST_F(DisketteTest, HiddenDirectoryIsEmptiedButStaysAndIsFoundAgain) {
@@ -106,7 +106,8 @@ TEST_F(DisketteTest, WipeRefusesTheProtectedRootsBeforeTouchingAnything) {
       app::WipeDirectory(fs(), Guard(), root);
       FAIL() << "no error";
     } catch (const platform::Exception& error) {
-      EXPECT_EQ(platform::CodePage::Current().ToUtf8(error.what()), "Nemôžem mazať koreňový adresár.");
+      EXPECT_EQ(platform::CodePage::Current().ToUtf8(error.what()),
+                "Nemôžem mazať koreňový adresár.");
     }
   }
   EXPECT_TRUE(drives_.Exists("C:\\KEEP.TXT"));

@@ -1,6 +1,8 @@
 // The folder picker of the directory fields: the mapped drives as roots,
 // folders by their names, drive paths out, refusals with their reason, and
 // new folders checked against Windows' names and the code page.
+#include "app/drive_folder_dialog.h"
+
 #include <QApplication>
 #include <QPushButton>
 #include <QTimer>
@@ -9,7 +11,6 @@
 #include <filesystem>
 
 #include "app/directory_edit.h"
-#include "app/drive_folder_dialog.h"
 #include "app/drive_folder_model.h"
 #include "tests/app/app_fixture.h"
 
@@ -77,13 +78,16 @@ TEST_F(DriveFolderTest, ModelListsTheMappedDrivesAndTheFoldersBelowByName) {
   EXPECT_EQ(model.DrivePath(c), "C:\\");
   // Folders only, hidden ones left out, in the file system's order; the
   // folder the code page cannot spell under its host name.
-  EXPECT_EQ(Labels(model, c),
-            (QStringList{"Odkaz", "Program Files", "Temp", "Zálohy", "Ωmega"}));
+  EXPECT_EQ(Labels(model, c), (QStringList{"Odkaz", "Program Files", "Temp", "Zálohy", "Ωmega"}));
   EXPECT_EQ(Labels(model, model.Find("D:\\")), QStringList{"Archív"});
 
-  const QModelIndex week = model.Find("c:\\z\xE1lohy\\T\xDD\x8E" "de\xD2");  // other case
+  const QModelIndex week = model.Find(
+      "c:\\z\xE1lohy\\T\xDD\x8E"
+      "de\xD2");  // other case
   EXPECT_EQ(Label(week), "Týždeň");
-  EXPECT_EQ(model.DrivePath(week), "C:\\Z\xE1lohy\\T\xFD\x9E" "de\xF2");
+  EXPECT_EQ(model.DrivePath(week),
+            "C:\\Z\xE1lohy\\T\xFD\x9E"
+            "de\xF2");
   EXPECT_EQ(model.Refusal(week), "");
 
   // A link to a folder is a folder that can be opened and picked.
@@ -155,8 +159,12 @@ TEST_F(DriveFolderTest, OkReturnsTheDrivePathOfTheSelectedFolder) {
     const char* select;  // ANSI
     const char* chosen;  // UTF-8
   } kCases[] = {
-      {"C:\\Z\xE1lohy\\T\xFD\x9E" "de\xF2", "C:\\Zálohy\\Týždeň"},
-      {"C:\\Odkaz\\T\xFD\x9E" "de\xF2", "C:\\Odkaz\\Týždeň"},
+      {"C:\\Z\xE1lohy\\T\xFD\x9E"
+       "de\xF2",
+       "C:\\Zálohy\\Týždeň"},
+      {"C:\\Odkaz\\T\xFD\x9E"
+       "de\xF2",
+       "C:\\Odkaz\\Týždeň"},
       {"A:\\", "A:\\"},
   };
   for (const auto& c : kCases) {
@@ -183,8 +191,8 @@ TEST_F(DriveFolderTest, ChoosingAFolderThatCannotBePickedSaysWhy) {
       {"C:\\?mega",
        "Názov priečinka „Ωmega“ nemožno zapísať v kódovej stránke 1250, preto ho nemožno "
        "vybrať. Vyberte iný priečinok."},
-      {"E:\\", "Jednotka E: nie je dostupná: jej priečinok " + drives_.Root() +
-                   "/drive_e neexistuje."},
+      {"E:\\",
+       "Jednotka E: nie je dostupná: jej priečinok " + drives_.Root() + "/drive_e neexistuje."},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.select);
@@ -218,8 +226,9 @@ TEST_F(DriveFolderTest, NewFolderWithABadNameIsRefused) {
       {"Ωmega 2",
        "Názov priečinka „Ωmega 2“ nemožno zapísať v kódovej stránke 1250. Zvoľte iný názov."},
       // The host's reason follows the Slovak sentence.
-      {"týždeň", "Priečinok C:\\Zálohy\\týždeň sa nepodarilo vytvoriť: C:\\Zálohy\\týždeň: "
-                 "already exists"},
+      {"týždeň",
+       "Priečinok C:\\Zálohy\\týždeň sa nepodarilo vytvoriť: C:\\Zálohy\\týždeň: "
+       "already exists"},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);

@@ -54,12 +54,12 @@ TEST_F(EventHandlersTest, ProgressFollowsTheCountsOfARunningBackup) {
   }
   std::vector<std::string> seen;
   const engine::TProgressEvent handler = form().BackupFile1.OnProgress();
-  form().BackupFile1.SetOnProgress([&](platform::TObject* s, const std::string& name,
-                                       engine::TPercentage percent, bool& go_on) {
-    handler(s, name, percent, go_on);
-    seen.push_back(window().Label3->text().toStdString() + " " +
-                   window().Label1->text().toStdString());
-  });
+  form().BackupFile1.SetOnProgress(
+      [&](platform::TObject* s, const std::string& name, engine::TPercentage percent, bool& go_on) {
+        handler(s, name, percent, go_on);
+        seen.push_back(window().Label3->text().toStdString() + " " +
+                       window().Label1->text().toStdString());
+      });
   ASSERT_TRUE(form().BackupFile1.Backup({std::string(kDataDir) + "\\*.DB"}, "C:\\T.bck"));
   ASSERT_EQ(seen.size(), 14u);
   EXPECT_EQ(seen[3], "(2 zo 12) \\tc.db");

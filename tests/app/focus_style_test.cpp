@@ -1,5 +1,7 @@
 // The focus cue: a control with the focus differs from one without by a
 // dotted rectangle inside it, whether the focus came by keyboard or not.
+#include "app/focus_style.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -16,12 +18,12 @@
 #include <functional>
 #include <vector>
 
-#include "app/focus_style.h"
-
 namespace app_test {
 namespace {
 
-QImage Grab(QWidget& widget) { return widget.grab().toImage().convertToFormat(QImage::Format_RGB32); }
+QImage Grab(QWidget& widget) {
+  return widget.grab().toImage().convertToFormat(QImage::Format_RGB32);
+}
 
 // The pixels in which two grabs of one control differ.
 std::vector<QPoint> Differences(const QImage& a, const QImage& b) {
@@ -67,7 +69,8 @@ TEST(FocusStyleTest, FocusedControlShowsADottedRectangleInsideIt) {
        [](QWidget& w) {
          QStyleOptionButton option;
          option.initFrom(&w);
-         const QRect indicator = w.style()->subElementRect(QStyle::SE_RadioButtonIndicator, &option, &w);
+         const QRect indicator =
+             w.style()->subElementRect(QStyle::SE_RadioButtonIndicator, &option, &w);
          return QRect(QPoint(indicator.right() + 1, 0), w.rect().bottomRight());
        },
        false},
@@ -79,8 +82,8 @@ TEST(FocusStyleTest, FocusedControlShowsADottedRectangleInsideIt) {
          return button;
        },
        [](QWidget& w) {
-         return w.rect().adjusted(app::kToolFocusInset, app::kToolFocusInset,
-                                  -app::kToolFocusInset, -app::kToolFocusInset);
+         return w.rect().adjusted(app::kToolFocusInset, app::kToolFocusInset, -app::kToolFocusInset,
+                                  -app::kToolFocusInset);
        },
        true},
   };
@@ -144,8 +147,8 @@ TEST(FocusStyleTest, DottedRectangleIsEveryOtherPixelOfTheOutline) {
   painter.end();
   for (int y = 0; y < image.height(); ++y) {
     for (int x = 0; x < image.width(); ++x) {
-      const bool outline = x >= 2 && x <= 8 && y >= 1 && y <= 5 &&
-                           (x == 2 || x == 8 || y == 1 || y == 5);
+      const bool outline =
+          x >= 2 && x <= 8 && y >= 1 && y <= 5 && (x == 2 || x == 8 || y == 1 || y == 5);
       const bool dot = outline && (x - 2 + y - 1) % 2 == 0;
       EXPECT_EQ(image.pixel(x, y) == QColor(Qt::black).rgb(), dot) << x << "," << y;
     }

@@ -200,7 +200,8 @@ TEST_F(MainWindowTest, EnterPressesTheDefaultButtonOfThePageShown) {
   form().DirectoryEdit2->setText("C:\\Zaloha");
   boxes().Answer(platform::BoxResult::kOk);
   QTest::keyClick(form().DirectoryEdit2, Qt::Key_Return);
-  EXPECT_EQ(BoxTexts(), std::vector<std::string>{"Na zadanej ceste sa nenachádza zálohovací súbor."});
+  EXPECT_EQ(BoxTexts(),
+            std::vector<std::string>{"Na zadanej ceste sa nenachádza zálohovací súbor."});
   EXPECT_TRUE(form().isVisible());
   EXPECT_FALSE(Closed());
 }
@@ -237,7 +238,8 @@ TEST_F(MainWindowTest, BrowsingKeepsTheTextWhenCancelledOrOutsideTheDrives) {
               std::string("Adresár ") + picked + " neleží na žiadnej jednotke programu.");
   }
 
-  form().DirectoryEdit2->SetBrowseFunction([](QWidget*, const QString&) { return QString("a:\\"); });
+  form().DirectoryEdit2->SetBrowseFunction(
+      [](QWidget*, const QString&) { return QString("a:\\"); });
   form().DirectoryEdit2->Browse();
   EXPECT_EQ(form().DirectoryEdit2->text(), "a:\\");
 }

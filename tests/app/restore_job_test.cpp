@@ -156,8 +156,8 @@ TEST_F(RestoreJobTest, DataAreRestoredAndTheProgramEndsWithoutTheCodeLists) {
     return box.text == kContinue ? platform::BoxResult::kNo : platform::BoxResult::kYes;
   });
   Run();
-  EXPECT_EQ(BoxTexts(), (std::vector<std::string>{Question("15. 3. 2001 10:30:00"), kRestored,
-                                                  kContinue}));
+  EXPECT_EQ(BoxTexts(),
+            (std::vector<std::string>{Question("15. 3. 2001 10:30:00"), kRestored, kContinue}));
   EXPECT_EQ(boxes().Shown()[2].caption, "Pokračovať?");
   EXPECT_EQ(boxes().Shown()[2].buttons, platform::BoxButtons::kYesNo);
   EXPECT_EQ(window_text, "Prebieha obnova Vašich údajov...");
@@ -211,15 +211,15 @@ TEST_F(RestoreJobTest, CancelAtTheSecondDisketteMovesNothing) {
   engine::TBackupFile writer(nullptr, &drives_.services());
   writer.SetMaxSize(1440000);
   Diskettes diskettes(drives_);
-  writer.SetOnNeedDisk([&](platform::TObject*, uint16_t disk, bool&) {
-    diskettes.Eject(std::to_string(disk - 1));
-  });
+  writer.SetOnNeedDisk(
+      [&](platform::TObject*, uint16_t disk, bool&) { diskettes.Eject(std::to_string(disk - 1)); });
   ASSERT_TRUE(writer.Backup({data_ + "\\*.*"}, "A:\\Vastor.bck"));
   diskettes.Eject("2");
   diskettes.Insert("1");
   drives_.WriteFile(data_ + "\\A.DB", "new a, edited since");
 
-  boxes().Answer({platform::BoxResult::kYes, platform::BoxResult::kCancel, platform::BoxResult::kOk});
+  boxes().Answer(
+      {platform::BoxResult::kYes, platform::BoxResult::kCancel, platform::BoxResult::kOk});
   Run();
   ASSERT_EQ(boxes().Shown().size(), 3u);
   EXPECT_EQ(BoxTexts()[1], "Vložte disketu č. 2 do mechaniky a stlačte tlačidlo \"OK\".");
@@ -395,8 +395,7 @@ TEST_F(RestoreJobTest, DiskettesOfTwoBackupsAreNeverRestoredWithoutAWord) {
     const std::vector<std::string> all = BoxTexts();
     const std::vector<std::string> texts(all.begin() + static_cast<std::ptrdiff_t>(first),
                                          all.end());
-    const bool success_shown =
-        std::find(texts.begin(), texts.end(), kRestored) != texts.end();
+    const bool success_shown = std::find(texts.begin(), texts.end(), kRestored) != texts.end();
     if (c.chain_reads_through) {
       EXPECT_TRUE(counts_question.starts_with(
           "Diskety neobsahujú to, čo ohlasuje prvá disketa: podľa nej má záloha obsahovať "

@@ -14,8 +14,7 @@ namespace {
 constexpr char kTryAnother[] = "Skúste vložiť inú disketu.";
 
 std::string InsertDisk(int number) {
-  return "Vložte disketu č. " + std::to_string(number) +
-         " do mechaniky a stlačte tlačidlo \"OK\".";
+  return "Vložte disketu č. " + std::to_string(number) + " do mechaniky a stlačte tlačidlo \"OK\".";
 }
 
 class RoundTripTest : public AppTest {
@@ -37,7 +36,9 @@ class RoundTripTest : public AppTest {
         {data + "\\\xC8ISLA.DB", std::string(50000, 'c')},  // ČISLA.DB
         {codes + "\\MESTA.DB", Incompressible(600000, 15)},
         {codes + "\\MESTA.PX", Incompressible(40000, 16)},
-        {codes + "\\STATY.DB", "Slovensko;\xC8" "esko;"},
+        {codes + "\\STATY.DB",
+         "Slovensko;\xC8"
+         "esko;"},
     };
     int32_t time = day;
     for (const auto& [path, bytes] : contents) {
@@ -65,10 +66,9 @@ TEST_F(RoundTripTest, DisketteBackupAndRestoreGiveBackBothAliasesExactly) {
   });
   form().btZaloha->click();
   diskettes.Eject(std::to_string(diskette));
-  EXPECT_EQ(BoxTexts(),
-            (std::vector<std::string>{
-                InsertDisk(2), "5 súborov je uložených na zálohovacích disketách.", kTryAnother,
-                "3 súborov je uložených na zálohovacích disketách."}));
+  EXPECT_EQ(BoxTexts(), (std::vector<std::string>{
+                            InsertDisk(2), "5 súborov je uložených na zálohovacích disketách.",
+                            kTryAnother, "3 súborov je uložených na zálohovacích disketách."}));
   EXPECT_EQ(diskettes.Files("1"), std::vector<std::string>{"Vastor.bck"});
   EXPECT_EQ(diskettes.Files("2"), std::vector<std::string>{"Vastor.002"});
   EXPECT_EQ(diskettes.Files("3"), std::vector<std::string>{"VastorC.bck"});

@@ -27,7 +27,9 @@ TEST(SlovakTextsTest, EveryKindOfBoxIsWordedAsOnSlovakWindows) {
       {"OK", platform::BoxButtons::kOk, platform::BoxIcon::kNone, {"OK"}},
       {"OK/Cancel", platform::BoxButtons::kOkCancel, platform::BoxIcon::kNone, {"OK", "Zrušiť"}},
       {"Yes/No", platform::BoxButtons::kYesNo, platform::BoxIcon::kNone, {"&Áno", "&Nie"}},
-      {"warning Yes/No", platform::BoxButtons::kYesNo, platform::BoxIcon::kWarning,
+      {"warning Yes/No",
+       platform::BoxButtons::kYesNo,
+       platform::BoxIcon::kWarning,
        {"&Áno", "&Nie"}},
       {"error", platform::BoxButtons::kOk, platform::BoxIcon::kError, {"OK"}},
   };

@@ -68,7 +68,8 @@ TEST_F(WipeGuardTest, FoldersHoldingOtherDataAreRefused) {
 TEST_F(WipeGuardTest, AliasDirectoriesAreRefused) {
   const std::string data = root_ + "/srv/vastor/data";
   settings_.aliases["Data"] = "Z:" + data;
-  for (const std::string& folder : std::vector<std::string>{data, data + "/diskette", root_ + "/srv"}) {
+  for (const std::string& folder :
+       std::vector<std::string>{data, data + "/diskette", root_ + "/srv"}) {
     SCOPED_TRACE(folder);
     settings_.drives['A'] = folder;
     EXPECT_NE(Refusal().find("sa prekrýva s adresárom databázy Data"), std::string::npos)

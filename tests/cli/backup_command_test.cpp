@@ -3,14 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
-#include <chrono>
 #include <random>
-#include <thread>
 #include <set>
 #include <sstream>
+#include <thread>
 
 #include "bck_runner.h"
 #include "platform/fat_time.h"
@@ -44,8 +44,8 @@ class BckBackupTest : public testing::Test {
   // bck backup with C: and A: mapped to the test drives.
   BckResult Backup(std::vector<std::string> args, const std::string& stdin_text = "",
                    const std::string& cwd = "") {
-    std::vector<std::string> all = {"backup", "--drive", "C=" + drives_.HostPath("C:\\"),
-                                    "--drive", "A=" + drives_.HostPath("A:\\")};
+    std::vector<std::string> all = {"backup", "--drive", "C=" + drives_.HostPath("C:\\"), "--drive",
+                                    "A=" + drives_.HostPath("A:\\")};
     all.insert(all.end(), args.begin(), args.end());
     return bck_.Run(all, stdin_text, cwd);
   }
@@ -182,17 +182,17 @@ TEST_F(BckBackupTest, VolumeQuestionsAreAnsweredOnStandardInput) {
 TEST_F(BckBackupTest, FailingRunExitsOneWithTheEngineMessageAndItsCause) {
   const BckResult result = Backup({"C:\\missing\\x.bck", "c:\\data\\*.txt"});
   EXPECT_EQ(result.status, 1);
-  EXPECT_EQ(result.err, "bck: Cannot write to archive\nbck: " +
-                            drives_.HostPath("C:\\missing\\x.bck") + ": its directory does not exist\n");
+  EXPECT_EQ(result.err,
+            "bck: Cannot write to archive\nbck: " + drives_.HostPath("C:\\missing\\x.bck") +
+                ": its directory does not exist\n");
 }
 
 TEST_F(BckBackupTest, FileSizeLimitFailsTheWriteInsteadOfKillingTheProcess) {
   drives_.WriteFile("C:\\Data\\big.db", Incompressible(300000));
   drives_.WriteFile("C:\\x.bck", "previous");
-  const BckResult result =
-      bck_.Run({"backup", "--drive", "C=" + drives_.HostPath("C:\\"), "C:\\x.bck",
-                "c:\\data\\big.db"},
-               "", "", "ulimit -f 100");
+  const BckResult result = bck_.Run(
+      {"backup", "--drive", "C=" + drives_.HostPath("C:\\"), "C:\\x.bck", "c:\\data\\big.db"}, "",
+      "", "ulimit -f 100");
   EXPECT_EQ(result.signal, 0);
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(result.err, "bck: Cannot write to archive\nbck: " + drives_.HostPath("C:\\x.bck") +
@@ -206,9 +206,8 @@ TEST_F(BckBackupTest, HelpDocumentsEveryOption) {
   EXPECT_THAT(top.out, HasSubstr("backup"));
   const BckResult help = bck_.Run({"backup", "--help"});
   EXPECT_EQ(help.status, 0);
-  for (const char* option : {"--title", "--level", "--max-size", "--incremental",
-                             "--clear-archive", "--file-ids", "--drive", "--yes",
-                             "--recursive", "--quiet"}) {
+  for (const char* option : {"--title", "--level", "--max-size", "--incremental", "--clear-archive",
+                             "--file-ids", "--drive", "--yes", "--recursive", "--quiet"}) {
     EXPECT_THAT(help.out, HasSubstr(option));
   }
   EXPECT_THAT(help.out, HasSubstr("130 or 143"));
@@ -237,13 +236,12 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         UsageCase{"NoSpec", {"C:\\x.bck"}, "SPEC"},
         UsageCase{"UnknownLevel", {"--level", "ultra", "C:\\x.bck", "c:\\data"}, "--level"},
-        UsageCase{"TooSmallMaxSize", {"--max-size", "16488", "C:\\x.bck", "c:\\data"},
-                  "--max-size"},
-        UsageCase{"NegativeMaxSize", {"--max-size", "-1", "C:\\x.bck", "c:\\data"},
-                  "--max-size"},
+        UsageCase{
+            "TooSmallMaxSize", {"--max-size", "16488", "C:\\x.bck", "c:\\data"}, "--max-size"},
+        UsageCase{"NegativeMaxSize", {"--max-size", "-1", "C:\\x.bck", "c:\\data"}, "--max-size"},
         UsageCase{"UnknownOption", {"--fast", "C:\\x.bck", "c:\\data"}, "--fast"},
-        UsageCase{"MalformedDrive", {"--drive", "nonsense", "C:\\x.bck", "c:\\data"},
-                  "--drive nonsense"},
+        UsageCase{
+            "MalformedDrive", {"--drive", "nonsense", "C:\\x.bck", "c:\\data"}, "--drive nonsense"},
         UsageCase{"TitleOutsideCodePage",
                   {"--title", "\xE6\x97\xA5", "C:\\x.bck", "c:\\data"},
                   "--title"},
@@ -321,7 +319,8 @@ TEST_F(BckBackupTest, TreeWithUnkeepableNamesNamesExactlyWhatIsLeftOut) {
     std::ofstream(path, std::ios::binary) << bytes;
   };
   for (int i = 0; i < 30; ++i) {
-    put(tree / "small" / ("f" + std::to_string(i)), std::string(static_cast<size_t>(i) * 37, 'a' + i % 26));
+    put(tree / "small" / ("f" + std::to_string(i)),
+        std::string(static_cast<size_t>(i) * 37, 'a' + i % 26));
   }
   put(tree / "empty", "");
   put(tree / "ľščťž.txt", "slovak");
@@ -344,9 +343,9 @@ TEST_F(BckBackupTest, TreeWithUnkeepableNamesNamesExactlyWhatIsLeftOut) {
   }
   const std::string t = tree.string();
   const std::string spell = ": code page 1250 cannot spell its name";
-  std::set<std::string> expected = {
-      t + "/кириллица.txt" + spell, t + "/中文.txt" + spell, t + "/😀.txt" + spell,
-      t + "/日本" + spell, t + "/sub/up: a link to a directory, which is not entered"};
+  std::set<std::string> expected = {t + "/кириллица.txt" + spell, t + "/中文.txt" + spell,
+                                    t + "/😀.txt" + spell, t + "/日本" + spell,
+                                    t + "/sub/up: a link to a directory, which is not entered"};
   // Which of the two spellings comes second is the directory's order.
   std::string clash_dropped = "readme";
   std::string clash_kept = "README";
@@ -360,7 +359,8 @@ TEST_F(BckBackupTest, TreeWithUnkeepableNamesNamesExactlyWhatIsLeftOut) {
   EXPECT_THAT(backup.err, HasSubstr("bck: 6 files left out; the archive holds the rest\n"));
 
   // The archive of the rest is sound and restores exactly.
-  const BckResult test = bck_.Run({"test", "--drive", "A=" + drives_.HostPath("A:\\"), "A:\\t.bck"});
+  const BckResult test =
+      bck_.Run({"test", "--drive", "A=" + drives_.HostPath("A:\\"), "A:\\t.bck"});
   EXPECT_EQ(test.status, 0) << test.out;
   const BckResult restore =
       bck_.Run({"restore", "--drive", "C=" + c_root.string(), "--drive",
@@ -375,7 +375,8 @@ TEST_F(BckBackupTest, TreeWithUnkeepableNamesNamesExactlyWhatIsLeftOut) {
     }
     if (!it->is_regular_file()) continue;
     std::string relative = fs::relative(it->path(), c_root).string();
-    if (relative.find("日本") != std::string::npos || relative.find("кириллица") != std::string::npos ||
+    if (relative.find("日本") != std::string::npos ||
+        relative.find("кириллица") != std::string::npos ||
         relative.find("中文") != std::string::npos || relative.find("😀") != std::string::npos ||
         it->path().filename() == clash_dropped) {
       continue;
@@ -421,8 +422,9 @@ TEST_F(BckBackupTest, SignalAtAVolumeQuestionStopsTheRun) {
   EXPECT_THAT(Temporaries(drives_.HostPath("A:\\")), testing::IsEmpty());
   EXPECT_FALSE(drives_.Exists("A:\\v.002"));
   if (drives_.Exists("A:\\v.bck")) {
-    EXPECT_THAT(result.err, HasSubstr("bck: the volume set is incomplete: " +
-                                      drives_.HostPath("A:\\v.bck") + "\n"));
+    EXPECT_THAT(
+        result.err,
+        HasSubstr("bck: the volume set is incomplete: " + drives_.HostPath("A:\\v.bck") + "\n"));
   }
 }
 

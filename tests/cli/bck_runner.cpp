@@ -7,10 +7,10 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
-#include <thread>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <thread>
 
 namespace bck_test {
 namespace {
@@ -28,8 +28,8 @@ void WriteHostFile(const std::string& path, const std::string& bytes) {
                           std::vector<char*>& raw) {
   const int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   const int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  if (in < 0 || out < 0 || err < 0 || dup2(in, 0) < 0 || dup2(out, 1) < 0 ||
-      dup2(err, 2) < 0 || chdir((cwd.empty() ? folder : cwd).c_str()) != 0) {
+  if (in < 0 || out < 0 || err < 0 || dup2(in, 0) < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0 ||
+      chdir((cwd.empty() ? folder : cwd).c_str()) != 0) {
     _exit(127);
   }
   setenv("VASTOR_BACKUP_CONFIG", (folder + "/settings.ini").c_str(), 1);

@@ -13,10 +13,10 @@
 namespace bck_test {
 
 struct BckResult {
-  int status = -1;     // the exit status; -1 when a signal ended the process
-  int signal = 0;      // the signal that ended it, if any
-  std::string out;     // standard output
-  std::string err;     // standard error
+  int status = -1;  // the exit status; -1 when a signal ended the process
+  int signal = 0;   // the signal that ended it, if any
+  std::string out;  // standard output
+  std::string err;  // standard error
 };
 
 // A bck process left running: its standard input is a pipe held open by the
@@ -25,7 +25,9 @@ struct BckResult {
 class BckProcess {
  public:
   BckProcess(pid_t pid, int stdin_fd, std::string out_path, std::string err_path)
-      : pid_(pid), stdin_fd_(stdin_fd), out_path_(std::move(out_path)),
+      : pid_(pid),
+        stdin_fd_(stdin_fd),
+        out_path_(std::move(out_path)),
         err_path_(std::move(err_path)) {}
   BckProcess(const BckProcess&) = delete;
   BckProcess& operator=(const BckProcess&) = delete;

@@ -36,10 +36,10 @@ TEST_F(BckListTest, ListsHeaderAndEntries) {
 }
 
 TEST_F(BckListTest, ShowsTheFileIdListAndFollowsVolumes) {
-  ASSERT_EQ(Bck("backup", {"--yes", "--file-ids", "--max-size", "20000", "A:\\v.bck",
-                           "C:\\Data\\*.*"})
-                .status,
-            0);
+  ASSERT_EQ(
+      Bck("backup", {"--yes", "--file-ids", "--max-size", "20000", "A:\\v.bck", "C:\\Data\\*.*"})
+          .status,
+      0);
   const BckResult result = Bck("list", {"A:\\v.bck"});
   EXPECT_EQ(result.status, 0) << result.err;
   EXPECT_THAT(result.out, HasSubstr("  (file-ID list)\n"));
@@ -135,7 +135,8 @@ TEST_F(BckListTest, TestReportsWhatTheArchiveDoesNotHold) {
   const BckResult result = Bck("test", {"A:\\v.bck"});
   EXPECT_EQ(result.status, 1);
   const std::string volume = "volume 1 (" + drives_.HostPath("A:\\v.bck") + ")";
-  EXPECT_THAT(result.out, HasSubstr(volume + ": the archive holds 1 files; its header announces 2\n"));
+  EXPECT_THAT(result.out,
+              HasSubstr(volume + ": the archive holds 1 files; its header announces 2\n"));
   EXPECT_THAT(result.out, HasSubstr(volume + ", c:\\data\\b.txt: in the file-ID list, not in the "
                                              "archive\n"));
   EXPECT_THAT(result.out, HasSubstr("does not hold what it announces: "));

@@ -18,8 +18,8 @@ class ReaderCommandsTest : public testing::Test {
   // bck <command> with C: and A: mapped to the test drives, then args.
   BckResult Bck(const std::string& command, std::vector<std::string> args,
                 const std::string& stdin_text = "") {
-    std::vector<std::string> all = {command, "--drive", "C=" + drives_.HostPath("C:\\"),
-                                    "--drive", "A=" + drives_.HostPath("A:\\")};
+    std::vector<std::string> all = {command, "--drive", "C=" + drives_.HostPath("C:\\"), "--drive",
+                                    "A=" + drives_.HostPath("A:\\")};
     all.insert(all.end(), args.begin(), args.end());
     return bck_.Run(all, stdin_text);
   }

@@ -186,13 +186,14 @@ TEST_F(BckRestoreTest, FailuresAndUsage) {
   EXPECT_EQ(bad.status, 1);
   EXPECT_THAT(bad.err, HasSubstr("Cannot read archive"));
 
-  Bytes damaged = Cat({Header("", 3, 1), Entry("c:\\a.db", kDate), CurrentBlockOf(TextBytes("abc")),
-                       EndMarker()});
+  Bytes damaged = Cat(
+      {Header("", 3, 1), Entry("c:\\a.db", kDate), CurrentBlockOf(TextBytes("abc")), EndMarker()});
   damaged[damaged.size() - 9] ^= 0xFF;  // the stream's check value
   Put("A:\\crc.bck", damaged);
   const BckResult crc = Bck("restore", {"A:\\crc.bck", "C:\\Out"});
   EXPECT_EQ(crc.status, 1);
-  EXPECT_THAT(crc.err, HasSubstr("bck: Compression error\nbck: " + drives_.HostPath("C:\\Out\\a.db")));
+  EXPECT_THAT(crc.err,
+              HasSubstr("bck: Compression error\nbck: " + drives_.HostPath("C:\\Out\\a.db")));
 
   EXPECT_EQ(Bck("restore", {"--mode", "sometimes", "A:\\v.bck"}).status, 2);
   EXPECT_EQ(Bck("restore", {}).status, 2);
@@ -233,8 +234,8 @@ TEST_F(BckRestoreTest, FailureNamesTheTargetAndTheHostsReason) {
   std::filesystem::create_directories(drives_.HostPath("C:\\Out") + "/a.db");
   const BckResult result = Bck("restore", {"A:\\v.bck", "C:\\Out"});
   EXPECT_EQ(result.status, 1);
-  EXPECT_THAT(result.err, HasSubstr("bck: Cannot read file\nbck: " +
-                                    drives_.HostPath("C:\\Out\\a.db") + ": "));
+  EXPECT_THAT(result.err,
+              HasSubstr("bck: Cannot read file\nbck: " + drives_.HostPath("C:\\Out\\a.db") + ": "));
 }
 
 TEST_F(BckRestoreTest, SignalAtAVolumeQuestionStopsTheRestore) {

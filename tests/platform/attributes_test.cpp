@@ -38,9 +38,7 @@ class AttributesTest : public ::testing::TestWithParam<bool> {
     fs_ = NewHostFileSystem(drives_.settings(), options);
   }
 
-  std::string Host(const std::string& drive_path) {
-    return drives_.HostPath(drive_path);
-  }
+  std::string Host(const std::string& drive_path) { return drives_.HostPath(drive_path); }
 
   test_support::TestDrives drives_;
   std::unique_ptr<FileSystem> fs_;
@@ -85,8 +83,7 @@ TEST_P(AttributesTest, WritingThroughTheLayerSetsTheArchiveAttribute) {
 
 TEST_P(AttributesTest, HiddenAndSystemPersist) {
   WriteHost(Host("C:\\Data\\h.db"), "h");
-  ASSERT_TRUE(
-      fs_->SetAttributes("C:\\Data\\h.db", kFaHidden | kFaSysFile).ok());
+  ASSERT_TRUE(fs_->SetAttributes("C:\\Data\\h.db", kFaHidden | kFaSysFile).ok());
   ASSERT_TRUE(fs_->SetAttributes("C:\\Data", kFaHidden | kFaDirectory).ok());
   Reopen();
   EXPECT_EQ(fs_->GetAttributes("C:\\Data\\h.db"), kFaHidden | kFaSysFile);
@@ -118,17 +115,14 @@ TEST_P(AttributesTest, AFileMadeLaterUnderTheSameNameStartsAfresh) {
 }
 
 TEST_P(AttributesTest, SettingAttributesOfAMissingFileFails) {
-  EXPECT_EQ(fs_->SetAttributes("C:\\missing.db", kFaHidden).code(),
-            kErrorFileNotFound);
-  EXPECT_EQ(fs_->SetAttributes("C:\\no\\missing.db", kFaHidden).code(),
-            kErrorPathNotFound);
+  EXPECT_EQ(fs_->SetAttributes("C:\\missing.db", kFaHidden).code(), kErrorFileNotFound);
+  EXPECT_EQ(fs_->SetAttributes("C:\\no\\missing.db", kFaHidden).code(), kErrorPathNotFound);
 }
 
 TEST_P(AttributesTest, TheStoreIsWhereItBelongs) {
   WriteHost(Host("C:\\a.db"), "a");
   ASSERT_TRUE(fs_->SetAttributes("C:\\a.db", kFaHidden | kFaArchive).ok());
-  const bool in_state_folder =
-      std::filesystem::exists(drives_.Root() + "/state/dosattrib.log");
+  const bool in_state_folder = std::filesystem::exists(drives_.Root() + "/state/dosattrib.log");
   if (GetParam()) {
     // The convention of Samba and Wine: "0x%x" of the bits.
     EXPECT_EQ(Xattr(Host("C:\\a.db"), "user.DOSATTRIB"), "0x22");
@@ -138,14 +132,11 @@ TEST_P(AttributesTest, TheStoreIsWhereItBelongs) {
     EXPECT_TRUE(in_state_folder);
   }
   // Never as a file on a drive, where a backup would pick it up.
-  EXPECT_EQ(HostNames(drives_.Root() + "/drive_c"),
-            (std::vector<std::string>{"Temp", "a.db"}));
+  EXPECT_EQ(HostNames(drives_.Root() + "/drive_c"), (std::vector<std::string>{"Temp", "a.db"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Stores, AttributesTest, ::testing::Values(true, false),
-                         [](const auto& info) {
-                           return info.param ? "Xattr" : "StateFile";
-                         });
+                         [](const auto& info) { return info.param ? "Xattr" : "StateFile"; });
 
 TEST(DosAttribTest, ValuesWrittenByOtherProgramsAreRead) {
   test_support::TestDrives drives;
@@ -154,8 +145,7 @@ TEST(DosAttribTest, ValuesWrittenByOtherProgramsAreRead) {
   ASSERT_EQ(setxattr(path.c_str(), "user.DOSATTRIB", "0x6", 3, 0), 0);
   EXPECT_EQ(drives.fs().GetAttributes("C:\\s.db"), kFaHidden | kFaSysFile);
   // Samba may follow the text with a NUL and a binary blob.
-  ASSERT_EQ(setxattr(path.c_str(), "user.DOSATTRIB", "0x22\0\x03\x00", 7, 0),
-            0);
+  ASSERT_EQ(setxattr(path.c_str(), "user.DOSATTRIB", "0x22\0\x03\x00", 7, 0), 0);
   EXPECT_EQ(drives.fs().GetAttributes("C:\\s.db"), kFaHidden | kFaArchive);
   // A value that another program cleared is not judged by an old stamp of ours.
   ASSERT_TRUE(drives.fs().SetAttributes("C:\\s.db", 0).ok());
@@ -168,8 +158,7 @@ TEST(DosAttribTest, ValuesWrittenByOtherProgramsAreRead) {
 
 namespace {
 
-std::unique_ptr<platform::FileSystem> StateFileOnly(
-    const test_support::TestDrives& drives) {
+std::unique_ptr<platform::FileSystem> StateFileOnly(const test_support::TestDrives& drives) {
   platform::HostOptions options;
   options.use_xattrs = false;
   options.state_dir = drives.Root() + "/state";
@@ -197,12 +186,9 @@ TEST(StateFileStoreTest, TheLogIsCompactedAndKeepsItsRecords) {
   ASSERT_TRUE(fs->SetAttributes("C:\\keep.db", platform::kFaSysFile).ok());
   drives.WriteFile("C:\\flip.db", "f");
   for (int i = 0; i < 600; ++i) {
-    ASSERT_TRUE(
-        fs->SetAttributes("C:\\flip.db", i % 2 == 0 ? 0 : platform::kFaHidden)
-            .ok());
+    ASSERT_TRUE(fs->SetAttributes("C:\\flip.db", i % 2 == 0 ? 0 : platform::kFaHidden).ok());
   }
-  const std::string log =
-      platform_test::ReadHost(drives.Root() + "/state/dosattrib.log");
+  const std::string log = platform_test::ReadHost(drives.Root() + "/state/dosattrib.log");
   EXPECT_LT(std::count(log.begin(), log.end(), '\n'), 300);  // of 602 written
   auto later = StateFileOnly(drives);
   EXPECT_EQ(later->GetAttributes("C:\\keep.db"), platform::kFaSysFile);

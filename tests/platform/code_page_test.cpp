@@ -11,10 +11,8 @@ using platform::CodePage;
 constexpr char kLowerUtf8[] = "ľščťžýáíéúäňô";
 constexpr char kUpperUtf8[] = "ĽŠČŤŽÝÁÍÉÚÄŇÔ";
 // The same letters as Slovak Windows writes them (code page 1250).
-constexpr char kLower1250[] =
-    "\xBE\x9A\xE8\x9D\x9E\xFD\xE1\xED\xE9\xFA\xE4\xF2\xF4";
-constexpr char kUpper1250[] =
-    "\xBC\x8A\xC8\x8D\x8E\xDD\xC1\xCD\xC9\xDA\xC4\xD2\xD4";
+constexpr char kLower1250[] = "\xBE\x9A\xE8\x9D\x9E\xFD\xE1\xED\xE9\xFA\xE4\xF2\xF4";
+constexpr char kUpper1250[] = "\xBC\x8A\xC8\x8D\x8E\xDD\xC1\xCD\xC9\xDA\xC4\xD2\xD4";
 
 TEST(CodePageTest, SlovakLettersRoundTripThroughCodePage1250) {
   const CodePage cp(1250);
@@ -54,7 +52,7 @@ TEST(CodePageTest, CharactersWithoutAByteAreRefusedOrBecomeQuestionMarks) {
                              "b"),
             "a?b");
   EXPECT_EQ(cp.FromUtf8Lossy("\xE6\x97\xA5\xE6\x9C\xAC.db"), "??.db");  // 日本
-  EXPECT_EQ(cp.FromUtf8("\xF0\x9F\x98\x80"), std::nullopt);  // an emoji
+  EXPECT_EQ(cp.FromUtf8("\xF0\x9F\x98\x80"), std::nullopt);             // an emoji
   EXPECT_EQ(cp.FromUtf8Lossy("x\xF0\x9F\x98\x80y"), "x?y");
   // Bytes that are not UTF-8 at all (a name written by an old program).
   EXPECT_EQ(cp.FromUtf8("\xE8"), std::nullopt);

@@ -38,12 +38,9 @@ class FatTimeTest : public ::testing::Test {
 TEST_F(FatTimeTest, PacksTheFields) {
   EXPECT_EQ(MakeFatTime(1980, 1, 1, 0, 0, 0), 0x00210000);
   EXPECT_EQ(MakeFatTime(2024, 3, 15, 13, 45, 30),
-            static_cast<int32_t>(((44 * 512 + 3 * 32 + 15) << 16) |
-                                 (13 * 2048 + 45 * 32 + 15)));
-  EXPECT_EQ(static_cast<uint32_t>(MakeFatTime(2107, 12, 31, 23, 59, 58)),
-            0xFF9FBF7Du);
-  EXPECT_EQ(MakeFatTime(2024, 3, 15, 13, 45, 31),
-            MakeFatTime(2024, 3, 15, 13, 45, 30));
+            static_cast<int32_t>(((44 * 512 + 3 * 32 + 15) << 16) | (13 * 2048 + 45 * 32 + 15)));
+  EXPECT_EQ(static_cast<uint32_t>(MakeFatTime(2107, 12, 31, 23, 59, 58)), 0xFF9FBF7Du);
+  EXPECT_EQ(MakeFatTime(2024, 3, 15, 13, 45, 31), MakeFatTime(2024, 3, 15, 13, 45, 30));
 }
 
 TEST_F(FatTimeTest, FieldsOutOfRangeGiveMinusOne) {
@@ -71,18 +68,17 @@ TEST_F(FatTimeTest, FatTimesBecomeHostTimes) {
   EXPECT_EQ(FatTimeToUnix(MakeFatTime(2024, 3, 15, 13, 45, 30)), 1710506730);
   EXPECT_EQ(FatTimeToUnix(MakeFatTime(2024, 7, 1, 12, 0, 0)), 1719828000);
   EXPECT_EQ(FatTimeToUnix(MakeFatTime(1980, 1, 1, 0, 0, 0)), 315529200);
-  for (const std::time_t t :
-       {std::time_t{315529200}, std::time_t{1000000000},
-        std::time_t{1719828000}, std::time_t{4354815598}}) {
+  for (const std::time_t t : {std::time_t{315529200}, std::time_t{1000000000},
+                              std::time_t{1719828000}, std::time_t{4354815598}}) {
     EXPECT_EQ(FatTimeToUnix(UnixToFatTime(t)), t - t % 2) << t;
   }
 }
 
 TEST_F(FatTimeTest, InvalidFatTimesGiveMinusOne) {
   EXPECT_EQ(FatTimeToUnix(-1), -1);
-  EXPECT_EQ(FatTimeToUnix(0), -1);                      // month 0, day 0
-  EXPECT_EQ(FatTimeToUnix(0x00210000 | 30), -1);        // 60 seconds
-  EXPECT_EQ(FatTimeToUnix(0x00210000 | 24 << 11), -1);  // hour 24
+  EXPECT_EQ(FatTimeToUnix(0), -1);                               // month 0, day 0
+  EXPECT_EQ(FatTimeToUnix(0x00210000 | 30), -1);                 // 60 seconds
+  EXPECT_EQ(FatTimeToUnix(0x00210000 | 24 << 11), -1);           // hour 24
   EXPECT_EQ(FatTimeToUnix((44 * 512 + 2 * 32 + 30) << 16), -1);  // 30 February
 }
 

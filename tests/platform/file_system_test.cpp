@@ -16,9 +16,7 @@ using Names = std::vector<std::string>;
 
 class FileSystemTest : public ::testing::Test {
  protected:
-  std::string C(const std::string& rest = "") const {
-    return drives_.Root() + "/drive_c" + rest;
-  }
+  std::string C(const std::string& rest = "") const { return drives_.Root() + "/drive_c" + rest; }
   FileSystem& fs() { return drives_.fs(); }
 
   test_support::TestDrives drives_;
@@ -59,8 +57,7 @@ TEST_F(FileSystemTest, ExpandFileNameStaysInTheDriveNamespace) {
 TEST_F(FileSystemTest, DotDotNeverClimbsAboveADrivesRoot) {
   drives_.WriteFile("A:\\secret.txt", "a");
   EXPECT_FALSE(fs().FileExists("C:\\..\\drive_a\\secret.txt"));
-  EXPECT_THROW(fs().Open("C:\\..\\..\\drive_a\\secret.txt", OpenMode::kRead),
-               EFOpenError);
+  EXPECT_THROW(fs().Open("C:\\..\\..\\drive_a\\secret.txt", OpenMode::kRead), EFOpenError);
   drives_.WriteFile("C:\\..\\..\\x.txt", "x");
   EXPECT_EQ(ReadHost(C("/x.txt")), "x");
 }
@@ -123,8 +120,8 @@ TEST_F(FileSystemTest, UnmappedAndMissingDrivesDoNotExist) {
 TEST_F(FileSystemTest, NamesWindowsCannotHaveAreInvalid) {
   WriteHost(C("/a?.db"), "q");
   WriteHost(C("/a*.db"), "s");
-  for (const char* name : {"C:\\a?.db", "C:\\a*.db", "C:\\a<b", "C:\\a|b",
-                           "C:\\a\"b", "C:\\x:y", "C:\\a\x01"}) {
+  for (const char* name :
+       {"C:\\a?.db", "C:\\a*.db", "C:\\a<b", "C:\\a|b", "C:\\a\"b", "C:\\x:y", "C:\\a\x01"}) {
     EXPECT_FALSE(fs().FileExists(name)) << name;
     EXPECT_THROW(fs().Open(name, OpenMode::kRead), EFOpenError) << name;
     EXPECT_THROW(fs().Open(name, OpenMode::kCreate), EFCreateError) << name;
@@ -158,10 +155,8 @@ TEST_F(FileSystemTest, ReadOnlyFilesAreProtectedEvenForRoot) {
 
   EXPECT_EQ(fs().DeleteFile("C:\\R.DB").code(), kErrorAccessDenied);
   EXPECT_EQ(fs().RenameFile("C:\\R.DB", "C:\\S.DB").code(), kErrorAccessDenied);
-  EXPECT_EQ(fs().ReplaceFile("C:\\other.db", "C:\\R.DB").code(),
-            kErrorAccessDenied);
-  EXPECT_EQ(fs().ReplaceFile("C:\\R.DB", "C:\\T.DB").code(),
-            kErrorAccessDenied);
+  EXPECT_EQ(fs().ReplaceFile("C:\\other.db", "C:\\R.DB").code(), kErrorAccessDenied);
+  EXPECT_EQ(fs().ReplaceFile("C:\\R.DB", "C:\\T.DB").code(), kErrorAccessDenied);
   EXPECT_THROW(fs().Open("C:\\R.DB", OpenMode::kCreate), EFCreateError);
   EXPECT_THROW(fs().Open("C:\\r.db", OpenMode::kWrite), EFOpenError);
   EXPECT_EQ(drives_.ReadFile("C:\\R.DB"), "keep");
@@ -217,13 +212,10 @@ TEST_F(FileSystemTest, LinksAreRemovedThemselvesNeverWhatTheyPointTo) {
 TEST_F(FileSystemTest, RenameFileNeverReplaces) {
   drives_.WriteFile("C:\\a.txt", "a");
   drives_.WriteFile("C:\\B.TXT", "b");
-  EXPECT_EQ(fs().RenameFile("C:\\a.txt", "C:\\b.txt").code(),
-            kErrorAlreadyExists);
+  EXPECT_EQ(fs().RenameFile("C:\\a.txt", "C:\\b.txt").code(), kErrorAlreadyExists);
   EXPECT_EQ(ReadHost(C("/B.TXT")), "b");
-  EXPECT_EQ(fs().RenameFile("C:\\missing", "C:\\c.txt").code(),
-            kErrorFileNotFound);
-  EXPECT_EQ(fs().RenameFile("C:\\a.txt", "C:\\no\\c.txt").code(),
-            kErrorPathNotFound);
+  EXPECT_EQ(fs().RenameFile("C:\\missing", "C:\\c.txt").code(), kErrorFileNotFound);
+  EXPECT_EQ(fs().RenameFile("C:\\a.txt", "C:\\no\\c.txt").code(), kErrorPathNotFound);
   // A new spelling of the same name is a rename, not a clash.
   ASSERT_TRUE(fs().RenameFile("C:\\a.txt", "C:\\A.Txt").ok());
   EXPECT_EQ(HostNames(C()), (Names{"A.Txt", "B.TXT", "Temp"}));
@@ -247,10 +239,8 @@ TEST_F(FileSystemTest, ReplaceFileTakesTheExistingNamesPlace) {
   drives_.WriteFile("C:\\Restore\\new.db", "n");
   ASSERT_TRUE(fs().ReplaceFile("C:\\Restore\\new.db", "C:\\Data\\New.DB").ok());
   EXPECT_EQ(ReadHost(C("/Data/New.DB")), "n");
-  EXPECT_EQ(fs().ReplaceFile("C:\\Restore\\gone.db", "C:\\Data\\x.db").code(),
-            kErrorFileNotFound);
-  EXPECT_EQ(fs().ReplaceFile("C:\\Data\\A.DB", "C:\\Restore").code(),
-            kErrorAccessDenied);
+  EXPECT_EQ(fs().ReplaceFile("C:\\Restore\\gone.db", "C:\\Data\\x.db").code(), kErrorFileNotFound);
+  EXPECT_EQ(fs().ReplaceFile("C:\\Data\\A.DB", "C:\\Restore").code(), kErrorAccessDenied);
 }
 
 TEST_F(FileSystemTest, Directories) {
@@ -259,8 +249,7 @@ TEST_F(FileSystemTest, Directories) {
   EXPECT_EQ(fs().CreateDir("C:\\a\\b").code(), kErrorPathNotFound);
   EXPECT_EQ(fs().ForceDirectories("").code(), kErrorInvalidParameter);
   ASSERT_TRUE(fs().ForceDirectories("C:\\a\\b\\c").ok());
-  ASSERT_TRUE(fs().ForceDirectories("c:\\A\\B\\c\\D")
-                  .ok());  // goes on in the existing spelling
+  ASSERT_TRUE(fs().ForceDirectories("c:\\A\\B\\c\\D").ok());  // goes on in the existing spelling
   EXPECT_TRUE(std::filesystem::is_directory(C("/a/b/c/D")));
   EXPECT_EQ(fs().CreateDir("C:\\A").code(), kErrorAlreadyExists);
   drives_.WriteFile("C:\\file", "f");

@@ -24,15 +24,12 @@ using Names = std::vector<std::string>;
 class FindFilesTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    for (const char* name :
-         {"a_b", "A.B", "ab", "\xC8.db", "c.DB", "h.db", "s.db", "r.db"}) {
+    for (const char* name : {"a_b", "A.B", "ab", "\xC8.db", "c.DB", "h.db", "s.db", "r.db"}) {
       drives_.WriteFile(std::string("C:\\Data\\") + name, name);
     }
     ASSERT_TRUE(fs().SetAttributes("C:\\Data\\h.db", kFaHidden).ok());
-    ASSERT_TRUE(
-        fs().SetAttributes("C:\\Data\\s.db", kFaSysFile | kFaArchive).ok());
-    ASSERT_TRUE(
-        fs().SetAttributes("C:\\Data\\r.db", kFaReadOnly | kFaArchive).ok());
+    ASSERT_TRUE(fs().SetAttributes("C:\\Data\\s.db", kFaSysFile | kFaArchive).ok());
+    ASSERT_TRUE(fs().SetAttributes("C:\\Data\\r.db", kFaReadOnly | kFaArchive).ok());
     ASSERT_TRUE(fs().CreateDir("C:\\Data\\Sub").ok());
     ASSERT_TRUE(fs().CreateDir("C:\\Data\\HDir").ok());
     ASSERT_TRUE(fs().SetAttributes("C:\\Data\\HDir", kFaHidden).ok());
@@ -40,8 +37,7 @@ class FindFilesTest : public ::testing::Test {
 
   Names Find(const std::string& pattern, int mask) {
     Names names;
-    for (const SearchRec& rec : fs().FindFiles(pattern, mask))
-      names.push_back(rec.Name);
+    for (const SearchRec& rec : fs().FindFiles(pattern, mask)) names.push_back(rec.Name);
     return names;
   }
 
@@ -51,8 +47,7 @@ class FindFilesTest : public ::testing::Test {
 
 TEST_F(FindFilesTest, EntriesComeInTheOrderOfUpperCasedUtf16Names) {
   EXPECT_EQ(Find("C:\\Data\\*", kFaAnyFile),
-            (Names{"A.B", "ab", "a_b", "c.DB", "h.db", "HDir", "r.db", "s.db",
-                   "Sub", "\xC8.db"}));
+            (Names{"A.B", "ab", "a_b", "c.DB", "h.db", "HDir", "r.db", "s.db", "Sub", "\xC8.db"}));
 }
 
 TEST_F(FindFilesTest, TheAttributeMaskAdmitsEntries) {
@@ -69,9 +64,7 @@ TEST_F(FindFilesTest, TheAttributeMaskAdmitsEntries) {
       {kFaHidden | kFaDirectory,
        {"A.B", "ab", "a_b", "c.DB", "h.db", "HDir", "r.db", "Sub", "\xC8.db"}},
       {39, {"A.B", "ab", "a_b", "c.DB", "h.db", "r.db", "s.db", "\xC8.db"}},
-      {kFaAnyFile,
-       {"A.B", "ab", "a_b", "c.DB", "h.db", "HDir", "r.db", "s.db", "Sub",
-        "\xC8.db"}},
+      {kFaAnyFile, {"A.B", "ab", "a_b", "c.DB", "h.db", "HDir", "r.db", "s.db", "Sub", "\xC8.db"}},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(Find("C:\\Data\\*.*", c.mask), c.names) << "mask " << c.mask;

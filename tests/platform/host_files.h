@@ -15,8 +15,7 @@
 namespace platform_test {
 
 inline void WriteHost(const std::string& path, const std::string& bytes) {
-  std::filesystem::create_directories(
-      std::filesystem::path(path).parent_path());
+  std::filesystem::create_directories(std::filesystem::path(path).parent_path());
   std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
 }
 

@@ -13,17 +13,15 @@ using namespace platform;
 TEST(ScriptedMessageBoxesTest, AnswersFromTheQueueThenFromTheHandler) {
   ScriptedMessageBoxes boxes("Vastor");
   boxes.Answer({BoxResult::kNo, BoxResult::kOk});
-  EXPECT_EQ(
-      boxes.Show("Táto disketa nie je prázdna. Mám ju vymazať?",
-                 "Disketa nie je prázdna.", BoxIcon::kNone, BoxButtons::kYesNo),
-      BoxResult::kNo);
+  EXPECT_EQ(boxes.Show("Táto disketa nie je prázdna. Mám ju vymazať?", "Disketa nie je prázdna.",
+                       BoxIcon::kNone, BoxButtons::kYesNo),
+            BoxResult::kNo);
   boxes.ShowMessage("Skúste vložiť inú disketu.");
   EXPECT_EQ(boxes.PendingAnswers(), 0u);
   boxes.SetHandler([](const ShownBox& box) {
     return box.buttons == BoxButtons::kYesNo ? BoxResult::kYes : BoxResult::kOk;
   });
-  EXPECT_EQ(boxes.Show("Again?", "Q", BoxIcon::kQuestion, BoxButtons::kYesNo),
-            BoxResult::kYes);
+  EXPECT_EQ(boxes.Show("Again?", "Q", BoxIcon::kQuestion, BoxButtons::kYesNo), BoxResult::kYes);
 
   ASSERT_EQ(boxes.Shown().size(), 3u);
   EXPECT_EQ(boxes.Shown()[0].caption, "Disketa nie je prázdna.");
@@ -38,17 +36,13 @@ TEST(ScriptedMessageBoxesTest, AnswersFromTheQueueThenFromTheHandler) {
 TEST(ScriptedMessageBoxesTest, AnUnansweredBoxFailsLoudly) {
   ScriptedMessageBoxes boxes;
   try {
-    boxes.Show("Vložte disketu 2.", "Záloha", BoxIcon::kNone,
-               BoxButtons::kOkCancel);
+    boxes.Show("Vložte disketu 2.", "Záloha", BoxIcon::kNone, BoxButtons::kOkCancel);
     ADD_FAILURE() << "answered";
   } catch (const std::logic_error& e) {
-    EXPECT_NE(std::string(e.what()).find("Vložte disketu 2."),
-              std::string::npos)
-        << e.what();
+    EXPECT_NE(std::string(e.what()).find("Vložte disketu 2."), std::string::npos) << e.what();
   }
   boxes.Answer(BoxResult::kYes);
-  EXPECT_THROW(boxes.Show("OK only", "c", BoxIcon::kNone, BoxButtons::kOk),
-               std::logic_error);
+  EXPECT_THROW(boxes.Show("OK only", "c", BoxIcon::kNone, BoxButtons::kOk), std::logic_error);
 }
 
 struct ConsoleCase {
@@ -74,9 +68,7 @@ TEST(ConsoleMessageBoxesTest, ReadsTheAnswerAndTakesEndOfInputAsCancel) {
     std::istringstream in(c.input);
     std::ostringstream out;
     ConsoleMessageBoxes boxes(in, out, "Vastor");
-    EXPECT_EQ(boxes.Show("Text", "Caption", BoxIcon::kWarning, c.buttons),
-              c.expected)
-        << c.input;
+    EXPECT_EQ(boxes.Show("Text", "Caption", BoxIcon::kWarning, c.buttons), c.expected) << c.input;
   }
 }
 
@@ -84,8 +76,7 @@ TEST(ConsoleMessageBoxesTest, ShowsCaptionTextAndChoices) {
   std::istringstream in("x\ny\n");
   std::ostringstream out;
   ConsoleMessageBoxes boxes(in, out, "Vastor");
-  boxes.Show("Mám ju vymazať?", "Disketa nie je prázdna.", BoxIcon::kQuestion,
-             BoxButtons::kYesNo);
+  boxes.Show("Mám ju vymazať?", "Disketa nie je prázdna.", BoxIcon::kQuestion, BoxButtons::kYesNo);
   const std::string shown = out.str();
   EXPECT_NE(shown.find("Disketa nie je prázdna."), std::string::npos);
   EXPECT_NE(shown.find("Mám ju vymazať?"), std::string::npos);
@@ -98,10 +89,8 @@ TEST(ConsoleMessageBoxesTest, AssumeYesAnswersWithoutReading) {
   std::istringstream in("n\n");
   std::ostringstream out;
   ConsoleMessageBoxes boxes(in, out, "Vastor", true);
-  EXPECT_EQ(boxes.Show("Erase?", "c", BoxIcon::kNone, BoxButtons::kYesNo),
-            BoxResult::kYes);
-  EXPECT_EQ(boxes.Show("Insert", "c", BoxIcon::kNone, BoxButtons::kOkCancel),
-            BoxResult::kOk);
+  EXPECT_EQ(boxes.Show("Erase?", "c", BoxIcon::kNone, BoxButtons::kYesNo), BoxResult::kYes);
+  EXPECT_EQ(boxes.Show("Insert", "c", BoxIcon::kNone, BoxButtons::kOkCancel), BoxResult::kOk);
   std::string rest;
   std::getline(in, rest);
   EXPECT_EQ(rest, "n");  // nothing was read

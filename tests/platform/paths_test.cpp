@@ -89,8 +89,7 @@ TEST(PathsTest, MatchesMask) {
       {"data", "data", true},    {"data", "dat", false},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(MatchesMask(c.name, c.mask), c.matches)
-        << c.name << " vs " << c.mask;
+    EXPECT_EQ(MatchesMask(c.name, c.mask), c.matches) << c.name << " vs " << c.mask;
   }
 }
 
@@ -99,12 +98,10 @@ TEST(PathsTest, IsValidFileName) {
     const char* name;
     bool valid;
   } cases[] = {
-      {"Zálohy 2024", true}, {"\xC8.db", true}, {".profile", true},
-      {"", false},          {".", false},      {"..", false},
-      {"a<b", false},       {"a>b", false},    {"a:b", false},
-      {"a\"b", false},      {"a/b", false},    {"a\\b", false},
-      {"a|b", false},       {"a?b", false},    {"a*b", false},
-      {"a\tb", false},
+      {"Zálohy 2024", true}, {"\xC8.db", true}, {".profile", true}, {"", false},
+      {".", false},          {"..", false},     {"a<b", false},     {"a>b", false},
+      {"a:b", false},        {"a\"b", false},   {"a/b", false},     {"a\\b", false},
+      {"a|b", false},        {"a?b", false},    {"a*b", false},     {"a\tb", false},
   };
   for (const auto& c : cases) EXPECT_EQ(IsValidFileName(c.name), c.valid) << c.name;
 }

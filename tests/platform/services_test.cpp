@@ -53,10 +53,8 @@ TEST(ServicesTest, DefaultDriveFoldersAreMadeOnFirstUse) {
   } else {
     setenv("XDG_DATA_HOME", saved_value.c_str(), 1);
   }
-  EXPECT_TRUE(std::filesystem::is_directory(drives.Root() +
-                                            "/data/vastor-backup/drive_c"));
-  EXPECT_TRUE(std::filesystem::is_directory(drives.Root() +
-                                            "/data/vastor-backup/drive_a"));
+  EXPECT_TRUE(std::filesystem::is_directory(drives.Root() + "/data/vastor-backup/drive_c"));
+  EXPECT_TRUE(std::filesystem::is_directory(drives.Root() + "/data/vastor-backup/drive_a"));
   EXPECT_TRUE(fs->DirectoryExists("C:\\"));
   EXPECT_TRUE(fs->DirectoryExists("A:\\"));
   EXPECT_TRUE(fs->DirectoryExists("Z:\\"));

@@ -26,9 +26,8 @@ class SettingsTest : public ::testing::Test {
     dir_ = pattern;
     for (const char* name : kVariables) {
       const char* value = std::getenv(name);
-      saved_.emplace_back(name, value == nullptr
-                                    ? std::nullopt
-                                    : std::optional<std::string>(value));
+      saved_.emplace_back(name,
+                          value == nullptr ? std::nullopt : std::optional<std::string>(value));
       unsetenv(name);
     }
     setenv("HOME", (dir_ + "/home").c_str(), 1);
@@ -53,34 +52,28 @@ class SettingsTest : public ::testing::Test {
   std::string dir_;
 
  private:
-  static constexpr const char* kVariables[] = {
-      "HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_STATE_HOME",
-      "VASTOR_BACKUP_CONFIG"};
+  static constexpr const char* kVariables[] = {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME",
+                                               "XDG_STATE_HOME", "VASTOR_BACKUP_CONFIG"};
   std::vector<std::pair<const char*, std::optional<std::string>>> saved_;
 };
 
 TEST_F(SettingsTest, DefaultsWithoutAnyFile) {
   const Settings defaults = Settings::Load(dir_ + "/missing.ini");
   const std::string data = dir_ + "/home/.local/share/vastor-backup";
-  EXPECT_EQ(
-      defaults.drives,
-      (std::map<char, std::string>{
-          {'A', data + "/drive_a"}, {'C', data + "/drive_c"}, {'Z', "/"}}));
+  EXPECT_EQ(defaults.drives, (std::map<char, std::string>{
+                                 {'A', data + "/drive_a"}, {'C', data + "/drive_c"}, {'Z', "/"}}));
   EXPECT_EQ(defaults.code_page, 1250);
   EXPECT_EQ(defaults.aliases.at("Data"), "C:\\Program Files\\Vastor\\Data");
-  EXPECT_EQ(defaults.aliases.at("Ciselniky"),
-            "C:\\Program Files\\Vastor\\Ciselniky");
+  EXPECT_EQ(defaults.aliases.at("Ciselniky"), "C:\\Program Files\\Vastor\\Ciselniky");
 
   setenv("XDG_DATA_HOME", (dir_ + "/data").c_str(), 1);
-  EXPECT_EQ(Settings::Defaults().drives.at('C'),
-            dir_ + "/data/vastor-backup/drive_c");
+  EXPECT_EQ(Settings::Defaults().drives.at('C'), dir_ + "/data/vastor-backup/drive_c");
   setenv("XDG_DATA_HOME", "relative/is/ignored", 1);
   EXPECT_EQ(Settings::Defaults().drives.at('C'), data + "/drive_c");
 }
 
 TEST_F(SettingsTest, PathOfTheSettingsFileAndTheStateFolder) {
-  EXPECT_EQ(Settings::DefaultPath(),
-            dir_ + "/home/.config/vastor-backup/vastor.ini");
+  EXPECT_EQ(Settings::DefaultPath(), dir_ + "/home/.config/vastor-backup/vastor.ini");
   EXPECT_EQ(Settings::StateDir(), dir_ + "/home/.local/state/vastor-backup");
   setenv("XDG_CONFIG_HOME", "/etc/xdg-here", 1);
   setenv("XDG_STATE_HOME", "/var/state-here", 1);
@@ -122,17 +115,13 @@ TEST_F(SettingsTest, ABadFileNamesTheFileAndTheLine) {
     const char* expected;
   } cases[] = {
       {"[Drives]\nA=/ok\nAB=/x\n", ", line 3: \"AB\" is not a drive letter"},
-      {"[Drives]\n\nA=media/usb\n",
-       ", line 3: drive A: needs an absolute folder"},
+      {"[Drives]\n\nA=media/usb\n", ", line 3: drive A: needs an absolute folder"},
       {"[Names]\nCodePage=cp1250\n", ", line 2: CodePage needs a number"},
       {"[Names]\nCodePage=4711\n", ", line 2: Unknown code page 4711"},
-      {"[Names]\nCodepage=1250\nLanguage=sk\n",
-       ", line 3: unknown setting \"Language\""},
-      {"[Aliases]\nData=Program Files\\Data\n",
-       ", line 2: alias Data needs a full drive path"},
+      {"[Names]\nCodepage=1250\nLanguage=sk\n", ", line 3: unknown setting \"Language\""},
+      {"[Aliases]\nData=Program Files\\Data\n", ", line 2: alias Data needs a full drive path"},
       {"[Drivez]\nA=/x\n", ", line 2: unknown section [Drivez]"},
-      {"[Drives]\nA=/x\nthis is no setting\nB=relative\n",
-       ", line 3: expected [Section]"},
+      {"[Drives]\nA=/x\nthis is no setting\nB=relative\n", ", line 3: expected [Section]"},
       {"[Drives\nA=/x\n", ", line 1: expected [Section]"},
       {"[Drives]\n", ""},
   };
@@ -147,15 +136,13 @@ TEST_F(SettingsTest, ABadFileNamesTheFileAndTheLine) {
       Settings::Load(path);
       ADD_FAILURE() << "no error";
     } catch (const SettingsError& e) {
-      EXPECT_EQ(std::string(e.what()).rfind(path + c.expected, 0), 0u)
-          << e.what();
+      EXPECT_EQ(std::string(e.what()).rfind(path + c.expected, 0), 0u) << e.what();
     }
   }
 }
 
 TEST_F(SettingsTest, AnOverlongLineIsRefusedRatherThanCut) {
-  const std::string path =
-      WriteIni("[Drives]\nA=/" + std::string(400, 'x') + "\nB=/fine\n");
+  const std::string path = WriteIni("[Drives]\nA=/" + std::string(400, 'x') + "\nB=/fine\n");
   try {
     Settings::Load(path);
     ADD_FAILURE() << "no error";
@@ -178,8 +165,7 @@ TEST_F(SettingsTest, DriveOptionReplacesOneDrive) {
   EXPECT_EQ(settings.drives.at('C'), Settings::Defaults().drives.at('C'));
   // A relative folder on the command line is taken from the working directory.
   settings.MapDrive("E=floppy");
-  EXPECT_EQ(settings.drives.at('E'),
-            std::filesystem::current_path().string() + "/floppy");
+  EXPECT_EQ(settings.drives.at('E'), std::filesystem::current_path().string() + "/floppy");
   // Z: mapped to its default folder is still the user's choice.
   settings.MapDrive("Z=/");
   EXPECT_EQ(settings.chosen_drives, (std::set<char>{'A', 'D', 'E', 'Z'}));

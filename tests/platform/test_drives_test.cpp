@@ -28,8 +28,7 @@ TEST(TestDrivesTest, WritesThroughTheLayerAndReadsBack) {
     const int32_t date = platform::MakeFatTime(2001, 2, 3, 4, 5, 6);
     drives.WriteFile("C:\\Data\\A.DB", "table", date);
     EXPECT_EQ(ReadHost(drives.Root() + "/drive_c/Data/A.DB"), "table");
-    EXPECT_EQ(drives.HostPath("C:\\Data\\A.DB"),
-              drives.Root() + "/drive_c/Data/A.DB");
+    EXPECT_EQ(drives.HostPath("C:\\Data\\A.DB"), drives.Root() + "/drive_c/Data/A.DB");
     EXPECT_EQ(drives.ReadFile("c:\\data\\a.db"), "table");
     EXPECT_TRUE(drives.Exists("C:\\DATA"));
     EXPECT_FALSE(drives.Exists("C:\\Data\\B.DB"));
@@ -46,8 +45,7 @@ TEST(TestDrivesTest, WritesThroughTheLayerAndReadsBack) {
 
 TEST(TestDrivesTest, HostPathConvertsTheCodePage) {
   TestDrives drives;
-  EXPECT_EQ(drives.HostPath("A:\\\xC8\x41S.DB"),
-            drives.Root() + "/drive_a/ČAS.DB");
+  EXPECT_EQ(drives.HostPath("A:\\\xC8\x41S.DB"), drives.Root() + "/drive_a/ČAS.DB");
 }
 
 }  // namespace

@@ -185,8 +185,9 @@ TEST_P(BackupFaultSweepTest, EachFailureEndsInItsOutcome) {
 // From the nth operation on, every operation of every kind fails, as when
 // the disk is gone: the wind-down meets failures of its own.
 TEST_P(BackupFaultSweepTest, DiskThatFailsForGoodAtAnyPoint) {
-  SweepDiskFailingForGood(counts_, [this](const std::vector<FsOp>& kinds, int64_t n,
-                                          bool persist) { RunFailing(kinds, n, persist); });
+  SweepDiskFailingForGood(counts_, [this](const std::vector<FsOp>& kinds, int64_t n, bool persist) {
+    RunFailing(kinds, n, persist);
+  });
   if (!HasFailure()) std::cout << tally_.Summary(Title() + ", failing for good");
 }
 

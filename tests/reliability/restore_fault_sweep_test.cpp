@@ -184,7 +184,8 @@ class RestoreScene {
     record_reads_[kArchive] = RecordReadsOf(drives_.ReadFile(kArchive), true);
     for (int n = 2; n < 10; ++n) {
       const std::string volume = "A:\\Vastor.00" + std::to_string(n);
-      if (drives_.Exists(volume)) record_reads_[volume] = RecordReadsOf(drives_.ReadFile(volume), false);
+      if (drives_.Exists(volume))
+        record_reads_[volume] = RecordReadsOf(drives_.ReadFile(volume), false);
     }
   }
 
@@ -304,8 +305,9 @@ TEST_P(RestoreFaultSweepTest, EachFailureEndsInItsOutcome) {
 // From the nth operation on, every operation of every kind fails, as when
 // the disk is gone: the wind-down meets failures of its own.
 TEST_P(RestoreFaultSweepTest, DiskThatFailsForGoodAtAnyPoint) {
-  SweepDiskFailingForGood(counts_, [this](const std::vector<FsOp>& kinds, int64_t n,
-                                          bool persist) { RunFailing(kinds, n, persist); });
+  SweepDiskFailingForGood(counts_, [this](const std::vector<FsOp>& kinds, int64_t n, bool persist) {
+    RunFailing(kinds, n, persist);
+  });
   if (!HasFailure()) std::cout << tally_.Summary(Title() + ", failing for good");
 }
 

@@ -71,8 +71,7 @@ TEST_F(ScriptedFaultFileSystemTest, WriteLimitsCutFilesOpenedAfterThem) {
     files.push_back(fs.Open("C:\\2.txt", OpenMode::kCreate));
     for (size_t i = 0; i < files.size(); ++i) {
       // Two writes: a file that came up short takes nothing more.
-      EXPECT_EQ(files[i]->Write(bytes.data(), 25) + files[i]->Write(bytes.data(), 5),
-                c.taken[i])
+      EXPECT_EQ(files[i]->Write(bytes.data(), 25) + files[i]->Write(bytes.data(), 5), c.taken[i])
           << i;
     }
     files.clear();
@@ -108,8 +107,7 @@ TEST_F(ScriptedFaultFileSystemTest, DeletingTheNameAndReplacingAreRefused) {
   fs_.FailReplace();
   EXPECT_EQ(fs_.DeleteFile("C:\\stuck.txt").code(), platform::kErrorAccessDenied);
   EXPECT_EQ(fs_.DeleteFile("A:\\DIR\\STUCK.TXT").code(), platform::kErrorAccessDenied);
-  EXPECT_EQ(fs_.ReplaceFile("C:\\new.txt", "C:\\other.txt").code(),
-            platform::kErrorAccessDenied);
+  EXPECT_EQ(fs_.ReplaceFile("C:\\new.txt", "C:\\other.txt").code(), platform::kErrorAccessDenied);
   EXPECT_TRUE(drives_.Exists("C:\\stuck.txt"));
   EXPECT_TRUE(drives_.Exists("A:\\Dir\\Stuck.Txt"));
   EXPECT_EQ(drives_.ReadFile("C:\\other.txt"), "o");

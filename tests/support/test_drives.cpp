@@ -16,10 +16,8 @@ namespace {
 std::string MakeTempFolder() {
   const char* tmpdir = std::getenv("TMPDIR");
   std::string pattern =
-      std::string(tmpdir != nullptr && tmpdir[0] == '/' ? tmpdir : "/tmp") +
-      "/vastor-test-XXXXXX";
-  if (mkdtemp(pattern.data()) == nullptr)
-    throw std::runtime_error("mkdtemp failed");
+      std::string(tmpdir != nullptr && tmpdir[0] == '/' ? tmpdir : "/tmp") + "/vastor-test-XXXXXX";
+  if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
   return pattern;
 }
 
@@ -35,8 +33,7 @@ TestDrives::TestDrives() : root_(MakeTempFolder()) {
   options.state_dir = root_ + "/state";
   options.temp_dir = root_ + "/drive_c/Temp";
   fs_ = platform::NewHostFileSystem(settings_, options);
-  if (!fs_->SetCurrentDir("C:\\").ok())
-    throw std::runtime_error("C:\\ is missing");
+  if (!fs_->SetCurrentDir("C:\\").ok()) throw std::runtime_error("C:\\ is missing");
   services_.fs = fs_.get();
   services_.boxes = &boxes_;
   services_.loop = &loop_;
@@ -49,33 +46,27 @@ TestDrives::~TestDrives() {
 
 std::string TestDrives::HostPath(const std::string& drive_path) const {
   const std::string expanded = fs_->ExpandFileName(drive_path);
-  const char letter =
-      static_cast<char>(std::toupper(static_cast<unsigned char>(expanded[0])));
+  const char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(expanded[0])));
   const auto drive = settings_.drives.find(letter);
   if (drive == settings_.drives.end()) {
-    throw std::invalid_argument("drive " + std::string(1, letter) +
-                                ": is not mapped");
+    throw std::invalid_argument("drive " + std::string(1, letter) + ": is not mapped");
   }
   std::string host = drive->second;
   const std::string rest = expanded.substr(3);
   size_t pos = 0;
   while (pos < rest.size()) {
     const size_t end = std::min(rest.find('\\', pos), rest.size());
-    if (end > pos)
-      host += "/" +
-              platform::CodePage::Current().ToUtf8(rest.substr(pos, end - pos));
+    if (end > pos) host += "/" + platform::CodePage::Current().ToUtf8(rest.substr(pos, end - pos));
     pos = end + 1;
   }
   return host;
 }
 
-void TestDrives::WriteFile(const std::string& drive_path,
-                           std::string_view bytes, int32_t fat_time) {
+void TestDrives::WriteFile(const std::string& drive_path, std::string_view bytes,
+                           int32_t fat_time) {
   const std::string expanded = fs_->ExpandFileName(drive_path);
-  const platform::Status made =
-      fs_->ForceDirectories(platform::ExtractFileDir(expanded));
-  if (!made.ok())
-    throw std::runtime_error("cannot create the folders of " + drive_path);
+  const platform::Status made = fs_->ForceDirectories(platform::ExtractFileDir(expanded));
+  if (!made.ok()) throw std::runtime_error("cannot create the folders of " + drive_path);
   auto stream = fs_->Open(expanded, platform::OpenMode::kCreate);
   stream->WriteBuffer(bytes.data(), static_cast<int64_t>(bytes.size()));
   if (fat_time != -1 && !stream->SetDate(fat_time)) {

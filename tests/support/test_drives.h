@@ -41,8 +41,7 @@ class TestDrives {
   // Creates a file (and its folders) by drive path with the given bytes; sets
   // its last-write time when fat_time != -1. Goes through fs(), so existing
   // names are matched without regard to case. Throws on failure.
-  void WriteFile(const std::string& drive_path, std::string_view bytes,
-                 int32_t fat_time = -1);
+  void WriteFile(const std::string& drive_path, std::string_view bytes, int32_t fat_time = -1);
   // The bytes of a file, read through fs(); throws when it cannot be opened.
   std::string ReadFile(const std::string& drive_path) const;
   // True for an existing file or directory, as fs() resolves the name.

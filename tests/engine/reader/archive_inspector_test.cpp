@@ -31,8 +31,8 @@ class ArchiveInspectorTest : public RestoreFixture {
 
   // All that the walk told, in order, as text.
   std::string Told(const engine::InspectionSummary& summary) const {
-    std::string told = std::to_string(summary.end_marker) + std::to_string(summary.entries) +
-                       " " + std::to_string(summary.problems) + "\n";
+    std::string told = std::to_string(summary.end_marker) + std::to_string(summary.entries) + " " +
+                       std::to_string(summary.problems) + "\n";
     for (const engine::ArchiveProblem& p : problems_) told += p.entry + ": " + p.what + "\n";
     for (const engine::InspectedEntry& e : entries_) {
       told += e.name + " " + std::to_string(e.size) + "\n";
@@ -69,12 +69,11 @@ TEST_F(ArchiveInspectorTest, ListsAnIntactArchiveAcrossVolumes) {
                            std::to_string(kDate2) + "=6\r\n";
   const auto total = static_cast<int32_t>(list.size() + 40006);
   Put("C:\\V\\a.bck",
-      Cat({Header("Vastor", total, 2), Entry("FILE:LIST", kDate2),
-           CurrentBlockOf(TextBytes(list)), Entry("c:\\big.db", kDate1),
-           CurrentBlockOf(Prefix(big, 32768)), Continuation(2)}));
-  Put("C:\\V\\a.002", Cat({CurrentBlockOf(Bytes(big.begin() + 32768, big.end())),
-                           Entry("c:\\old.db", kDate2),
-                           LegacyBlock({LzrwEncodeChunk(TextBytes("legacy"))}), EndMarker()}));
+      Cat({Header("Vastor", total, 2), Entry("FILE:LIST", kDate2), CurrentBlockOf(TextBytes(list)),
+           Entry("c:\\big.db", kDate1), CurrentBlockOf(Prefix(big, 32768)), Continuation(2)}));
+  Put("C:\\V\\a.002",
+      Cat({CurrentBlockOf(Bytes(big.begin() + 32768, big.end())), Entry("c:\\old.db", kDate2),
+           LegacyBlock({LzrwEncodeChunk(TextBytes("legacy"))}), EndMarker()}));
   const engine::InspectionSummary summary = Inspect();
   EXPECT_TRUE(summary.intact());
   EXPECT_TRUE(problems_.empty());
@@ -108,9 +107,9 @@ Bytes BadCheckValue() {
 
 struct DamageCase {
   const char* name;
-  Bytes records;  // what follows the header on the first volume
-  std::string what;  // the start of the problem reported
-  bool walk_ends;    // nothing after the damage is read
+  Bytes records;                   // what follows the header on the first volume
+  std::string what;                // the start of the problem reported
+  bool walk_ends;                  // nothing after the damage is read
   std::string entry = "c:\\x.db";  // the entry the problem concerns
 };
 
@@ -168,15 +167,16 @@ INSTANTIATE_TEST_SUITE_P(
         DamageCase{"StreamGivesTooMuch",
                    Cat({kEntry, CurrentBlock({CompressedChunk(Prose(16385))}), EndMarker()}),
                    "chunk 1: the zlib stream gives more than 16384 bytes", false},
-        DamageCase{"ShortChunkInsideAFile",
-                   Cat({kEntry, CurrentBlock({StoredChunk(TextBytes("ab")), StoredChunk(TextBytes("c"))}),
-                        EndMarker()}),
-                   "chunk 2 follows a chunk of fewer than 16384 bytes", false},
+        DamageCase{
+            "ShortChunkInsideAFile",
+            Cat({kEntry, CurrentBlock({StoredChunk(TextBytes("ab")), StoredChunk(TextBytes("c"))}),
+                 EndMarker()}),
+            "chunk 2 follows a chunk of fewer than 16384 bytes", false},
         DamageCase{"ChunkWithoutData",
                    Cat({kEntry, CurrentBlock({CompressedChunk({})}), EndMarker()}),
                    "chunk 1 holds no data", false},
-        DamageCase{"ChunkTooLong", Cat({kEntry, CurrentBlock({StoredChunk(Bytes(16385, 1))}),
-                                        EndMarker()}),
+        DamageCase{"ChunkTooLong",
+                   Cat({kEntry, CurrentBlock({StoredChunk(Bytes(16385, 1))}), EndMarker()}),
                    "chunk 1 is 16385 bytes long", true},
         DamageCase{"UnknownMagic", Cat({kEntry, TextBytes("EC3"), Bytes{0}, Int32(0), EndMarker()}),
                    "not a data block", true},
@@ -206,8 +206,8 @@ INSTANTIATE_TEST_SUITE_P(
 class InspectorVolumeTest : public ArchiveInspectorTest {
  protected:
   void PutFirst(const Bytes& tail = {}) {
-    Put("C:\\V\\a.bck", Cat({Header("", 0, 1), kEntry, CurrentBlockOf(Noise(32768, 1)),
-                             Continuation(2), tail}));
+    Put("C:\\V\\a.bck",
+        Cat({Header("", 0, 1), kEntry, CurrentBlockOf(Noise(32768, 1)), Continuation(2), tail}));
   }
 };
 
@@ -276,8 +276,8 @@ struct CountsCase {
   const char* name;
   int32_t total_size;
   int32_t file_count;
-  bool damage;                     // more entries than announced
-  std::vector<std::string> told;   // the mismatches, "entry: what"
+  bool damage;                    // more entries than announced
+  std::vector<std::string> told;  // the mismatches, "entry: what"
 };
 
 class InspectorCountsTest : public ArchiveInspectorTest,
@@ -286,10 +286,10 @@ class InspectorCountsTest : public ArchiveInspectorTest,
 // The header's counts are announcements: any difference is told with both
 // numbers; only more entries than announced is damage.
 TEST_P(InspectorCountsTest, DifferencesFromTheHeaderAreTold) {
-  Put("C:\\V\\a.bck", Cat({Header("", GetParam().total_size, GetParam().file_count),
-                           Entry("c:\\a.db", kDate1), CurrentBlockOf(TextBytes("abc")),
-                           Entry("c:\\b.db", kDate1), CurrentBlockOf(TextBytes("hello")),
-                           EndMarker()}));
+  Put("C:\\V\\a.bck",
+      Cat({Header("", GetParam().total_size, GetParam().file_count), Entry("c:\\a.db", kDate1),
+           CurrentBlockOf(TextBytes("abc")), Entry("c:\\b.db", kDate1),
+           CurrentBlockOf(TextBytes("hello")), EndMarker()}));
   const engine::InspectionSummary summary = Inspect();
   EXPECT_FALSE(summary.intact());
   EXPECT_TRUE(summary.end_marker);
@@ -305,12 +305,15 @@ TEST_P(InspectorCountsTest, DifferencesFromTheHeaderAreTold) {
 INSTANTIATE_TEST_SUITE_P(
     Counts, InspectorCountsTest,
     testing::Values(
-        CountsCase{"FewerFiles", 8, 3, false,
-                   {": the archive holds 2 files; its header announces 3"}},
+        CountsCase{
+            "FewerFiles", 8, 3, false, {": the archive holds 2 files; its header announces 3"}},
         CountsCase{"MoreFiles", 8, 1, true, {}},
-        CountsCase{"OtherByteTotal", 9, 2, false,
-                   {": the files hold 8 bytes; its header announces 9"}},
-        CountsCase{"Both", 7, 5, false,
+        CountsCase{
+            "OtherByteTotal", 9, 2, false, {": the files hold 8 bytes; its header announces 9"}},
+        CountsCase{"Both",
+                   7,
+                   5,
+                   false,
                    {": the archive holds 2 files; its header announces 5",
                     ": the files hold 8 bytes; its header announces 7"}}),
     [](const testing::TestParamInfo<CountsCase>& info) { return info.param.name; });
@@ -319,14 +322,13 @@ INSTANTIATE_TEST_SUITE_P(
 // although every record is sound.
 TEST_F(ArchiveInspectorTest, EntriesAreHeldAgainstTheFileIdList) {
   const std::string list = "c:\\a.db\t" + std::to_string(kDate1) + "=3\r\nc:\\b.db\t" +
-                           std::to_string(kDate1) + "=5\r\nc:\\gone.db\t" +
-                           std::to_string(kDate1) + "=1\r\n";
-  Put("C:\\V\\a.bck",
-      Cat({Header("", static_cast<int32_t>(list.size() + 9), 3), Entry("FILE:LIST", kDate1),
-           CurrentBlock({StoredChunk(TextBytes(list))}), Entry("c:\\a.db", kDate1),
-           CurrentBlockOf(TextBytes("abc")), Entry("c:\\b.db", kDate2),
-           CurrentBlockOf(TextBytes("hello!")), Entry("c:\\new.db", kDate1), CurrentBlock({}),
-           EndMarker()}));
+                           std::to_string(kDate1) + "=5\r\nc:\\gone.db\t" + std::to_string(kDate1) +
+                           "=1\r\n";
+  Put("C:\\V\\a.bck", Cat({Header("", static_cast<int32_t>(list.size() + 9), 3),
+                           Entry("FILE:LIST", kDate1), CurrentBlock({StoredChunk(TextBytes(list))}),
+                           Entry("c:\\a.db", kDate1), CurrentBlockOf(TextBytes("abc")),
+                           Entry("c:\\b.db", kDate2), CurrentBlockOf(TextBytes("hello!")),
+                           Entry("c:\\new.db", kDate1), CurrentBlock({}), EndMarker()}));
   for (int threads : {1, 3}) {
     SCOPED_TRACE(threads);
     Forget();
@@ -355,8 +357,8 @@ TEST_F(ArchiveInspectorTest, MalformedFileIdListIsAMismatch) {
 // A stop request ends the walk at the next record or chunk, without
 // calling anything damaged.
 TEST_F(ArchiveInspectorTest, StopRequestEndsTheWalk) {
-  Put("C:\\V\\a.bck", Cat({Header("", 40000, 1), kEntry, CurrentBlockOf(Noise(40000, 4)),
-                           EndMarker()}));
+  Put("C:\\V\\a.bck",
+      Cat({Header("", 40000, 1), kEntry, CurrentBlockOf(Noise(40000, 4)), EndMarker()}));
   for (int threads : {1, 3}) {
     SCOPED_TRACE(threads);
     Forget();
@@ -382,15 +384,14 @@ TEST_F(ArchiveInspectorTest, StopRequestEndsTheWalk) {
 // Cut anywhere, an archive never tests intact, and the walk reports why.
 TEST_F(ArchiveInspectorTest, ArchiveCutAtEveryOffsetIsNeverIntact) {
   const std::string list = "c:\\d\\a.db\t" + std::to_string(kDate1) + "=3\r\nc:\\d\\c.db\t" +
-                           std::to_string(kDate1) + "=3\r\nc:\\d\\b.db\t" +
-                           std::to_string(kDate2) + "=13\r\n";
+                           std::to_string(kDate1) + "=3\r\nc:\\d\\b.db\t" + std::to_string(kDate2) +
+                           "=13\r\n";
   const Bytes archive =
       Cat({Header("Vastor", static_cast<int32_t>(list.size() + 19), 3), Entry("FILE:LIST", kDate1),
-           CurrentBlockOf(TextBytes(list)),
-           Entry("c:\\d\\a.db", kDate1), CurrentBlock({StoredChunk(TextBytes("abc"))}),
-           Entry("c:\\d\\c.db", kDate1), CurrentBlock({CompressedChunk(TextBytes("def"))}),
-           Entry("c:\\d\\b.db", kDate2), LegacyBlock({LzrwEncodeChunk(TextBytes("legacy legacy"))}),
-           EndMarker()});
+           CurrentBlockOf(TextBytes(list)), Entry("c:\\d\\a.db", kDate1),
+           CurrentBlock({StoredChunk(TextBytes("abc"))}), Entry("c:\\d\\c.db", kDate1),
+           CurrentBlock({CompressedChunk(TextBytes("def"))}), Entry("c:\\d\\b.db", kDate2),
+           LegacyBlock({LzrwEncodeChunk(TextBytes("legacy legacy"))}), EndMarker()});
   engine::ArchiveInspector inspector(drives_.fs());
   engine::InspectionCallbacks callbacks;
   callbacks.problem = [this](const engine::ArchiveProblem& p) { problems_.push_back(p); };

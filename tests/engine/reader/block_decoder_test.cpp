@@ -36,8 +36,8 @@ class BlockDecoderTest : public testing::TestWithParam<int64_t> {
   }
 
   void CountEvents() {
-    bf_->SetOnProgress([this](platform::TObject*, const std::string&, engine::TPercentage,
-                              bool&) { ++events_; });
+    bf_->SetOnProgress(
+        [this](platform::TObject*, const std::string&, engine::TPercentage, bool&) { ++events_; });
   }
 
   PieceStream Source(Bytes bytes) { return PieceStream(std::move(bytes), GetParam()); }
@@ -55,9 +55,9 @@ TEST_P(BlockDecoderTest, StoredAndCompressedChunksAreWrittenInOrder) {
   const Bytes stored = Noise(16384, 1);
   const Bytes prose = Prose(16384);
   const Bytes tail = TextBytes("abc");
-  PieceStream source = Source(Cat({CurrentBlock({StoredChunk(stored), CompressedChunk(prose),
-                                                 CompressedChunk(tail)}),
-                                   TextBytes("next")}));
+  PieceStream source = Source(
+      Cat({CurrentBlock({StoredChunk(stored), CompressedChunk(prose), CompressedChunk(tail)}),
+           TextBytes("next")}));
   MemoryFileStream target;
   CountEvents();
   bf_->ExtractFileData(source, &target, true);
@@ -106,8 +106,8 @@ TEST_P(BlockDecoderTest, StreamThatEndsEarlyGivesWhatItProduced) {
   const Bytes data = Noise(3000, 9);
   Bytes stream = ZlibStream(data, 0);
   stream.resize(stream.size() / 2);
-  PieceStream source = Source(CurrentBlock({RawChunk(static_cast<int32_t>(stream.size()), stream),
-                                            CompressedChunk(TextBytes("xyz"))}));
+  PieceStream source = Source(CurrentBlock(
+      {RawChunk(static_cast<int32_t>(stream.size()), stream), CompressedChunk(TextBytes("xyz"))}));
   MemoryFileStream target;
   bf_->ExtractFileData(source, &target, true);
   EXPECT_EQ(bf_->ErrorCode(), 0);
@@ -143,7 +143,8 @@ TEST_P(BlockDecoderTest, OutputBeforeADataErrorIsStillWritten) {
   const Bytes data = Prose(1000);
   Bytes stream = ZlibStream(data);
   stream.back() ^= 0x01;  // the check value no longer matches
-  PieceStream source = Source(CurrentBlock({RawChunk(static_cast<int32_t>(stream.size()), stream)}));
+  PieceStream source =
+      Source(CurrentBlock({RawChunk(static_cast<int32_t>(stream.size()), stream)}));
   MemoryFileStream target;
   bf_->ExtractFileData(source, &target, true);
   EXPECT_EQ(bf_->ErrorCode(), 6);
@@ -153,7 +154,8 @@ TEST_P(BlockDecoderTest, OutputBeforeADataErrorIsStillWritten) {
 TEST_P(BlockDecoderTest, StreamThatNeedsADictionaryIsACompressionError) {
   // zlib header with the preset-dictionary flag, then a dictionary id.
   Bytes stream = {0x78, 0xBB, 0x00, 0x00, 0x00, 0x01, 0x03, 0x00};
-  PieceStream source = Source(CurrentBlock({RawChunk(static_cast<int32_t>(stream.size()), stream)}));
+  PieceStream source =
+      Source(CurrentBlock({RawChunk(static_cast<int32_t>(stream.size()), stream)}));
   MemoryFileStream target;
   bf_->ExtractFileData(source, &target, true);
   EXPECT_EQ(bf_->ErrorCode(), 6);
@@ -197,8 +199,8 @@ TEST_P(BlockDecoderTest, SkippingALegacyBlockReadsThroughAndRaisesEvents) {
 
 TEST_P(BlockDecoderTest, MalformedLegacyChunkIsACompressionError) {
   const Bytes bad = {0x00, 0x80, 0x00, 0x00, 0x31};  // a copy before the first byte
-  const Bytes block = LegacyBlock({LzrwStoredChunk(TextBytes("ok")), bad,
-                                   LzrwStoredChunk(TextBytes("never"))});
+  const Bytes block =
+      LegacyBlock({LzrwStoredChunk(TextBytes("ok")), bad, LzrwStoredChunk(TextBytes("never"))});
   PieceStream source = Source(block);
   MemoryFileStream target;
   bf_->ExtractFileData(source, &target, true);
@@ -224,8 +226,9 @@ TEST_P(BlockDecoderTest, HandlerThatClearsContinueStopsAfterTheChunk) {
   const Bytes first = CompressedChunk(Prose(100));
   PieceStream source = Source(CurrentBlock({first, CompressedChunk(Prose(200))}));
   MemoryFileStream target;
-  bf_->SetOnProgress([](platform::TObject*, const std::string&, engine::TPercentage,
-                        bool& go_on) { go_on = false; });
+  bf_->SetOnProgress([](platform::TObject*, const std::string&, engine::TPercentage, bool& go_on) {
+    go_on = false;
+  });
   bf_->ExtractFileData(source, &target, true);
   EXPECT_EQ(target.Bytes(), Prose(100));
   EXPECT_EQ(source.Position(), static_cast<int64_t>(4 + first.size()));
@@ -278,8 +281,8 @@ INSTANTIATE_TEST_SUITE_P(
     Lengths, BlockLengthTest,
     testing::Values(
         LengthCase{"ChunkAboveTheBuffer", Cat({kMagic, Int32(16385), Bytes(16385, 0)}), true, 8},
-        LengthCase{"StoredChunkAboveTheBuffer", Cat({kMagic, Int32(-16385), Bytes(16385, 0)}),
-                   true, 8},
+        LengthCase{"StoredChunkAboveTheBuffer", Cat({kMagic, Int32(-16385), Bytes(16385, 0)}), true,
+                   8},
         LengthCase{"SmallestLength", Cat({kMagic, Int32(INT32_MIN)}), true, 8},
         LengthCase{"SkippedChunkAboveTheBuffer", Cat({kMagic, Int32(100000)}), false, 8},
         LengthCase{"BlockEndsInsideALength", Cat({kMagic, Bytes{1, 0}}), true, 6},

@@ -24,8 +24,8 @@ Decoded Decode(const Bytes& chunk) {
   auto input = std::make_unique<uint8_t[]>(chunk.size() + (chunk.empty() ? 1 : 0));
   std::copy(chunk.begin(), chunk.end(), input.get());
   auto output = std::make_unique<uint8_t[]>(kLzrwBufferSize);
-  const auto result = LzrwDecompress(input.get(), output.get(),
-                                     static_cast<uint16_t>(chunk.size()));
+  const auto result =
+      LzrwDecompress(input.get(), output.get(), static_cast<uint16_t>(chunk.size()));
   return {Bytes(output.get(), output.get() + result.produced), result.ok};
 }
 
@@ -38,8 +38,8 @@ Bytes Concat(std::initializer_list<Bytes> parts) {
 }
 
 TEST(LzrwDecompressTest, FirstWorkedExample) {
-  const Bytes chunk = {0x00, 0x18, 0x00, 0x41, 0x42, 0x43, 0x00, 0x36,
-                       0x00, 0x00, 0x04, 0x2D, 0x21};
+  const Bytes chunk = {0x00, 0x18, 0x00, 0x41, 0x42, 0x43, 0x00,
+                       0x36, 0x00, 0x00, 0x04, 0x2D, 0x21};
   const Decoded d = Decode(chunk);
   EXPECT_TRUE(d.ok);
   EXPECT_EQ(d.data, Text("ABCABCABCABC" + std::string(20, '-') + "!"));
@@ -86,24 +86,22 @@ INSTANTIATE_TEST_SUITE_P(
         WellFormedCase{"CompressedOneByte", {0x00}, {}},
         WellFormedCase{"CompressedTwoBytes", {0x00, 0xFF}, {}},
         WellFormedCase{"CompressedThreeBytes", {0x00, 0xFF, 0xFF}, {}},
-        WellFormedCase{"CopyOffsetOneLength18", {0x00, 0x40, 0x00, 0x5A, 0x00, 0x1F},
-                       Bytes(19, 0x5A)},
-        WellFormedCase{"ShortestRun", {0x00, 0x80, 0x00, 0x00, 0x00, 0x00, 0x41},
-                       Bytes(16, 0x41)},
-        WellFormedCase{"LongestRun", {0x00, 0x80, 0x00, 0x00, 0x0F, 0xFF, 0x2A},
-                       Bytes(4111, 0x2A)},
-        WellFormedCase{"ZeroThenHighNibbleIsACopyNotARun",
-                       {0x00, 0x40, 0x00, 0x61, 0x00, 0x10}, Text("aaaa")},
-        WellFormedCase{"SixteenthItemEndsTheChunk",
-                       Concat({{0x00, 0x00, 0x00}, Sixteen('a')}), Sixteen('a')},
-        WellFormedCase{"UnusedControlBitsSetAreIgnored",
-                       {0x00, 0x18, 0xFF, 0x41, 0x42, 0x43, 0x00, 0x36, 0x00, 0x00, 0x04,
-                        0x2D, 0x21},
-                       Text("ABCABCABCABC" + std::string(20, '-') + "!")},
+        WellFormedCase{
+            "CopyOffsetOneLength18", {0x00, 0x40, 0x00, 0x5A, 0x00, 0x1F}, Bytes(19, 0x5A)},
+        WellFormedCase{"ShortestRun", {0x00, 0x80, 0x00, 0x00, 0x00, 0x00, 0x41}, Bytes(16, 0x41)},
+        WellFormedCase{"LongestRun", {0x00, 0x80, 0x00, 0x00, 0x0F, 0xFF, 0x2A}, Bytes(4111, 0x2A)},
+        WellFormedCase{
+            "ZeroThenHighNibbleIsACopyNotARun", {0x00, 0x40, 0x00, 0x61, 0x00, 0x10}, Text("aaaa")},
+        WellFormedCase{"SixteenthItemEndsTheChunk", Concat({{0x00, 0x00, 0x00}, Sixteen('a')}),
+                       Sixteen('a')},
+        WellFormedCase{
+            "UnusedControlBitsSetAreIgnored",
+            {0x00, 0x18, 0xFF, 0x41, 0x42, 0x43, 0x00, 0x36, 0x00, 0x00, 0x04, 0x2D, 0x21},
+            Text("ABCABCABCABC" + std::string(20, '-') + "!")},
         WellFormedCase{"OutputFillsTheAreaExactly",
-                       {0x00, 0xFF, 0x00, 0, 0x0F, 0xFF, 1, 0, 0x0F, 0xFF, 1, 0, 0x0F, 0xFF,
-                        1, 0, 0x0F, 0xFF, 1, 0, 0x0F, 0xFF, 1, 0, 0x0F, 0xFF, 1, 0, 0x0F, 0xFF,
-                        1, 0, 0x0F, 0x96, 1},
+                       {0x00, 0xFF, 0x00, 0, 0x0F, 0xFF, 1, 0, 0x0F, 0xFF, 1, 0,
+                        0x0F, 0xFF, 1,    0, 0x0F, 0xFF, 1, 0, 0x0F, 0xFF, 1, 0,
+                        0x0F, 0xFF, 1,    0, 0x0F, 0xFF, 1, 0, 0x0F, 0x96, 1},
                        Bytes(kLzrwBufferSize, 1)}),
     [](const testing::TestParamInfo<WellFormedCase>& info) { return info.param.name; });
 
@@ -137,22 +135,21 @@ Bytes EightLongRuns() {
 
 INSTANTIATE_TEST_SUITE_P(
     Faults, LzrwMalformedTest,
-    testing::Values(
-        MalformedCase{"EmptyChunk", {}, 0},
-        MalformedCase{"CopyBeforeFirstByte", {0x00, 0x80, 0x00, 0x00, 0x31}, 0},
-        MalformedCase{"CopyReachesTooFarBack", {0x00, 0x40, 0x00, 0x41, 0x00, 0x20}, 1},
-        MalformedCase{"CopyCutOff", {0x00, 0x40, 0x00, 0x41, 0x05}, 1},
-        MalformedCase{"RunCutOff", {0x00, 0x80, 0x00, 0x00, 0x00, 0x00}, 0},
-        MalformedCase{"ControlWordCutOff", Concat({{0x00, 0x00, 0x00}, Sixteen('a'), {0x00}}),
-                      16},
-        MalformedCase{"ControlWordWithoutItem",
-                      Concat({{0x00, 0x00, 0x00}, Sixteen('a'), {0x00, 0x00}}), 16},
-        MalformedCase{"OutputOverflowsTheArea", EightLongRuns(), 7 * 4111},
-        MalformedCase{"LiteralAfterAFullArea",
-                      {0x00, 0xFF, 0x00, 0, 0x0F, 0xFF, 1, 0, 0x0F, 0xFF, 1, 0, 0x0F, 0xFF,
-                       1, 0, 0x0F, 0xFF, 1, 0, 0x0F, 0xFF, 1, 0, 0x0F, 0xFF, 1, 0, 0x0F, 0xFF,
-                       1, 0, 0x0F, 0x96, 1, 0x33},
-                      static_cast<size_t>(kLzrwBufferSize)}),
+    testing::Values(MalformedCase{"EmptyChunk", {}, 0},
+                    MalformedCase{"CopyBeforeFirstByte", {0x00, 0x80, 0x00, 0x00, 0x31}, 0},
+                    MalformedCase{"CopyReachesTooFarBack", {0x00, 0x40, 0x00, 0x41, 0x00, 0x20}, 1},
+                    MalformedCase{"CopyCutOff", {0x00, 0x40, 0x00, 0x41, 0x05}, 1},
+                    MalformedCase{"RunCutOff", {0x00, 0x80, 0x00, 0x00, 0x00, 0x00}, 0},
+                    MalformedCase{"ControlWordCutOff",
+                                  Concat({{0x00, 0x00, 0x00}, Sixteen('a'), {0x00}}), 16},
+                    MalformedCase{"ControlWordWithoutItem",
+                                  Concat({{0x00, 0x00, 0x00}, Sixteen('a'), {0x00, 0x00}}), 16},
+                    MalformedCase{"OutputOverflowsTheArea", EightLongRuns(), 7 * 4111},
+                    MalformedCase{"LiteralAfterAFullArea",
+                                  {0x00, 0xFF, 0x00, 0, 0x0F, 0xFF, 1, 0, 0x0F, 0xFF, 1, 0,
+                                   0x0F, 0xFF, 1,    0, 0x0F, 0xFF, 1, 0, 0x0F, 0xFF, 1, 0,
+                                   0x0F, 0xFF, 1,    0, 0x0F, 0xFF, 1, 0, 0x0F, 0x96, 1, 0x33},
+                                  static_cast<size_t>(kLzrwBufferSize)}),
     [](const testing::TestParamInfo<MalformedCase>& info) { return info.param.name; });
 
 TEST(LzrwDecompressTest, ChunkLongerThanTheAreaIsRefused) {

@@ -18,7 +18,8 @@ namespace {
 using namespace testing_support;
 
 Bytes Slice(const Bytes& data, size_t from, size_t to) {
-  return Bytes(data.begin() + std::min(from, data.size()), data.begin() + std::min(to, data.size()));
+  return Bytes(data.begin() + std::min(from, data.size()),
+               data.begin() + std::min(to, data.size()));
 }
 
 const Bytes& Big() {
@@ -62,8 +63,7 @@ std::vector<Scenario> Scenarios() {
       {"AcrossVolumes",
        Volume1(Cat({Entry("c:\\data\\span.db", kDate1), CurrentBlockOf(Slice(Big(), 0, 49152)),
                     Continuation(2)})),
-       Cat({CurrentBlockOf(Slice(Big(), 49152, Big().size())), last, EndMarker()}),
-       nullptr},
+       Cat({CurrentBlockOf(Slice(Big(), 49152, Big().size())), last, EndMarker()}), nullptr},
       {"StopMidFile", Volume1(Cat({last, EndMarker()})), {}, stop_in_big},
       {"StopInStream", Volume1(Cat({last, EndMarker()})), {}, stop_in_big, true},
       {"DamagedChunk",
@@ -82,9 +82,9 @@ std::vector<Scenario> Scenarios() {
        nullptr,
        true},
       {"ChunkTooLong",
-       Volume1(Cat({Entry("c:\\data\\long.db", kDate1),
-                    TextBytes("EC2"), Bytes{0}, CompressedChunk(Prose(16384)),
-                    RawChunk(16385, Prose(16385)), Int32(0), last, EndMarker()})),
+       Volume1(Cat({Entry("c:\\data\\long.db", kDate1), TextBytes("EC2"), Bytes{0},
+                    CompressedChunk(Prose(16384)), RawChunk(16385, Prose(16385)), Int32(0), last,
+                    EndMarker()})),
        {},
        nullptr},
       {"CutShort", Slice(Volume1({}), 0, Volume1({}).size() - 300), {}, nullptr},
@@ -114,11 +114,11 @@ class ParallelRestoreTest : public RestoreFixture, public testing::WithParamInte
     bf.SetThreads(threads);
     bf.SetRestoreStream(&stream);
     Outcome outcome;
-    bf.SetOnProgress([&](platform::TObject*, const std::string& file, engine::TPercentage percent,
-                         bool& go_on) {
-      outcome.events.push_back(file + " " + std::to_string(percent));
-      if (s.go_on && !s.go_on({file, percent})) go_on = false;
-    });
+    bf.SetOnProgress(
+        [&](platform::TObject*, const std::string& file, engine::TPercentage percent, bool& go_on) {
+          outcome.events.push_back(file + " " + std::to_string(percent));
+          if (s.go_on && !s.go_on({file, percent})) go_on = false;
+        });
     bf.SetOnNeedDisk([&](platform::TObject*, uint16_t disk, bool& go_on) {
       outcome.events.push_back("disk " + std::to_string(disk));
       go_on = true;

@@ -41,9 +41,9 @@ class RestoreFailuresTest : public RestoreFixture {
   std::unique_ptr<engine::TBackupFile> faulty_;
 };
 
-const Bytes kTwoFiles = Cat({Header("T", 8, 2), Entry("c:\\a.db", kDate1),
-                             CurrentBlockOf(TextBytes("abc")), Entry("c:\\b.db", kDate2),
-                             CurrentBlockOf(TextBytes("hello")), EndMarker()});
+const Bytes kTwoFiles =
+    Cat({Header("T", 8, 2), Entry("c:\\a.db", kDate1), CurrentBlockOf(TextBytes("abc")),
+         Entry("c:\\b.db", kDate2), CurrentBlockOf(TextBytes("hello")), EndMarker()});
 
 TEST_F(RestoreFailuresTest, HeaderThatCannotBeReadIsCannotReadArchive) {
   const Bytes header = Header("Vastor", 8, 2);
@@ -143,11 +143,10 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(RestoreFailuresTest, CompressionErrorIsError6AndTheEntryIsNotWritten) {
   Bytes stream = ZlibStream(Noise(1000, 5), 0);
   stream[3] ^= 0xFF;
-  Put("C:\\a.bck",
-      Cat({Header("", 1, 2), Entry("c:\\a.db", kDate1),
-           CurrentBlock({StoredChunk(TextBytes("ok")),
-                         RawChunk(static_cast<int32_t>(stream.size()), stream)}),
-           Entry("c:\\b.db", kDate1), CurrentBlockOf(TextBytes("b")), EndMarker()}));
+  Put("C:\\a.bck", Cat({Header("", 1, 2), Entry("c:\\a.db", kDate1),
+                        CurrentBlock({StoredChunk(TextBytes("ok")),
+                                      RawChunk(static_cast<int32_t>(stream.size()), stream)}),
+                        Entry("c:\\b.db", kDate1), CurrentBlockOf(TextBytes("b")), EndMarker()}));
   EXPECT_FALSE(bf_.Restore("C:\\a.bck", "C:\\R"));
   EXPECT_EQ(bf_.ErrorCode(), 6);
   EXPECT_EQ(errors_, (std::vector<std::pair<int32_t, std::string>>{{6, "Compression error"}}));
@@ -159,9 +158,9 @@ TEST_F(RestoreFailuresTest, CompressionErrorIsError6AndTheEntryIsNotWritten) {
 
 TEST_F(RestoreFailuresTest, DirectoryThatCannotBeMadeSkipsTheEntryAndFailsTheRun) {
   drives_.WriteFile("C:\\R\\blocked", "a file where a directory is wanted");
-  Put("C:\\a.bck", Cat({Header("", 2, 2), Entry("c:\\blocked\\a.db", kDate1),
-                        CurrentBlockOf(Prose(30000)), Entry("c:\\fine\\b.db", kDate1),
-                        CurrentBlockOf(TextBytes("b")), EndMarker()}));
+  Put("C:\\a.bck",
+      Cat({Header("", 2, 2), Entry("c:\\blocked\\a.db", kDate1), CurrentBlockOf(Prose(30000)),
+           Entry("c:\\fine\\b.db", kDate1), CurrentBlockOf(TextBytes("b")), EndMarker()}));
   bf_.SetRestoreFullPath(true);
   EXPECT_FALSE(bf_.Restore("C:\\a.bck", "C:\\R"));
   EXPECT_EQ(Read("C:\\R\\fine\\b.db"), "b");
@@ -178,13 +177,13 @@ TEST_F(RestoreFailuresTest, DirectoryThatCannotBeMadeSkipsTheEntryAndFailsTheRun
 }
 
 TEST_F(RestoreFailuresTest, HandlerThatClearsContinueStopsWithoutAReportOrAPartialFile) {
-  Put("C:\\a.bck", Cat({Header("", 1, 2), Entry("c:\\a.db", kDate1),
-                        CurrentBlockOf(Noise(40000, 1)), Entry("c:\\b.db", kDate1),
-                        CurrentBlockOf(TextBytes("b")), EndMarker()}));
-  bf_.SetOnProgress([](platform::TObject*, const std::string& file, engine::TPercentage,
-                       bool& go_on) {
-    if (!file.empty()) go_on = false;
-  });
+  Put("C:\\a.bck",
+      Cat({Header("", 1, 2), Entry("c:\\a.db", kDate1), CurrentBlockOf(Noise(40000, 1)),
+           Entry("c:\\b.db", kDate1), CurrentBlockOf(TextBytes("b")), EndMarker()}));
+  bf_.SetOnProgress(
+      [](platform::TObject*, const std::string& file, engine::TPercentage, bool& go_on) {
+        if (!file.empty()) go_on = false;
+      });
   EXPECT_FALSE(bf_.Restore("C:\\a.bck", "C:\\R"));
   EXPECT_EQ(bf_.ErrorCode(), 0);
   EXPECT_TRUE(errors_.empty());
@@ -209,35 +208,35 @@ TEST_P(RestoreCutRecordTest, IsAReadFailureThatLeavesRestore) {
 }
 
 // kTwoFiles: header 13 bytes, a.db's entry 4 + 7 + 4, its block 4 + 4 + 11 + 4.
-INSTANTIATE_TEST_SUITE_P(
-    Cuts, RestoreCutRecordTest,
-    testing::Values(CutCase{"InsideTheFirstRecordLength", 15},
-                    CutCase{"InsideTheName", 20}, CutCase{"InsideTheDate", 26},
-                    CutCase{"InsideTheNextRecordLength", 13 + 15 + 23 + 2},
-                    CutCase{"BeforeTheEndMarker", kTwoFiles.size() - 4}),
-    [](const testing::TestParamInfo<CutCase>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Cuts, RestoreCutRecordTest,
+                         testing::Values(CutCase{"InsideTheFirstRecordLength", 15},
+                                         CutCase{"InsideTheName", 20}, CutCase{"InsideTheDate", 26},
+                                         CutCase{"InsideTheNextRecordLength", 13 + 15 + 23 + 2},
+                                         CutCase{"BeforeTheEndMarker", kTwoFiles.size() - 4}),
+                         [](const testing::TestParamInfo<CutCase>& info) {
+                           return info.param.name;
+                         });
 
 TEST_F(RestoreFailuresTest, SkippedEntrysDamagedBlockLeavesRestore) {
   bf_.SetRestoreMode(engine::rmExisting);
-  Put("C:\\a.bck", Cat({Header("", 1, 1), Entry("c:\\a.db", kDate1), TextBytes("EC2x"),
-                        EndMarker()}));
+  Put("C:\\a.bck",
+      Cat({Header("", 1, 1), Entry("c:\\a.db", kDate1), TextBytes("EC2x"), EndMarker()}));
   try {
     bf_.Restore("C:\\a.bck", "C:\\R");
     FAIL() << "no exception";
   } catch (const platform::Exception& e) {
     EXPECT_STREQ(e.what(), "Invalid archive type");
   }
-  Put("C:\\a.bck", Cat({Header("", 1, 1), Entry("c:\\a.db", kDate1), Bytes{'E', 'C', '2', 0},
-                        Int32(5)}));
+  Put("C:\\a.bck",
+      Cat({Header("", 1, 1), Entry("c:\\a.db", kDate1), Bytes{'E', 'C', '2', 0}, Int32(5)}));
   EXPECT_THROW(bf_.Restore("C:\\a.bck", "C:\\R"), platform::EReadError);
   EXPECT_TRUE(errors_.empty());
 }
 
 TEST_F(RestoreFailuresTest, BareTargetNameIsUnableToCreateDirectory) {
   Put("C:\\a.bck", kTwoFiles);
-  bf_.SetOnRestoreFile([](platform::TObject*, std::string& name, int32_t, bool&) {
-    name = "bare.db";
-  });
+  bf_.SetOnRestoreFile(
+      [](platform::TObject*, std::string& name, int32_t, bool&) { name = "bare.db"; });
   try {
     bf_.Restore("C:\\a.bck", "C:\\R");
     FAIL() << "no exception";

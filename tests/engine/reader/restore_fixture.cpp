@@ -7,16 +7,16 @@ namespace testing_support {
 RestoreFixture::RestoreFixture() : bf_(nullptr, &drives_.services()) { Record(bf_); }
 
 void RestoreFixture::Record(engine::TBackupFile& bf) {
-  bf.SetOnProgress([this](platform::TObject*, const std::string& file,
-                           engine::TPercentage percent, bool&) {
-    progress_.push_back({file, percent});
-  });
+  bf.SetOnProgress(
+      [this](platform::TObject*, const std::string& file, engine::TPercentage percent, bool&) {
+        progress_.push_back({file, percent});
+      });
   bf.SetOnError([this](platform::TObject*, int32_t code, const std::string& message) {
     errors_.emplace_back(code, message);
   });
   bf.SetOnRestoreNotice([this](platform::TObject*, const std::string& stored,
-                                const std::string& file, engine::TRestoreNotice notice,
-                                const std::string& detail) {
+                               const std::string& file, engine::TRestoreNotice notice,
+                               const std::string& detail) {
     notices_.push_back({stored, file, notice, detail});
   });
 }

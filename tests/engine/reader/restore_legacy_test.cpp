@@ -16,11 +16,11 @@ class RestoreLegacyTest : public RestoreFixture {
 
 TEST_F(RestoreLegacyTest, LegacyEntriesRestoreExactly) {
   const Bytes small = TextBytes("tiny");
-  Put("C:\\a.bck", Cat({Header("", static_cast<int32_t>(data_.size() + 4 + 3), 3),
-                        Entry("c:\\d\\big.db", kDate1), LegacyBlockOf(data_, 30000),
-                        Entry("c:\\d\\new.db", kDate2), CurrentBlockOf(TextBytes("new")),
-                        Entry("c:\\d\\tiny.db", kDate2), LegacyBlock({LzrwEncodeChunk(small)}),
-                        EndMarker()}));
+  Put("C:\\a.bck",
+      Cat({Header("", static_cast<int32_t>(data_.size() + 4 + 3), 3),
+           Entry("c:\\d\\big.db", kDate1), LegacyBlockOf(data_, 30000),
+           Entry("c:\\d\\new.db", kDate2), CurrentBlockOf(TextBytes("new")),
+           Entry("c:\\d\\tiny.db", kDate2), LegacyBlock({LzrwEncodeChunk(small)}), EndMarker()}));
   EXPECT_TRUE(bf_.Restore("C:\\a.bck", "C:\\R"));
   EXPECT_EQ(Read("C:\\R\\big.db"), Str(data_));
   EXPECT_EQ(Read("C:\\R\\new.db"), "new");

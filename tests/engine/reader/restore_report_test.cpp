@@ -63,9 +63,8 @@ TEST_P(RestoreCountsTest, AreComparedWithTheHeader) {
   bf_.SetRestoreMode(GetParam().mode);
   int told = 0;
   size_t progress_when_told = 0;
-  bf_.SetOnRestoreNotice([&](platform::TObject*, const std::string& stored,
-                             const std::string& file, engine::TRestoreNotice notice,
-                             const std::string&) {
+  bf_.SetOnRestoreNotice([&](platform::TObject*, const std::string& stored, const std::string& file,
+                             engine::TRestoreNotice notice, const std::string&) {
     if (notice != engine::rnCountsDiffer) return;
     ++told;
     progress_when_told = progress_.size();
@@ -89,29 +88,30 @@ const Bytes kFiles = Cat({Entry("c:\\a.db", kDate2), CurrentBlockOf(TextBytes("a
 
 INSTANTIATE_TEST_SUITE_P(
     Archives, RestoreCountsTest,
-    testing::Values(
-        CountsCase{"AsAnnounced", Cat({Header("", 20, 2), kList, kFiles, EndMarker()}),
-                   engine::rmAll, 2, 20, false},
-        CountsCase{"FewerEntries", Cat({Header("", 20, 3), kList, kFiles, EndMarker()}),
-                   engine::rmAll, 2, 20, true},
-        CountsCase{"MoreEntries", Cat({Header("", 8, 1), kFiles, EndMarker()}), engine::rmAll, 2,
-                   8, true},
-        CountsCase{"OtherBytes", Cat({Header("", 8, 2), kList, kFiles, EndMarker()}),
-                   engine::rmAll, 2, 20, true},
-        // b.db is passed over undecoded: its bytes are not known, so only
-        // the entries are compared.
-        CountsCase{"BytesUnknown", Cat({Header("", 999, 2), kList, kFiles, EndMarker()}),
-                   engine::rmNoOverwrite, 2, -1, false},
-        CountsCase{"BytesUnknownEntriesDiffer", Cat({Header("", 20, 5), kFiles, EndMarker()}),
-                   engine::rmNoOverwrite, 2, -1, true}),
+    testing::Values(CountsCase{"AsAnnounced", Cat({Header("", 20, 2), kList, kFiles, EndMarker()}),
+                               engine::rmAll, 2, 20, false},
+                    CountsCase{"FewerEntries", Cat({Header("", 20, 3), kList, kFiles, EndMarker()}),
+                               engine::rmAll, 2, 20, true},
+                    CountsCase{"MoreEntries", Cat({Header("", 8, 1), kFiles, EndMarker()}),
+                               engine::rmAll, 2, 8, true},
+                    CountsCase{"OtherBytes", Cat({Header("", 8, 2), kList, kFiles, EndMarker()}),
+                               engine::rmAll, 2, 20, true},
+                    // b.db is passed over undecoded: its bytes are not known, so only
+                    // the entries are compared.
+                    CountsCase{"BytesUnknown",
+                               Cat({Header("", 999, 2), kList, kFiles, EndMarker()}),
+                               engine::rmNoOverwrite, 2, -1, false},
+                    CountsCase{"BytesUnknownEntriesDiffer",
+                               Cat({Header("", 20, 5), kFiles, EndMarker()}), engine::rmNoOverwrite,
+                               2, -1, true}),
     [](const testing::TestParamInfo<CountsCase>& info) { return info.param.name; });
 
 TEST_F(RestoreReportTest, RunThatEndsEarlyKeepsTheCountsSoFarAndTellsNoDifference) {
   Put("C:\\a.bck", Cat({Header("", 20, 2), kList, kFiles, EndMarker()}));
-  bf_.SetOnProgress([](platform::TObject*, const std::string& file, engine::TPercentage,
-                       bool& go_on) {
-    if (!file.empty()) go_on = false;
-  });
+  bf_.SetOnProgress(
+      [](platform::TObject*, const std::string& file, engine::TPercentage, bool& go_on) {
+        if (!file.empty()) go_on = false;
+      });
   EXPECT_FALSE(bf_.Restore("C:\\a.bck", "C:\\R"));
   // The list and a.db, whose single chunk came before the stop.
   EXPECT_EQ(bf_.EntriesFound(), 1);

@@ -42,8 +42,8 @@ class RestoreSafetyTest : public RestoreFixture {
 
 Bytes ArchiveOf(const std::string& name) {
   return Cat({Header("", 4, 2), Entry("c:\\first.db", kDate1), CurrentBlockOf(TextBytes("1")),
-              Entry(name, kDate1), CurrentBlockOf(TextBytes("evil")),
-              Entry("c:\\after.db", kDate1), CurrentBlockOf(TextBytes("2")), EndMarker()});
+              Entry(name, kDate1), CurrentBlockOf(TextBytes("evil")), Entry("c:\\after.db", kDate1),
+              CurrentBlockOf(TextBytes("2")), EndMarker()});
 }
 
 struct HostileName {
@@ -178,7 +178,8 @@ TEST_F(RestoreSafetyTest, DamagedArchivesStayInsideTheTarget) {
   const Bytes archive = SmallArchive();
   std::mt19937 rng(99);
   bf_.SetRestoreFullPath(true);
-  drives_.boxes().SetHandler([](const platform::ShownBox&) { return platform::BoxResult::kCancel; });
+  drives_.boxes().SetHandler(
+      [](const platform::ShownBox&) { return platform::BoxResult::kCancel; });
   for (int round = 0; round < 200; ++round) {
     Bytes damaged = archive;
     const int flips = 1 + static_cast<int>(rng() % 4);

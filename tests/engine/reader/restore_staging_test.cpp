@@ -59,34 +59,34 @@ TEST_P(RestoreEndedPartWayTest, LeavesThePreviousFileAndNoTemporary) {
 
 INSTANTIATE_TEST_SUITE_P(
     Ends, RestoreEndedPartWayTest,
-    testing::Values(
-        EndCase{"StopRequestedAfterAChunk",
-                [](engine::TBackupFile& bf, std::atomic<bool>& stop) {
-                  bf.SetStopRequest(&stop);
-                  bf.SetOnProgress([&stop](platform::TObject*, const std::string& file,
-                                           engine::TPercentage, bool&) {
-                    if (!file.empty()) stop = true;
-                  });
-                }},
-        EndCase{"StopRequestedAfterTheLastChunk",
-                [](engine::TBackupFile& bf, std::atomic<bool>& stop) {
-                  bf.SetStopRequest(&stop);
-                  int events = 0;
-                  // Three chunks and the terminator: the stop comes with the
-                  // terminator's event, before the next record is read.
-                  bf.SetOnProgress([&stop, events](platform::TObject*, const std::string& file,
-                                                   engine::TPercentage, bool&) mutable {
-                    if (!file.empty() && ++events == 4) stop = true;
-                  });
-                }},
-        EndCase{"HandlerClearsContinueAfterTheLastChunk",
-                [](engine::TBackupFile& bf, std::atomic<bool>&) {
-                  int events = 0;
-                  bf.SetOnProgress([events](platform::TObject*, const std::string& file,
-                                            engine::TPercentage, bool& go_on) mutable {
-                    if (!file.empty() && ++events == 4) go_on = false;
-                  });
-                }}),
+    testing::Values(EndCase{"StopRequestedAfterAChunk",
+                            [](engine::TBackupFile& bf, std::atomic<bool>& stop) {
+                              bf.SetStopRequest(&stop);
+                              bf.SetOnProgress([&stop](platform::TObject*, const std::string& file,
+                                                       engine::TPercentage, bool&) {
+                                if (!file.empty()) stop = true;
+                              });
+                            }},
+                    EndCase{"StopRequestedAfterTheLastChunk",
+                            [](engine::TBackupFile& bf, std::atomic<bool>& stop) {
+                              bf.SetStopRequest(&stop);
+                              int events = 0;
+                              // Three chunks and the terminator: the stop comes with the
+                              // terminator's event, before the next record is read.
+                              bf.SetOnProgress([&stop, events](platform::TObject*,
+                                                               const std::string& file,
+                                                               engine::TPercentage, bool&) mutable {
+                                if (!file.empty() && ++events == 4) stop = true;
+                              });
+                            }},
+                    EndCase{"HandlerClearsContinueAfterTheLastChunk",
+                            [](engine::TBackupFile& bf, std::atomic<bool>&) {
+                              int events = 0;
+                              bf.SetOnProgress([events](platform::TObject*, const std::string& file,
+                                                        engine::TPercentage, bool& go_on) mutable {
+                                if (!file.empty() && ++events == 4) go_on = false;
+                              });
+                            }}),
     [](const testing::TestParamInfo<EndCase>& info) { return info.param.name; });
 
 TEST_F(RestoreStagingTest, StopRequestedBeforeTheRunWritesNothing) {

@@ -40,9 +40,9 @@ TEST_F(RestoreTest, HeaderValuesAreTakenAndTheTitleDropped) {
 TEST_F(RestoreTest, TwoFilesAreRestoredWithTheirDates) {
   const Bytes a = TextBytes("abc");
   const Bytes b = Prose(40000);
-  Put("C:\\a.bck", Cat({Header("Vastor", 40003, 2), Entry("c:\\data\\a.txt", kDate1),
-                        CurrentBlockOf(a), Entry("c:\\data\\b.txt", kDate2), CurrentBlockOf(b),
-                        EndMarker()}));
+  Put("C:\\a.bck",
+      Cat({Header("Vastor", 40003, 2), Entry("c:\\data\\a.txt", kDate1), CurrentBlockOf(a),
+           Entry("c:\\data\\b.txt", kDate2), CurrentBlockOf(b), EndMarker()}));
   EXPECT_TRUE(bf_.Restore("C:\\a.bck", "C:\\R"));
   EXPECT_EQ(Read("C:\\R\\a.txt"), Str(a));
   EXPECT_EQ(Read("C:\\R\\b.txt"), Str(b));
@@ -92,8 +92,7 @@ struct NamingCase {
   const char* expected;
 };
 
-class RestoreNamingTest : public RestoreFixture,
-                          public testing::WithParamInterface<NamingCase> {};
+class RestoreNamingTest : public RestoreFixture, public testing::WithParamInterface<NamingCase> {};
 
 TEST_P(RestoreNamingTest, TargetName) {
   bf_.SetRestoreFullPath(GetParam().full_path);
@@ -126,9 +125,9 @@ TEST_P(RestoreModeTest, Decides) {
   if (GetParam().existing != 0) drives_.WriteFile("C:\\R\\a.db", "old", dates[GetParam().existing]);
   bf_.SetRestoreMode(GetParam().mode);
   // A second entry shows that a skipped entry's data was passed over whole.
-  Put("C:\\a.bck", Cat({Header("", 6, 2), Entry("c:\\d\\a.db", kDate1),
-                        CurrentBlockOf(Prose(20000)), Entry("c:\\d\\next.db", kDate1),
-                        CurrentBlockOf(TextBytes("next")), EndMarker()}));
+  Put("C:\\a.bck",
+      Cat({Header("", 6, 2), Entry("c:\\d\\a.db", kDate1), CurrentBlockOf(Prose(20000)),
+           Entry("c:\\d\\next.db", kDate1), CurrentBlockOf(TextBytes("next")), EndMarker()}));
   const bool next_restored = GetParam().mode == engine::rmAll ||
                              GetParam().mode == engine::rmNoOverwrite ||
                              GetParam().mode == engine::rmNewer;

@@ -10,7 +10,8 @@ namespace {
 using namespace testing_support;
 
 Bytes Slice(const Bytes& data, size_t from, size_t to) {
-  return Bytes(data.begin() + std::min(from, data.size()), data.begin() + std::min(to, data.size()));
+  return Bytes(data.begin() + std::min(from, data.size()),
+               data.begin() + std::min(to, data.size()));
 }
 
 class RestoreVolumesTest : public RestoreFixture {
@@ -19,12 +20,12 @@ class RestoreVolumesTest : public RestoreFixture {
   // the rest on the third); small.db follows it on the third.
   void PutSpanningArchive(bool with_second = true) {
     Put("C:\\V\\a.bck", Cat({Header("", static_cast<int32_t>(big_.size() + 5), 2),
-                             Entry("c:\\data\\big.db", kDate1), CurrentBlockOf(Slice(big_, 0, 32768)),
-                             Continuation(2)}));
+                             Entry("c:\\data\\big.db", kDate1),
+                             CurrentBlockOf(Slice(big_, 0, 32768)), Continuation(2)}));
     if (with_second) PutSecond();
-    Put("C:\\V\\a.003", Cat({CurrentBlockOf(Slice(big_, 65536, big_.size())),
-                             Entry("c:\\data\\small.db", kDate2), CurrentBlockOf(TextBytes("small")),
-                             EndMarker()}));
+    Put("C:\\V\\a.003",
+        Cat({CurrentBlockOf(Slice(big_, 65536, big_.size())), Entry("c:\\data\\small.db", kDate2),
+             CurrentBlockOf(TextBytes("small")), EndMarker()}));
   }
   void PutSecond() {
     Put("C:\\V\\a.002", Cat({CurrentBlockOf(Slice(big_, 32768, 65536)), Continuation(3)}));
@@ -138,9 +139,9 @@ class RestoreDiskTextTest : public RestoreFixture,
 
 TEST_P(RestoreDiskTextTest, IsNotANumber) {
   const std::string record = GetParam().record;
-  Put("C:\\V\\a.bck", Cat({Header("", 1, 1), Entry("c:\\a.db", kDate1),
-                           CurrentBlockOf(TextBytes("a")), Int32(static_cast<int32_t>(record.size())),
-                           TextBytes(record)}));
+  Put("C:\\V\\a.bck",
+      Cat({Header("", 1, 1), Entry("c:\\a.db", kDate1), CurrentBlockOf(TextBytes("a")),
+           Int32(static_cast<int32_t>(record.size())), TextBytes(record)}));
   if (GetParam().with_handler) AcceptEveryDisk();
   try {
     bf_.Restore("C:\\V\\a.bck", "C:\\R");
@@ -243,8 +244,8 @@ TEST_P(RestoreChainTest, IsCannotReadArchive) {
   EXPECT_FALSE(bf_.Busy());
 }
 
-const Bytes kChainStart = Cat({Header("", 3, 1), Entry("c:\\a.db", kDate1),
-                               CurrentBlockOf(TextBytes("a"))});
+const Bytes kChainStart =
+    Cat({Header("", 3, 1), Entry("c:\\a.db", kDate1), CurrentBlockOf(TextBytes("a"))});
 
 INSTANTIATE_TEST_SUITE_P(
     Chains, RestoreChainTest,
@@ -262,9 +263,8 @@ INSTANTIATE_TEST_SUITE_P(
                   {Cat({kChainStart, Continuation(3)}), Cat({CurrentBlockOf(TextBytes("b"))}),
                    Cat({CurrentBlockOf(TextBytes("c")), EndMarker()})},
                   {}},
-        ChainCase{"NamesVolumeZero",
-                  {Cat({kChainStart, Int32(12), TextBytes("NEXT:DISK000")})},
-                  {}}),
+        ChainCase{
+            "NamesVolumeZero", {Cat({kChainStart, Int32(12), TextBytes("NEXT:DISK000")})}, {}}),
     [](const testing::TestParamInfo<ChainCase>& info) { return info.param.name; });
 
 }  // namespace

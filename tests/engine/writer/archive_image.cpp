@@ -73,19 +73,18 @@ int32_t Int32At(const std::string& bytes, size_t offset) {
 
 std::string Int32(int32_t value) {
   const auto u = static_cast<uint32_t>(value);
-  return std::string{static_cast<char>(u), static_cast<char>(u >> 8),
-                     static_cast<char>(u >> 16), static_cast<char>(u >> 24)};
+  return std::string{static_cast<char>(u), static_cast<char>(u >> 8), static_cast<char>(u >> 16),
+                     static_cast<char>(u >> 24)};
 }
 
 std::string WorkedExample() {
   const std::string date = "\xC0\x53\x6F\x2A";
   const std::string magic("EC2\0", 4);
-  return Int32(6) + "Vastor" + Int32(8) + Int32(2) +
-         Int32(13) + "c:\\data\\a.txt" + date + magic + Int32(11) +
-         std::string("\x78\xDA\x4B\x4C\x4A\x06\x00\x02\x4D\x01\x27", 11) + Int32(0) +
+  return Int32(6) + "Vastor" + Int32(8) + Int32(2) + Int32(13) + "c:\\data\\a.txt" + date + magic +
+         Int32(11) + std::string("\x78\xDA\x4B\x4C\x4A\x06\x00\x02\x4D\x01\x27", 11) + Int32(0) +
          Int32(13) + "c:\\data\\b.txt" + date + magic + Int32(13) +
-         std::string("\x78\xDA\xCB\x48\xCD\xC9\xC9\x07\x00\x06\x2C\x02\x15", 13) +
-         Int32(0) + Int32(0);
+         std::string("\x78\xDA\xCB\x48\xCD\xC9\xC9\x07\x00\x06\x2C\x02\x15", 13) + Int32(0) +
+         Int32(0);
 }
 
 std::string Entry::Content() const {
@@ -96,13 +95,15 @@ std::string Entry::Content() const {
 
 std::vector<int32_t> Entry::Lengths() const {
   std::vector<int32_t> lengths;
-  for (const Block& block : blocks) lengths.insert(lengths.end(), block.lengths.begin(), block.lengths.end());
+  for (const Block& block : blocks)
+    lengths.insert(lengths.end(), block.lengths.begin(), block.lengths.end());
   return lengths;
 }
 
 std::vector<size_t> Entry::Sizes() const {
   std::vector<size_t> sizes;
-  for (const Block& block : blocks) sizes.insert(sizes.end(), block.sizes.begin(), block.sizes.end());
+  for (const Block& block : blocks)
+    sizes.insert(sizes.end(), block.sizes.begin(), block.sizes.end());
   return sizes;
 }
 

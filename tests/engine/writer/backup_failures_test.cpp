@@ -85,33 +85,34 @@ TEST_P(FailureReasonTest, NamesTheFileAndTheCause) {
 
 INSTANTIATE_TEST_SUITE_P(
     Failures, FailureReasonTest,
-    testing::Values(
-        WhyCase{"FileNotOpened", [](FailureTest& t) { t.faulty_.FailOpen("C:\\Data\\b.db", 2); },
-                ":STREAM", 1, "c:\\data\\b.db", "Permission denied (injected)"},
-        WhyCase{"ArchiveNotCreated", [](FailureTest&) {}, "C:\\missing\\x.bck", 4,
-                "C:\\missing\\x.bck", "its directory does not exist"},
-        WhyCase{"DiskFull",
-                [](FailureTest& t) {
-                  t.backup_->SetMaxSize(1000000);
-                  t.faulty_.LimitWritesTogether(100);
-                },
-                "A:\\x.bck", 4, "A:\\x.bck", "No space left on device (injected)"},
-        WhyCase{"NextVolumeNotCreated",
-                [](FailureTest& t) {
-                  t.backup_->SetMaxSize(20000);
-                  t.backup_->SetCompressionLevel(clNone);
-                  t.faulty_.FailCreate("a:\\x.002");
-                  t.backup_->SetOnNeedDisk([](TObject*, uint16_t, bool&) {});
-                },
-                "A:\\x.bck", 4, "A:\\x.002", "Permission denied (injected)"},
-        WhyCase{"NoStream", [](FailureTest& t) { t.backup_->SetBackupStream(nullptr); },
-                ":STREAM", 4, ":STREAM", "no stream was given to write the archive to"},
-        WhyCase{"NoTemporaryFile",
-                [](FailureTest& t) {
-                  t.backup_->SetSaveFileID(true);
-                  t.faulty_.FailCreate("C:\\Temp\\FID");
-                },
-                ":STREAM", 7, "C:\\Temp\\", "no temporary file can be created in this directory"}),
+    testing::Values(WhyCase{"FileNotOpened",
+                            [](FailureTest& t) { t.faulty_.FailOpen("C:\\Data\\b.db", 2); },
+                            ":STREAM", 1, "c:\\data\\b.db", "Permission denied (injected)"},
+                    WhyCase{"ArchiveNotCreated", [](FailureTest&) {}, "C:\\missing\\x.bck", 4,
+                            "C:\\missing\\x.bck", "its directory does not exist"},
+                    WhyCase{"DiskFull",
+                            [](FailureTest& t) {
+                              t.backup_->SetMaxSize(1000000);
+                              t.faulty_.LimitWritesTogether(100);
+                            },
+                            "A:\\x.bck", 4, "A:\\x.bck", "No space left on device (injected)"},
+                    WhyCase{"NextVolumeNotCreated",
+                            [](FailureTest& t) {
+                              t.backup_->SetMaxSize(20000);
+                              t.backup_->SetCompressionLevel(clNone);
+                              t.faulty_.FailCreate("a:\\x.002");
+                              t.backup_->SetOnNeedDisk([](TObject*, uint16_t, bool&) {});
+                            },
+                            "A:\\x.bck", 4, "A:\\x.002", "Permission denied (injected)"},
+                    WhyCase{"NoStream", [](FailureTest& t) { t.backup_->SetBackupStream(nullptr); },
+                            ":STREAM", 4, ":STREAM", "no stream was given to write the archive to"},
+                    WhyCase{"NoTemporaryFile",
+                            [](FailureTest& t) {
+                              t.backup_->SetSaveFileID(true);
+                              t.faulty_.FailCreate("C:\\Temp\\FID");
+                            },
+                            ":STREAM", 7, "C:\\Temp\\",
+                            "no temporary file can be created in this directory"}),
     [](const testing::TestParamInfo<WhyCase>& info) { return info.param.name; });
 
 TEST_F(FailureTest, FileThatCannotBeOpenedWhenMeasuredLeavesBackupAsException) {
@@ -220,8 +221,9 @@ TEST_F(FailureTest, ErrorBoxWhenOnErrorIsUnassigned) {
   ASSERT_EQ(drives_.boxes().Shown().size(), 1u);
   // Under the message: the archive, and the host's reason.
   ASSERT_FALSE(backup_->ErrorReason().empty());
-  EXPECT_EQ(drives_.boxes().Shown()[0].text, "Cannot write to archive\nArchive: C:\\missing\\x.bck (" +
-                                                 backup_->ErrorReason() + ")");
+  EXPECT_EQ(
+      drives_.boxes().Shown()[0].text,
+      "Cannot write to archive\nArchive: C:\\missing\\x.bck (" + backup_->ErrorReason() + ")");
   EXPECT_EQ(drives_.boxes().Shown()[0].icon, platform::BoxIcon::kError);
   EXPECT_EQ(drives_.boxes().Shown()[0].buttons, platform::BoxButtons::kOk);
 }
@@ -260,7 +262,6 @@ TEST_F(FailureTest, ExceptionInTheFirstOrLastEventLeavesBackup) {
   }
 }
 
-
 TEST(ErrorBoxTextTest, SecondLineNamesWhatTheCodeConcernsInUtf8) {
   const struct {
     int32_t code;
@@ -272,9 +273,11 @@ TEST(ErrorBoxTextTest, SecondLineNamesWhatTheCodeConcernsInUtf8) {
        "Cannot write to archive\nArchive: A:\\Vastor.bck (No space left on device)"},
       {1, "C:\\DATA\\\xC8\xEDseln\xEDk.db", "Permission denied",
        "Cannot read file\nFile: C:\\DATA\\Číselník.db (Permission denied)"},
-      {7, "C:\\TEMP\\FID1.tmp", "", "Cannot create temporary file to save the file IDs\n"
-                                       "Temporary file: C:\\TEMP\\FID1.tmp"},
-      {6, "C:\\a.db", "Prístup zamietnutý", "Compression error\nFile: C:\\a.db (Prístup zamietnutý)"},
+      {7, "C:\\TEMP\\FID1.tmp", "",
+       "Cannot create temporary file to save the file IDs\n"
+       "Temporary file: C:\\TEMP\\FID1.tmp"},
+      {6, "C:\\a.db", "Prístup zamietnutý",
+       "Compression error\nFile: C:\\a.db (Prístup zamietnutý)"},
       {1, "C:\\a.db", "Cannot open file C:\\\xC8.db",
        "Cannot read file\nFile: C:\\a.db (Cannot open file C:\\Č.db)"},
       // Nothing known: the message alone; a reason alone stands by itself.

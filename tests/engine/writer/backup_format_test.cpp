@@ -53,8 +53,8 @@ TEST_P(WorkedExampleTest, FileIdListLeadsTheArchive) {
   const std::string archive = drives_.ReadFile("C:\\out\\example.bck");
   const testing_archive::Image image = testing_archive::Parse(archive);
   const std::string line_date = "\t711939008=";
-  const std::string list = "c:\\data\\a.txt" + line_date + "3\r\n" + "c:\\data\\b.txt" +
-                           line_date + "5\r\n";
+  const std::string list =
+      "c:\\data\\a.txt" + line_date + "3\r\n" + "c:\\data\\b.txt" + line_date + "5\r\n";
   ASSERT_EQ(list.size(), 54u);
   EXPECT_EQ(image.total_size, 62);
   EXPECT_EQ(image.file_count, 2);
@@ -75,11 +75,11 @@ TEST_P(WorkedExampleTest, FileIdListLeadsTheArchive) {
   EXPECT_FALSE(drives_.fs().FileExists(list_file));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Specs, WorkedExampleTest,
-    testing::Values(std::vector<std::string>{"c:\\data\\*.txt"},
-                    std::vector<std::string>{"c:\\data\\a.txt", "C:\\DATA\\B.TXT"}),
-    [](const auto& info) { return info.index == 0 ? "Mask" : "NamedFiles"; });
+INSTANTIATE_TEST_SUITE_P(Specs, WorkedExampleTest,
+                         testing::Values(std::vector<std::string>{"c:\\data\\*.txt"},
+                                         std::vector<std::string>{"c:\\data\\a.txt",
+                                                                  "C:\\DATA\\B.TXT"}),
+                         [](const auto& info) { return info.index == 0 ? "Mask" : "NamedFiles"; });
 
 TEST_F(BackupTest, EmptySpecificationListGivesHeaderAndEndMarker) {
   platform::MemoryStream stream;
@@ -104,8 +104,8 @@ TEST_F(BackupTest, ChunksCutAtFullChunksWithOneEventEach) {
   platform::MemoryStream stream;
   backup_->SetBackupStream(&stream);
   ASSERT_TRUE(Run({"c:\\d\\*.bin"}, ":STREAM"));
-  const auto image = testing_archive::Parse(
-      std::string(stream.Bytes().begin(), stream.Bytes().end()));
+  const auto image =
+      testing_archive::Parse(std::string(stream.Bytes().begin(), stream.Bytes().end()));
   ASSERT_EQ(image.entries.size(), 4u);
   EXPECT_THAT(image.entries[0].Sizes(), ElementsAre(16384u));
   EXPECT_THAT(image.entries[1].Sizes(), ElementsAre(16384u, 1u));

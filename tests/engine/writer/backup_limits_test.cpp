@@ -52,8 +52,7 @@ struct ArchiveNameCase {
   bool refused;
 };
 
-class VolumeLikeNameTest : public LimitTest,
-                           public testing::WithParamInterface<ArchiveNameCase> {};
+class VolumeLikeNameTest : public LimitTest, public testing::WithParamInterface<ArchiveNameCase> {};
 
 // Volume 2 of an archive named x.002 would be written over volume 1.
 TEST_P(VolumeLikeNameTest, FirstVolumeNamedLikeAFurtherOneIsRefusedUntouched) {
@@ -82,18 +81,17 @@ TEST_P(VolumeLikeNameTest, FirstVolumeNamedLikeAFurtherOneIsRefusedUntouched) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Names, VolumeLikeNameTest,
-    testing::Values(ArchiveNameCase{"A:\\x.002", 20000, true},
-                    ArchiveNameCase{"A:\\x.999", 20000, true},
-                    ArchiveNameCase{"A:/v.d/x.010", 20000, true},
-                    ArchiveNameCase{"A:\\x.001", 20000, false},
-                    ArchiveNameCase{"A:\\x.000", 20000, false},
-                    ArchiveNameCase{"A:\\x.0002", 20000, false},
-                    ArchiveNameCase{"A:\\x.02", 20000, false},
-                    ArchiveNameCase{"A:\\x.00a", 20000, false},
-                    // Without a volume limit there is only the one file.
-                    ArchiveNameCase{"A:\\x.002", 0, false}));
+INSTANTIATE_TEST_SUITE_P(Names, VolumeLikeNameTest,
+                         testing::Values(ArchiveNameCase{"A:\\x.002", 20000, true},
+                                         ArchiveNameCase{"A:\\x.999", 20000, true},
+                                         ArchiveNameCase{"A:/v.d/x.010", 20000, true},
+                                         ArchiveNameCase{"A:\\x.001", 20000, false},
+                                         ArchiveNameCase{"A:\\x.000", 20000, false},
+                                         ArchiveNameCase{"A:\\x.0002", 20000, false},
+                                         ArchiveNameCase{"A:\\x.02", 20000, false},
+                                         ArchiveNameCase{"A:\\x.00a", 20000, false},
+                                         // Without a volume limit there is only the one file.
+                                         ArchiveNameCase{"A:\\x.002", 0, false}));
 
 TEST_F(LimitTest, SmallestUsableMaxSizeTakesOneChunkPerFurtherVolume) {
   const std::string data = Incompressible(40000);

@@ -1,10 +1,9 @@
 // Archive attributes are cleared only after a successful run, and only for
 // files unchanged since they were read; an archive written to a file is put
 // in place only when complete.
+#include <fcntl.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-
-#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <chrono>

@@ -72,9 +72,9 @@ TEST_P(UnspellableTest, FileAndDirectoryAreLeftOutAndTold) {
   WriteHostFile("Data/" + host + "/inner.db", "lost too");
   ASSERT_TRUE(Run({"c:\\data\\*.* /s"}, ":STREAM"));
   EXPECT_TRUE(errors_.empty());
-  EXPECT_THAT(notices_, ElementsAre(Notice{"c:\\data\\" + shown, bnUnspellableName, host},
-                                    Notice{"c:\\data\\" + shown + ".db", bnUnspellableName,
-                                           host + ".db"}));
+  EXPECT_THAT(notices_,
+              ElementsAre(Notice{"c:\\data\\" + shown, bnUnspellableName, host},
+                          Notice{"c:\\data\\" + shown + ".db", bnUnspellableName, host + ".db"}));
   EXPECT_EQ(backup_->FilesLeftOut(), 2);
   const auto image = Archive();
   EXPECT_THAT(EntryNames(image), ElementsAre("c:\\data\\a.db", "c:\\data\\b.db"));
@@ -83,14 +83,15 @@ TEST_P(UnspellableTest, FileAndDirectoryAreLeftOutAndTold) {
   EXPECT_EQ(image.total_size, 8);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Scripts, UnspellableTest,
-    testing::Values(UnspellableCase{"Kanji", "\xE6\x97\xA5", "?"},
-                    UnspellableCase{"Cyrillic", "\xD0\x94\xD0\xB0", "??"},
-                    UnspellableCase{"Emoji", "x\xF0\x9F\x98\x80", "x?"},
-                    // Spellable, but no drive path can carry a "|".
-                    UnspellableCase{"ReservedCharacter", "a|b", "a|b"}),
-    [](const testing::TestParamInfo<UnspellableCase>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Scripts, UnspellableTest,
+                         testing::Values(UnspellableCase{"Kanji", "\xE6\x97\xA5", "?"},
+                                         UnspellableCase{"Cyrillic", "\xD0\x94\xD0\xB0", "??"},
+                                         UnspellableCase{"Emoji", "x\xF0\x9F\x98\x80", "x?"},
+                                         // Spellable, but no drive path can carry a "|".
+                                         UnspellableCase{"ReservedCharacter", "a|b", "a|b"}),
+                         [](const testing::TestParamInfo<UnspellableCase>& info) {
+                           return info.param.name;
+                         });
 
 TEST_F(NoticeTest, NamesDifferingInCaseKeepTheFirstAndTellTheOther) {
   WriteHostFile("Data/README", "upper");
@@ -99,8 +100,7 @@ TEST_F(NoticeTest, NamesDifferingInCaseKeepTheFirstAndTellTheOther) {
   // one left out, met again through a further specification, is told once.
   ASSERT_TRUE(Run({"c:\\data\\*", "C:\\DATA\\A.DB", "c:\\data\\readme"}, ":STREAM"));
   // The search gives README first; it is the one stored.
-  EXPECT_THAT(notices_,
-              ElementsAre(Notice{"c:\\data\\readme", bnNameClash, "c:\\data\\README"}));
+  EXPECT_THAT(notices_, ElementsAre(Notice{"c:\\data\\readme", bnNameClash, "c:\\data\\README"}));
   EXPECT_EQ(backup_->FilesLeftOut(), 1);
   const auto image = Archive();
   ASSERT_THAT(EntryNames(image),

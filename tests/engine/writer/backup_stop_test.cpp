@@ -89,14 +89,11 @@ TEST_P(StopWhileSelectingTest, EndsTheRunAsAStopDoes) {
   EXPECT_NE(drives_.fs().GetAttributes("C:\\Data\\a.db") & kFaArchive, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Moments, StopWhileSelectingTest,
-                         testing::Values(StopCase{"FirstDirectorySearch", 1, 0},
-                                         StopCase{"SubdirectorySearch", 2, 0},
-                                         StopCase{"MeasuringTheFirstFile", 0, 1},
-                                         StopCase{"MeasuringALaterFile", 0, 3}),
-                         [](const testing::TestParamInfo<StopCase>& info) {
-                           return info.param.name;
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Moments, StopWhileSelectingTest,
+    testing::Values(StopCase{"FirstDirectorySearch", 1, 0}, StopCase{"SubdirectorySearch", 2, 0},
+                    StopCase{"MeasuringTheFirstFile", 0, 1}, StopCase{"MeasuringALaterFile", 0, 3}),
+    [](const testing::TestParamInfo<StopCase>& info) { return info.param.name; });
 
 }  // namespace
 }  // namespace engine

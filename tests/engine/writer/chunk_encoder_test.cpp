@@ -41,8 +41,7 @@ TEST(ChunkEncoderTest, ShortInputsAtLevel9GiveTheKnownStreams) {
   EXPECT_EQ(abc.chunk.kind, EncodedChunk::kCompressed);
   EXPECT_EQ(abc.output, std::string("\x78\xDA\x4B\x4C\x4A\x06\x00\x02\x4D\x01\x27", 11));
   const Encoded hello = Encode("hello", 9);
-  EXPECT_EQ(hello.output,
-            std::string("\x78\xDA\xCB\x48\xCD\xC9\xC9\x07\x00\x06\x2C\x02\x15", 13));
+  EXPECT_EQ(hello.output, std::string("\x78\xDA\xCB\x48\xCD\xC9\xC9\x07\x00\x06\x2C\x02\x15", 13));
 }
 
 struct StoredCase {
@@ -66,25 +65,22 @@ TEST_P(ChunkKindTest, StoredExactlyWhenTheStreamDoesNotFit) {
   ASSERT_LE(encoded.chunk.length, kChunkSize);
   std::string inflated(kChunkSize, '\0');
   uLongf size = kChunkSize;
-  ASSERT_EQ(uncompress(reinterpret_cast<Bytef*>(inflated.data()), &size,
-                       reinterpret_cast<const Bytef*>(encoded.output.data()),
-                       encoded.output.size()),
-            Z_OK);
+  ASSERT_EQ(
+      uncompress(reinterpret_cast<Bytef*>(inflated.data()), &size,
+                 reinterpret_cast<const Bytef*>(encoded.output.data()), encoded.output.size()),
+      Z_OK);
   EXPECT_EQ(inflated.substr(0, size), c.input);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ChunkKindTest,
     testing::Values(
-        StoredCase{"IncompressibleFullChunk", Incompressible(kChunkSize), 9,
-                   EncodedChunk::kStored},
+        StoredCase{"IncompressibleFullChunk", Incompressible(kChunkSize), 9, EncodedChunk::kStored},
         StoredCase{"IncompressibleFullChunkFastest", Incompressible(kChunkSize, 2), 1,
                    EncodedChunk::kStored},
-        StoredCase{"FullChunkAtLevel0", std::string(kChunkSize, 'x'), 0,
-                   EncodedChunk::kStored},
+        StoredCase{"FullChunkAtLevel0", std::string(kChunkSize, 'x'), 0, EncodedChunk::kStored},
         StoredCase{"ShortChunkAtLevel0", "abc", 0, EncodedChunk::kCompressed},
-        StoredCase{"IncompressibleShortChunk", Incompressible(1000), 9,
-                   EncodedChunk::kCompressed},
+        StoredCase{"IncompressibleShortChunk", Incompressible(1000), 9, EncodedChunk::kCompressed},
         StoredCase{"RepetitiveFullChunk", std::string(kChunkSize, 'x'), -1,
                    EncodedChunk::kCompressed},
         StoredCase{"OneByte", "z", 9, EncodedChunk::kCompressed}),

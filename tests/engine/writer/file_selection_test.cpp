@@ -23,8 +23,7 @@ class FileSelectionTest : public testing::Test {
     drives_.WriteFile("C:\\Data\\sub\\deep.txt", "t");
   }
 
-  std::vector<std::string> Select(const std::vector<std::string>& specs,
-                                  TBackupMode mode = bmAll,
+  std::vector<std::string> Select(const std::vector<std::string>& specs, TBackupMode mode = bmAll,
                                   const std::string& archive = "c:\\out\\x.bck") {
     FileSelection selection(drives_.fs(), mode, archive);
     for (const std::string& spec : specs) selection.AddFileSpec(spec);
@@ -81,9 +80,7 @@ INSTANTIATE_TEST_SUITE_P(
         SpecCase{"SwitchAfterAForwardSlashPath",
                  {"c:/data/*.db /s"},
                  {"c:\\data\\a.db", "c:\\data\\x.db\\inner.db", "c:\\data\\z.db"}},
-        SpecCase{"SwitchEndingTheText",
-                 {"c:\\data\\x.db\\*.db/S"},
-                 {"c:\\data\\x.db\\inner.db"}}),
+        SpecCase{"SwitchEndingTheText", {"c:\\data\\x.db\\*.db/S"}, {"c:\\data\\x.db\\inner.db"}}),
     [](const testing::TestParamInfo<SpecCase>& info) { return info.param.name; });
 
 TEST_F(FileSelectionTest, HiddenAndSystemFilesAreSelected) {

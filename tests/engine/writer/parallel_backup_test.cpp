@@ -131,12 +131,14 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(Scenario{"MaxInVolumes", 40000, clMax, nullptr, {}, false},
                     Scenario{"FastestOneFile", 0, clFastest, nullptr, {}, false},
                     Scenario{"NoneInVolumes", 50000, clNone, nullptr, {}, false},
-                    Scenario{"StopMidFile", 40000, clMax,
+                    Scenario{"StopMidFile",
+                             40000,
+                             clMax,
                              [](const ProgressEvent& e) {
-                               return e.file.find("d text") == std::string::npos ||
-                                      e.percent < 60;
+                               return e.file.find("d text") == std::string::npos || e.percent < 60;
                              },
-                             {}, false},
+                             {},
+                             false},
                     Scenario{"DeclinedDisk", 40000, clDefault, nullptr, {5}, false},
                     Scenario{"ReadFailsMidFile", 40000, clMax, nullptr, {}, true}),
     [](const testing::TestParamInfo<Scenario>& info) { return info.param.name; });
