@@ -19,10 +19,6 @@
 namespace cli {
 namespace {
 
-// A limit that lets a chunk onto every further volume: the largest chunk
-// with its framing, plus the block's magic at the start of the volume.
-constexpr int32_t kMinMaxSize = 16489;
-
 const std::map<std::string, engine::TCompressionLevel> kLevels = {
     {"fastest", engine::clFastest},
     {"none", engine::clNone},
@@ -95,8 +91,8 @@ class BackupCommand final : public Command {
   }
 
   int Run() override {
-    if (max_size_ != 0 && max_size_ < kMinMaxSize) {
-      throw UsageError("--max-size must be 0 or at least " + std::to_string(kMinMaxSize));
+    if (max_size_ != 0 && max_size_ < engine::kMinVolumeSize) {
+      throw UsageError("--max-size must be 0 or at least " + std::to_string(engine::kMinVolumeSize));
     }
     ConsoleEnvironment env(options_, yes_);
     const std::string title = env.ToCodePage(title_, "--title");
@@ -147,7 +143,7 @@ class BackupCommand final : public Command {
           PrintError(ConsoleEnvironment::ToUtf8(message));
           // The message leaves out which file and why: a line of its own.
           const std::string cause =
-              FailureCause(env, backup, code == 1 ? backup.CurrentFile() : std::string());
+              FailureCause(env, backup, code == engine::ToCode(engine::BackupError::kCannotReadFile) ? backup.CurrentFile() : std::string());
           if (!cause.empty()) PrintError(cause);
         });
     bool complete = false;
@@ -174,7 +170,7 @@ class BackupCommand final : public Command {
       }
       if (StopSignal() != 0) {
         PrintError("stopped by " + StopSignalName() + "; " + outcome);
-      } else if (backup.ErrorCode() == 0) {
+      } else if (backup.Error() == engine::BackupError::kNone) {
         // A stop reports nothing of its own; say why the exit status is 1.
         PrintError("stopped; " + outcome);
       }

@@ -16,6 +16,14 @@
 namespace cli {
 namespace {
 
+// Whether a failure of the code concerns the file being restored (rather
+// than the archive).
+bool NamesAFile(int32_t code) {
+  const auto error = static_cast<engine::BackupError>(code);
+  return error == engine::BackupError::kCannotReadFile ||
+         error == engine::BackupError::kCompressionError;
+}
+
 const std::map<std::string, engine::TRestoreMode> kModes = {
     {"all", engine::rmAll},
     {"no-overwrite", engine::rmNoOverwrite},
@@ -149,7 +157,7 @@ class RestoreCommand final : public Command {
           PrintError(ConsoleEnvironment::ToUtf8(message));
           // Which target, and the host's reason: a line of its own.
           const std::string cause =
-              FailureCause(env, restore, code == 1 || code == 6 ? restore.CurrentFile() : "");
+              FailureCause(env, restore, NamesAFile(code) ? restore.CurrentFile() : "");
           if (!cause.empty()) PrintError(cause);
         });
     if (yes_) AnswerVolumeQuestions(restore, archive, env, progress);
@@ -168,7 +176,7 @@ class RestoreCommand final : public Command {
       return StopExitStatus();
     }
     // A stop reports nothing of its own; say why the exit status is 1.
-    if (restore.ErrorCode() == 0) PrintError("stopped; not every file was restored");
+    if (restore.Error() == engine::BackupError::kNone) PrintError("stopped; not every file was restored");
     return kExitFailed;
   }
 

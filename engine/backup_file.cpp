@@ -10,37 +10,16 @@ int ZlibLevel(TCompressionLevel level) {
   return level <= clMax ? kLevels[level] : -2;
 }
 
-std::string ErrorMessage(int32_t code) {
-  switch (code) {
-    case 1:
-      return "Cannot read file";
-    case 2:
-      return "Overwriting file failed";
-    case 3:
-      return "Cannot read archive";
-    case 4:
-      return "Cannot write to archive";
-    case 5:
-      return "Invalid archive type";
-    case 6:
-      return "Compression error";
-    case 7:
-      return "Cannot create temporary file to save the file IDs";
-    default:
-      return "";
-  }
-}
-
 namespace {
 
 // What a failure of the code concerns, as the error box names it.
 const char* Subject(int32_t code) {
-  switch (code) {
-    case 3:
-    case 4:
-    case 5:
+  switch (static_cast<BackupError>(code)) {
+    case BackupError::kCannotReadArchive:
+    case BackupError::kCannotWriteArchive:
+    case BackupError::kInvalidArchiveType:
       return "Archive";
-    case 7:
+    case BackupError::kCannotCreateTempFile:
       return "Temporary file";
     default:
       return "File";

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/error_code.h"
 #include "engine/reader/restore_notice.h"
 #include "engine/writer/backup_notice.h"
 #include "platform/component.h"
@@ -48,8 +49,6 @@ using TBackupErrorEvent =
 // The zlib level of each compression level (the enumeration is not in level
 // order); -2, which zlib refuses, for a value outside the enumeration.
 int ZlibLevel(TCompressionLevel level);
-// The English message of an error code; empty for an unknown code.
-std::string ErrorMessage(int32_t code);
 // The text of the error box: the message, and under it what the failure
 // concerns (the archive or the file, by the code) with the host's reason,
 // "Cannot write to archive\nArchive: A:\Vastor.bck (No space left on
@@ -105,6 +104,7 @@ class TBackupFile : public TComponent {
   bool ContinueFlag() const { return ContinueFlag_; }
   void SetContinueFlag(bool value) { ContinueFlag_ = value; }
   int32_t ErrorCode() const { return ErrorCode_; }
+  BackupError Error() const { return static_cast<BackupError>(ErrorCode_); }
   // Borrowed streams for the ":STREAM" pseudo-name; never released here.
   platform::Stream* RestoreStream() const { return RestoreStream_; }
   void SetRestoreStream(platform::Stream* stream) { RestoreStream_ = stream; }

@@ -29,6 +29,10 @@ inline constexpr std::string_view kStreamName = ":STREAM";
 // Room kept free on a volume before a chunk is written: the largest payload
 // plus 100 bytes for its length, the terminator and a continuation record.
 inline constexpr int kVolumeReserve = kChunkSize + 100;
+// The smallest volume limit: a further volume holds its block's magic when
+// its first chunk is tested, so a smaller limit would only ever produce
+// empty volumes.
+inline constexpr int32_t kMinVolumeSize = kVolumeReserve + 4 + 1;
 inline constexpr int kMaxVolumes = 999;
 
 enum class BlockKind { kCurrent, kLegacy, kUnknown };

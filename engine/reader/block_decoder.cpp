@@ -45,7 +45,7 @@ void TBackupFile::ExtractFileData(platform::Stream& source, platform::Stream* ta
       ExtractLzrwData(source, target, write);
       return;
     case BlockKind::kUnknown:
-      throw platform::Exception(ErrorMessage(5));
+      throw platform::Exception(ErrorMessage(BackupError::kInvalidArchiveType));
     case BlockKind::kCurrent:
       break;
   }
@@ -122,7 +122,7 @@ bool TBackupFile::TakeChunk(ChunkRecord& chunk, platform::Stream* target, bool c
   int produced = 0;
   if (target != nullptr && chunk.length > 0) {
     if (!chunk.inflated.ok) {
-      ErrorCode_ = 6;
+      ErrorCode_ = ToCode(BackupError::kCompressionError);
       ErrorFile_ = CurrentFile_;
       ErrorReason_ = kDamagedData;
       ContinueFlag_ = false;
@@ -159,7 +159,7 @@ void TBackupFile::ExtractLzrwData(platform::Stream& source, platform::Stream* ta
       const lzrw1kh::LzrwResult decoded =
           lzrw1kh::LzrwDecompress(input.get(), output.get(), static_cast<uint16_t>(length));
       if (!decoded.ok) {
-        ErrorCode_ = 6;
+        ErrorCode_ = ToCode(BackupError::kCompressionError);
         ErrorFile_ = CurrentFile_;
         ErrorReason_ = kDamagedData;
         ContinueFlag_ = false;

@@ -103,7 +103,7 @@ RestoreRun::~RestoreRun() {
 }
 
 bool RestoreRun::Execute() {
-  bf_.ErrorCode_ = 0;
+  bf_.ErrorCode_ = ToCode(BackupError::kNone);
   bf_.FilesDone_ = 0;
   bf_.ContinueFlag_ = true;
   bf_.ErrorFile_.clear();
@@ -120,21 +120,21 @@ bool RestoreRun::Execute() {
   pending_.reset();
   volume_ = nullptr;
   volume_file_.reset();
-  if (directory_failed_ && bf_.ErrorCode_ == 0) {
-    bf_.ErrorCode_ = 1;
+  if (directory_failed_ && bf_.Error() == BackupError::kNone) {
+    bf_.ErrorCode_ = ToCode(BackupError::kCannotReadFile);
     bf_.ErrorFile_ = directory_failure_;
     bf_.ErrorReason_ = directory_reason_;
   }
   if (end_reached_) CompareCounts();
-  const bool result = bf_.ErrorCode_ == 0 && bf_.ContinueFlag_;
+  const bool result = bf_.Error() == BackupError::kNone && bf_.ContinueFlag_;
   bf_.Progress("", 100);
   bf_.Busy_ = false;
-  if (bf_.ErrorCode_ != 0) bf_.ReportError(bf_.ErrorCode_);
+  if (bf_.Error() != BackupError::kNone) bf_.ReportError(bf_.ErrorCode_);
   return result;
 }
 
-void RestoreRun::Fail(int32_t code, const std::string& file, const std::string& reason) {
-  bf_.ErrorCode_ = code;
+void RestoreRun::Fail(BackupError error, const std::string& file, const std::string& reason) {
+  bf_.ErrorCode_ = ToCode(error);
   bf_.ErrorFile_ = file;
   bf_.ErrorReason_ = reason;
   bf_.ContinueFlag_ = false;
@@ -254,7 +254,7 @@ bool RestoreRun::FormTargetName(const std::string& stored_name, bool check) {
   }
   if (!refusal) return true;
   Notify(stored_name, bf_.CurrentFile_, *refusal);
-  Fail(1, bf_.CurrentFile_, why);
+  Fail(BackupError::kCannotReadFile, bf_.CurrentFile_, why);
   return false;
 }
 
@@ -296,7 +296,7 @@ void RestoreRun::WriteTarget(const std::string& stored_name) {
     DecodeCounted(&pending_->stream());
   } catch (const std::exception& e) {
     pending_.reset();
-    Fail(1, target, platform::ReasonOf(e));
+    Fail(BackupError::kCannotReadFile, target, platform::ReasonOf(e));
   }
 }
 
@@ -305,7 +305,7 @@ void RestoreRun::DecodeCounted(platform::Stream* target) {
   bf_.ExtractFileData(*volume_, &sink, true);
   // The file-ID list has no target of its own: a failure in it concerns
   // the archive.
-  if (target == nullptr && bf_.ErrorCode_ != 0) bf_.ErrorFile_ = archive_name_;
+  if (target == nullptr && bf_.Error() != BackupError::kNone) bf_.ErrorFile_ = archive_name_;
 }
 
 void RestoreRun::PassOver() {
@@ -319,7 +319,7 @@ void RestoreRun::CommitPending() {
   try {
     staged->Commit();
   } catch (const std::exception& e) {
-    Fail(1, staged->target(), platform::ReasonOf(e));
+    Fail(BackupError::kCannotReadFile, staged->target(), platform::ReasonOf(e));
     return;
   }
   ++bf_.FilesDone_;

@@ -67,7 +67,7 @@ class RestoreRun {
 
  private:
   // Records a failure: the code, what it concerns and why, and stops.
-  void Fail(int32_t code, const std::string& file, const std::string& reason);
+  void Fail(BackupError error, const std::string& file, const std::string& reason);
   void Notify(const std::string& stored_name, const std::string& file, TRestoreNotice notice,
               const std::string& detail = std::string());
 

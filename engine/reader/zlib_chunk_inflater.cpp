@@ -1,5 +1,6 @@
 #include "engine/reader/zlib_chunk_inflater.h"
 
+#include "engine/error_code.h"
 #include "engine/zlib_alloc.h"
 
 namespace engine {
@@ -31,15 +32,8 @@ InflateResult ChunkInflater::Inflate(const uint8_t* input, int size, uint8_t* ou
   result.produced = capacity - static_cast<int>(stream_.avail_out);
   result.unused_input = static_cast<int>(stream_.avail_in);
   result.complete = code == Z_STREAM_END;
-  // A stream that wants a preset dictionary cannot be decoded here: taking
-  // it as a chunk without output would lose data without a word.
-  if (code == Z_NEED_DICT) {
-    result.ok = false;
-    result.error = "needs a preset dictionary";
-  } else if (code < 0) {
-    result.ok = false;
-    result.error = stream_.msg != nullptr ? stream_.msg : "error " + std::to_string(code);
-  }
+  result.error = ZlibFailure(code, stream_.msg);
+  result.ok = result.error.empty();
   return result;
 }
 

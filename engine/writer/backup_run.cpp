@@ -14,9 +14,6 @@ namespace engine {
 namespace {
 
 constexpr int64_t kMaxInt32 = std::numeric_limits<int32_t>::max();
-// A further volume holds its block's magic when its first chunk is tested,
-// so a smaller limit would only ever produce empty volumes.
-constexpr int32_t kMinVolumeSize = kVolumeReserve + 4 + 1;
 // Prefix of the temporary file that stands in for the archive.
 constexpr char kStagingPrefix[] = "BCK";
 
@@ -55,7 +52,7 @@ BackupRun::~BackupRun() {
 }
 
 bool BackupRun::Execute(const std::vector<std::string>& specs) {
-  bf_.ErrorCode_ = 0;
+  bf_.ErrorCode_ = ToCode(BackupError::kNone);
   bf_.ErrorFile_.clear();
   bf_.ErrorReason_.clear();
   bf_.FilesLeftOut_ = 0;
@@ -80,18 +77,18 @@ bool BackupRun::Execute(const std::vector<std::string>& specs) {
 
   bf_.Progress("", 100);
   bf_.Busy_ = false;
-  if (bf_.ErrorCode_ != 0) bf_.ReportError(bf_.ErrorCode_);
+  if (bf_.Error() != BackupError::kNone) bf_.ReportError(bf_.ErrorCode_);
   return result_;
 }
 
-void BackupRun::Fail(int32_t code, const std::string& file, const std::string& reason) {
-  bf_.ErrorCode_ = code;
+void BackupRun::Fail(BackupError error, const std::string& file, const std::string& reason) {
+  bf_.ErrorCode_ = ToCode(error);
   bf_.ErrorFile_ = file;
   bf_.ErrorReason_ = reason;
   bf_.ContinueFlag_ = false;
 }
 
-void BackupRun::FailArchive(const std::string& reason) { Fail(4, archive_name_, reason); }
+void BackupRun::FailArchive(const std::string& reason) { Fail(BackupError::kCannotWriteArchive, archive_name_, reason); }
 
 void BackupRun::Select(const std::vector<std::string>& specs) {
   FileSelection selection(
@@ -132,13 +129,13 @@ void BackupRun::SaveFileIdList() {
   const std::string temp_dir = fs_.TempPath();
   file_id_name_ = fs_.CreateTempFile(temp_dir, "FID");
   if (file_id_name_.empty()) {
-    return Fail(7, temp_dir, "no temporary file can be created in this directory");
+    return Fail(BackupError::kCannotCreateTempFile, temp_dir, "no temporary file can be created in this directory");
   }
   try {
     fs_.Open(file_id_name_, platform::OpenMode::kCreate)
         ->WriteBuffer(file_id_lines_.data(), static_cast<int64_t>(file_id_lines_.size()));
   } catch (const platform::Exception& e) {
-    return Fail(7, file_id_name_, platform::ReasonOf(e));
+    return Fail(BackupError::kCannotCreateTempFile, file_id_name_, platform::ReasonOf(e));
   }
   selection_.insert(selection_.begin(), SelectedFile{file_id_name_, file_id_name_});
   file_id_listed_ = true;
@@ -219,7 +216,7 @@ void BackupRun::WriteEntry(size_t index) {
   try {
     source_ = fs_.Open(path, platform::OpenMode::kRead);
   } catch (const platform::Exception& e) {
-    return Fail(1, path, platform::ReasonOf(e));
+    return Fail(BackupError::kCannotReadFile, path, platform::ReasonOf(e));
   }
   // Taken before the first read: a change from here on keeps the file's
   // archive attribute.
@@ -227,7 +224,7 @@ void BackupRun::WriteEntry(size_t index) {
   const int64_t size = source_->Size();
   if (size < 0) {
     source_.reset();
-    return Fail(1, path, "its size cannot be read");
+    return Fail(BackupError::kCannotReadFile, path, "its size cannot be read");
   }
   if (bf_.BytesDone_ + size > kMaxInt32) {
     // The file grew past what the format can hold since it was measured.
@@ -272,7 +269,7 @@ void BackupRun::Finish() {
       const platform::Status replaced = fs_.ReplaceFile(staging_name_, given_archive_name_);
       if (!replaced.ok()) {
         complete = false;
-        Fail(4, given_archive_name_, replaced.message());
+        Fail(BackupError::kCannotWriteArchive, given_archive_name_, replaced.message());
       }
     }
     if (!complete) (void)fs_.DeleteFile(staging_name_);

@@ -59,7 +59,7 @@ class BackupRun {
 
   // Records a failure: ErrorCode := code, ContinueFlag cleared, and what it
   // concerns (a drive path) with the host's words for its cause.
-  void Fail(int32_t code, const std::string& file, const std::string& reason);
+  void Fail(BackupError error, const std::string& file, const std::string& reason);
   // A failure to write to the current volume.
   void FailArchive(const std::string& reason);
 

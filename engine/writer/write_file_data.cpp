@@ -23,7 +23,7 @@ void BackupRun::WriteFileData() {
         // The source shrank or failed to read: end the block here rather
         // than turn the loop without input.
         const std::string reason = source_->FailureReason();
-        Fail(1, source_->FileName(),
+        Fail(BackupError::kCannotReadFile, source_->FileName(),
              reason.empty() ? "the file became shorter while it was read" : reason);
         break;
       }
@@ -31,7 +31,7 @@ void BackupRun::WriteFileData() {
       bf_.BytesDone_ += chunk.count;
       const int32_t length = chunk.encoded.length;
       if (chunk.encoded.kind == EncodedChunk::kError) {
-        Fail(6, source_->FileName(), "the compressor refused the chunk");
+        Fail(BackupError::kCompressionError, source_->FileName(), "the compressor refused the chunk");
       } else {
         WriteInt32(*volume_, length);
         const uint8_t* payload =
