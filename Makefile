@@ -8,20 +8,23 @@ FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 180
 FUZZ_SMOKE_SECONDS ?= 15
 
-.PHONY: deps build build-asan build-fuzz test fuzz run screenshots clean
+.PHONY: deps build build-asan build-fuzz test format format-check fuzz run screenshots tsan \
+  bench bench-memory clean
 
 deps:
 	@scripts/install-deps.sh
 
 $(BUILD)/CMakeCache.txt: | deps
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVASTOR_WERROR=ON
 
 $(ASAN_BUILD)/CMakeCache.txt: | deps
-	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DVASTOR_SANITIZE=ON -DVASTOR_BUILD_APP=OFF
+	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DVASTOR_SANITIZE=ON -DVASTOR_BUILD_APP=OFF \
+	  -DVASTOR_WERROR=ON
 
 $(FUZZ_BUILD)/CMakeCache.txt: | deps
 	cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang \
-	  -DCMAKE_CXX_COMPILER=clang++ -DVASTOR_FUZZ=ON -DVASTOR_BUILD_APP=OFF -DBUILD_TESTING=OFF
+	  -DCMAKE_CXX_COMPILER=clang++ -DVASTOR_FUZZ=ON -DVASTOR_BUILD_APP=OFF -DBUILD_TESTING=OFF \
+	  -DVASTOR_WERROR=ON
 
 build: deps $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) -j$(JOBS)
@@ -32,11 +35,23 @@ build-asan: deps $(ASAN_BUILD)/CMakeCache.txt
 build-fuzz: deps $(FUZZ_BUILD)/CMakeCache.txt
 	cmake --build $(FUZZ_BUILD) -j$(JOBS) --target fuzz_targets
 
-# Each fuzz target runs briefly; the sanitizer build runs the engine,
+# Every C++ file as clang-format lays it out (.clang-format); `make format`
+# rewrites them so.
+SOURCES = $(shell find engine platform app cli tests fuzz bench \( -name '*.cpp' -o -name '*.h' \))
+format-check: deps
+	clang-format --dry-run --Werror $(SOURCES)
+
+format: deps
+	clang-format -i $(SOURCES)
+
+# The layout first; each fuzz target runs briefly; the work done ahead on
+# threads under the thread sanitizer; the sanitizer build runs the engine,
 # platform and command-line tests; the regular build runs everything last, so
-# that the output ends with CTest's summary.
-test: build build-asan build-fuzz
+# that the output ends with CTest's summary. Every build treats warnings as
+# errors.
+test: format-check build build-asan build-fuzz
 	fuzz/run.sh $(FUZZ_BUILD) $(FUZZ_SMOKE_SECONDS)
+	$(MAKE) tsan
 	ctest --test-dir $(ASAN_BUILD) --output-on-failure -j$(JOBS) -LE slow
 	ctest --test-dir $(BUILD) --output-on-failure -j$(JOBS)
 
@@ -57,8 +72,8 @@ screenshots: deps $(BUILD)/CMakeCache.txt
 # The chunks compressed ahead on worker threads, under the thread sanitizer.
 TSAN_BUILD ?= build-tsan
 tsan: deps
-	cmake -S . -B $(TSAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DVASTOR_BUILD_APP=OFF \
-	  -DCMAKE_CXX_FLAGS=-fsanitize=thread -DCMAKE_EXE_LINKER_FLAGS=-fsanitize=thread
+	cmake -S . -B $(TSAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DVASTOR_BUILD_APP=OFF -DVASTOR_WERROR=ON \
+	  -DBUILD_TESTING=ON -DCMAKE_CXX_FLAGS=-fsanitize=thread -DCMAKE_EXE_LINKER_FLAGS=-fsanitize=thread
 	cmake --build $(TSAN_BUILD) -j$(JOBS) --target engine_parallel_tests engine_reader_tests
 	$(TSAN_BUILD)/bin/engine_parallel_tests
 	$(TSAN_BUILD)/bin/engine_reader_tests --gtest_filter='*Parallel*:*Inspector*'
@@ -92,4 +107,4 @@ bench-memory: build
 	python3 bench/memory_check.py --bck $(BUILD)/bin/bck --out $(BENCH_DIR)/memory
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(TSAN_BUILD)

@@ -92,7 +92,8 @@ class BackupCommand final : public Command {
 
   int Run() override {
     if (max_size_ != 0 && max_size_ < engine::kMinVolumeSize) {
-      throw UsageError("--max-size must be 0 or at least " + std::to_string(engine::kMinVolumeSize));
+      throw UsageError("--max-size must be 0 or at least " +
+                       std::to_string(engine::kMinVolumeSize));
     }
     ConsoleEnvironment env(options_, yes_);
     const std::string title = env.ToCodePage(title_, "--title");
@@ -142,8 +143,10 @@ class BackupCommand final : public Command {
           progress.EndLine();
           PrintError(ConsoleEnvironment::ToUtf8(message));
           // The message leaves out which file and why: a line of its own.
-          const std::string cause =
-              FailureCause(env, backup, code == engine::ToCode(engine::BackupError::kCannotReadFile) ? backup.CurrentFile() : std::string());
+          const std::string cause = FailureCause(
+              env, backup,
+              code == engine::ToCode(engine::BackupError::kCannotReadFile) ? backup.CurrentFile()
+                                                                           : std::string());
           if (!cause.empty()) PrintError(cause);
         });
     bool complete = false;

@@ -176,7 +176,8 @@ class RestoreCommand final : public Command {
       return StopExitStatus();
     }
     // A stop reports nothing of its own; say why the exit status is 1.
-    if (restore.Error() == engine::BackupError::kNone) PrintError("stopped; not every file was restored");
+    if (restore.Error() == engine::BackupError::kNone)
+      PrintError("stopped; not every file was restored");
     return kExitFailed;
   }
 

@@ -9,7 +9,7 @@ packages=("$@")
   libcli11-dev libinih-dev libdeflate-dev
   qt6-base-dev libgl-dev qt6-translations-l10n
   attr
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev clang-format
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -88,7 +88,9 @@ void BackupRun::Fail(BackupError error, const std::string& file, const std::stri
   bf_.ContinueFlag_ = false;
 }
 
-void BackupRun::FailArchive(const std::string& reason) { Fail(BackupError::kCannotWriteArchive, archive_name_, reason); }
+void BackupRun::FailArchive(const std::string& reason) {
+  Fail(BackupError::kCannotWriteArchive, archive_name_, reason);
+}
 
 void BackupRun::Select(const std::vector<std::string>& specs) {
   FileSelection selection(
@@ -129,7 +131,8 @@ void BackupRun::SaveFileIdList() {
   const std::string temp_dir = fs_.TempPath();
   file_id_name_ = fs_.CreateTempFile(temp_dir, "FID");
   if (file_id_name_.empty()) {
-    return Fail(BackupError::kCannotCreateTempFile, temp_dir, "no temporary file can be created in this directory");
+    return Fail(BackupError::kCannotCreateTempFile, temp_dir,
+                "no temporary file can be created in this directory");
   }
   try {
     fs_.Open(file_id_name_, platform::OpenMode::kCreate)
