@@ -9,7 +9,7 @@ FUZZ_SECONDS ?= 180
 FUZZ_SMOKE_SECONDS ?= 15
 
 .PHONY: deps build build-asan build-fuzz test format format-check fuzz run screenshots tsan \
-  bench bench-memory clean
+  bench bench-memory install deb clean
 
 deps:
 	@scripts/install-deps.sh
@@ -105,6 +105,16 @@ bench: build $(BENCH_DIR)/chunk_reference
 bench-memory: build
 	@bench/install-peers.sh
 	python3 bench/memory_check.py --bck $(BUILD)/bin/bck --out $(BENCH_DIR)/memory
+
+# Installs bck, its manual page and completion, and the desktop program with
+# its menu entry and icon under $(DESTDIR)$(PREFIX).
+PREFIX ?= /usr/local
+install: build
+	cmake --install $(BUILD) --prefix $(PREFIX)
+
+# The Debian packages bck and vastor-backup, in $(BUILD)/packages/.
+deb: build
+	cd $(BUILD) && cpack -B packages
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(TSAN_BUILD)

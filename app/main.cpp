@@ -1,11 +1,13 @@
 // vastor-backup: backs up and restores the table files of Vastor.
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <memory>
 
 #include "app/application.h"
 #include "app/main_window.h"
 #include "app/qt_message_boxes.h"
+#include "app/startup_options.h"
 #include "app/working_dialog.h"
 #include "engine/lzrw1kh/lzrw1kh_module.h"
 #include "platform/code_page.h"
@@ -13,6 +15,13 @@
 #include "platform/settings.h"
 
 int main(int argc, char** argv) {
+  const app::Startup startup = app::ReadStartup(
+      argc, argv, [](const char* name) { return static_cast<const char*>(std::getenv(name)); });
+  if (!startup.run) {
+    std::fputs(startup.text.c_str(), startup.to_error ? stderr : stdout);
+    return startup.exit_status;
+  }
+
   // The codec module starts first; without it the program does not start.
   std::unique_ptr<engine::lzrw1kh::ScopedModule> codec;
   try {

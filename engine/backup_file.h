@@ -65,7 +65,9 @@ class TBackupFile : public TComponent {
   explicit TBackupFile(TComponent* owner = nullptr, const platform::Services* services = nullptr);
 
   // Design-time properties, in the order in which they are saved.
-  std::string Version() const { return "3.00"; }
+  // The engine's version, as the read-only property gives it.
+  static constexpr char kVersion[] = "3.00";
+  std::string Version() const { return kVersion; }
   void SetVersion(const std::string&) {}
   const std::string& BackupTitle() const { return BackupTitle_; }
   void SetBackupTitle(const std::string& value) { BackupTitle_ = value; }

@@ -10,6 +10,7 @@ packages=("$@")
   qt6-base-dev libgl-dev qt6-translations-l10n
   attr
   clang libclang-rt-14-dev clang-format
+  scdoc
 )
 missing=()
 for p in "${packages[@]}"; do
