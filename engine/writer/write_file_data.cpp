@@ -31,7 +31,8 @@ void BackupRun::WriteFileData() {
       bf_.BytesDone_ += chunk.count;
       const int32_t length = chunk.encoded.length;
       if (chunk.encoded.kind == EncodedChunk::kError) {
-        Fail(BackupError::kCompressionError, source_->FileName(), "the compressor refused the chunk");
+        Fail(BackupError::kCompressionError, source_->FileName(),
+             "the compressor refused the chunk");
       } else {
         WriteInt32(*volume_, length);
         const uint8_t* payload =
