@@ -39,7 +39,8 @@ build-fuzz: deps $(FUZZ_BUILD)/CMakeCache.txt
 # rewrites them so.
 SOURCES = $(shell find engine platform app cli tests fuzz bench \( -name '*.cpp' -o -name '*.h' \))
 format-check: deps
-	clang-format --dry-run --Werror $(SOURCES)
+	@echo "clang-format --dry-run --Werror: every C++ source"
+	@clang-format --dry-run --Werror $(SOURCES)
 
 format: deps
 	clang-format -i $(SOURCES)
