@@ -9,7 +9,7 @@ FUZZ_SECONDS ?= 180
 FUZZ_SMOKE_SECONDS ?= 15
 
 .PHONY: deps build build-asan build-fuzz test format format-check fuzz run screenshots tsan \
-  bench bench-memory install deb clean
+  bench bench-memory install deb clean windows test-windows
 
 deps:
 	@scripts/install-deps.sh
@@ -47,14 +47,32 @@ format: deps
 
 # The layout first; each fuzz target runs briefly; the work done ahead on
 # threads under the thread sanitizer; the sanitizer build runs the engine,
-# platform and command-line tests; the regular build runs everything last, so
-# that the output ends with CTest's summary. Every build treats warnings as
-# errors.
+# platform and command-line tests; the regular build runs everything; last the
+# Windows build's tests under Wine, whose checks of archives end the output
+# with their summary. Every build treats warnings as errors.
 test: format-check build build-asan build-fuzz
 	fuzz/run.sh $(FUZZ_BUILD) $(FUZZ_SMOKE_SECONDS)
 	$(MAKE) tsan
 	ctest --test-dir $(ASAN_BUILD) --output-on-failure -j$(JOBS) -LE slow
 	ctest --test-dir $(BUILD) --output-on-failure -j$(JOBS)
+	$(MAKE) test-windows
+
+# The Windows build in $(WIN_BUILD): bck.exe and the engine, platform and
+# command-line tests, cross-built with MinGW-w64. `make test-windows` runs
+# them under Wine (headless, in a Wine prefix of their own), then compares
+# archives written and restored by bck.exe and by the Linux build's bck.
+WIN_BUILD ?= build-win
+
+$(WIN_BUILD)/CMakeCache.txt: | deps
+	cmake -S . -B $(WIN_BUILD) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
+	  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVASTOR_WERROR=ON
+
+windows: deps $(WIN_BUILD)/CMakeCache.txt
+	cmake --build $(WIN_BUILD) -j$(JOBS)
+
+test-windows: windows $(BUILD)/CMakeCache.txt
+	cmake --build $(BUILD) -j$(JOBS) --target bck
+	scripts/test-windows.sh $(WIN_BUILD) $(BUILD)/bin/bck
 
 # Every fuzz target for FUZZ_SECONDS; prints executions and findings.
 fuzz: build-fuzz
@@ -118,4 +136,4 @@ deb: build
 	cd $(BUILD) && cpack -B packages
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(TSAN_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(WIN_BUILD) $(TSAN_BUILD)

@@ -1,23 +1,14 @@
 #include "app/application.h"
 
 #include <stdexcept>
-#include <string>
 
 #include "app/focus_style.h"
+#include "app/guarded_run.h"
 #include "app/slovak_texts.h"
-#include "platform/code_page.h"
 #include "platform/services.h"
 
 namespace app {
 namespace {
-
-constexpr char kUnknownError[] = "Unknown error";
-
-std::string ErrorText(const std::exception& error) {
-  std::string text = platform::CodePage::Current().ToUtf8(error.what());
-  if (!text.empty() && static_cast<unsigned char>(text.back()) > '.') text += '.';
-  return text;
-}
 
 // The error box for an exception that reached the event loop. When not even
 // the box can be shown, the terminal is all that is left.
@@ -33,26 +24,9 @@ void ShowFromEventLoop(const std::exception& error) {
 
 }  // namespace
 
-void ShowException(platform::MessageBoxes& boxes, const std::exception& error) {
-  boxes.Show(ErrorText(error), boxes.ApplicationTitle(), platform::BoxIcon::kError,
-             platform::BoxButtons::kOk);
-}
-
 bool SetUpTextsAndStyle() {
   QApplication::setStyle(new FocusStyle);
   return InstallSlovakTexts();
-}
-
-bool RunGuarded(platform::MessageBoxes& boxes, const std::function<void()>& handler) {
-  try {
-    handler();
-    return true;
-  } catch (const std::exception& error) {
-    ShowException(boxes, error);
-  } catch (...) {
-    ShowException(boxes, std::runtime_error(kUnknownError));
-  }
-  return false;
 }
 
 VastorApplication::VastorApplication(int& argc, char** argv) : QApplication(argc, argv) {}

@@ -1,11 +1,7 @@
-// The backup job behind "Spustiť" on the backup page: the table files of
-// alias "Data" and, when asked for, of "Ciselniky", each into an archive on
-// diskettes in drive A: or in a directory; then the program ends.
-#include <string>
-#include <vector>
+#include "app/backup_job.h"
 
-#include "app/main_window.h"
-#include "app/working_dialog.h"
+#include "app/job_inputs.h"
+#include "app/written_volumes.h"
 #include "platform/code_page.h"
 
 namespace app {
@@ -14,47 +10,51 @@ namespace {
 constexpr int32_t kDisketteSize = 1440000;
 constexpr size_t kLeftOutShown = 10;  // lines of left-out files in one box
 
-std::string ArchiveName(bool to_diskette, const QString& directory, const char* file) {
-  if (to_diskette) return std::string("A:\\") + file;
-  return platform::CodePage::Current().FromUtf8Lossy(directory.toStdString()) + "\\" + file;
-}
-
 }  // namespace
 
-void TForm1::btZalohaClick(QObject*) {
-  const bool to_diskette = RadioGroup1->itemIndex() == 0;
+void BackupJob::Run(const BackupChoice& choice) {
   // An empty path would put the archive into the root of the current drive.
-  if (!to_diskette && DirectoryEdit1->text().trimmed().isEmpty()) {
+  if (!choice.to_diskette && IsBlank(choice.directory)) {
     boxes().ShowMessage("Zadajte adresár, do ktorého sa má záloha uložiť.");
     return;
   }
-  btZaloha->setEnabled(false);
-  std::string archive = ArchiveName(to_diskette, DirectoryEdit1->text(), "Vastor.bck");
-  if (to_diskette) BackupFile1.SetMaxSize(kDisketteSize);
+  window().DisableBackupStart();
+  std::string archive = ArchiveName(choice.to_diskette, choice.directory, "Vastor.bck");
+  if (choice.to_diskette) context_.BackupFile1.SetMaxSize(kDisketteSize);
   // The diskette in A: is no concern of a backup into a directory.
-  if (to_diskette) EnsureEmptyDiskette();
-  hide();
-  Restoring = false;
-  ShowProgressWindow("Prebieha zálohovanie Vašich údajov...");
+  if (choice.to_diskette) diskettes_.EnsureEmptyDiskette();
+  window().Hide();
+  window().SetRestoring(false);
+  progress().Open("Prebieha zálohovanie Vašich údajov...");
   BackupAlias("Data", archive);
 
-  if (rgTyp->itemIndex() == 1) {
-    archive = ArchiveName(to_diskette, DirectoryEdit1->text(), "VastorC.bck");
-    if (to_diskette) EnsureEmptyDiskette();
-    ShowProgressWindow("Prebieha zálohovanie číselníkov...");
+  if (choice.with_code_lists) {
+    archive = ArchiveName(choice.to_diskette, choice.directory, "VastorC.bck");
+    if (choice.to_diskette) diskettes_.EnsureEmptyDiskette();
+    progress().Open("Prebieha zálohovanie číselníkov...");
     BackupAlias("Ciselniky", archive);
   }
-  close();
+  window().Close();
 }
 
-void TForm1::BackupAlias(const std::string& alias, const std::string& archive) {
-  const std::vector<std::string> file_list = CollectTableFiles(alias);
-  backup_archive_ = archive;
-  backup_volume_ = 1;
+bool BackupJob::NeedDisk(uint16_t DiskID) {
+  // The previous volume has just been closed: recorded before the user can
+  // change the diskette, so that the diskette check knows it.
+  diskettes_.VolumeWritten(WrittenVolumes::VolumeName(archive_, DiskID - 1));
+  volume_ = DiskID;
+  return AskForDiskette(boxes(), DiskID) && diskettes_.EnsureEmptyDiskette();
+}
+
+void BackupJob::BackupAlias(const std::string& alias, const std::string& archive) {
+  engine::TBackupFile& BackupFile1 = context_.BackupFile1;
+  const std::vector<std::string> file_list = locator_.CollectTableFiles(alias);
+  archive_ = archive;
+  volume_ = 1;
   left_out_.clear();
+  BackupFile1.SetOnBackupNotice(platform::Bind(this, &BackupJob::BackupFile1BackupNotice));
   const bool complete = BackupFile1.Backup(file_list, archive);
-  written_volumes_.Record(fs(), WrittenVolumes::VolumeName(archive, backup_volume_));
-  FreeProgressWindow();
+  diskettes_.VolumeWritten(WrittenVolumes::VolumeName(archive, volume_));
+  progress().Free();
   if (complete && BackupFile1.FilesLeftOut() == 0) {
     boxes().ShowMessage(std::to_string(BackupFile1.FilesDone()) +
                         " súborov je uložených na zálohovacích disketách.");
@@ -81,6 +81,32 @@ void TForm1::BackupAlias(const std::string& alias, const std::string& archive) {
   }
   boxes().Show(text, boxes().ApplicationTitle(), platform::BoxIcon::kError,
                platform::BoxButtons::kOk);
+}
+
+void BackupJob::BackupFile1BackupNotice(platform::TObject*, const std::string& Filename,
+                                        engine::TBackupNotice Notice, const std::string& Detail) {
+  const platform::CodePage& ansi = platform::CodePage::Current();
+  switch (Notice) {
+    case engine::bnNothingSelected:
+      return;
+    case engine::bnUnspellableName: {
+      // Filename stands '?' for what the code page lacks; the host's
+      // spelling is the one the user knows.
+      const size_t slash = Filename.rfind('\\');
+      const std::string dir = slash == std::string::npos ? "" : Filename.substr(0, slash + 1);
+      left_out_.push_back(ansi.ToUtf8(dir) + Detail +
+                          " (meno obsahuje znaky, ktoré záloha nevie zapísať)");
+      return;
+    }
+    case engine::bnNameClash:
+      left_out_.push_back(ansi.ToUtf8(Filename) + " (líši sa od " + ansi.ToUtf8(Detail) +
+                          " len veľkosťou písmen)");
+      return;
+    case engine::bnLinkedDirectory:
+      left_out_.push_back(ansi.ToUtf8(Filename) + " (odkaz na adresár)");
+      return;
+  }
+  left_out_.push_back(ansi.ToUtf8(Filename));
 }
 
 }  // namespace app

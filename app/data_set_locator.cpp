@@ -1,10 +1,9 @@
-// The data-set locator: alias directories, their table files and the staging
-// directories of a restore.
+#include "app/data_set_locator.h"
+
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "app/main_window.h"
 #include "platform/code_page.h"
 #include "platform/errors.h"
 
@@ -37,47 +36,47 @@ bool IsLink(platform::FileSystem& fs, const std::string& path) {
 
 }  // namespace
 
-std::string TForm1::GetAliasPath(const std::string& AliasName) {
+std::string DataSetLocator::GetAliasPath(const std::string& AliasName) const {
   const std::vector<std::string> params = AliasParams(settings_, AliasName);
   // The key "PATH=" is dropped unread, as the first five characters.
   return params[0].size() > 5 ? params[0].substr(5) : std::string();
 }
 
-std::vector<std::string> TForm1::CollectTableFiles(const std::string& AliasName) {
+std::vector<std::string> DataSetLocator::CollectTableFiles(const std::string& AliasName) const {
   const std::string dir = GetAliasPath(AliasName);
   std::vector<std::string> tables;
-  for (const platform::SearchRec& found : fs().FindFiles(dir + "\\*.db", kOrdinaryFiles)) {
+  for (const platform::SearchRec& found : fs_.FindFiles(dir + "\\*.db", kOrdinaryFiles)) {
     tables.push_back(found.Name);
   }
   std::vector<std::string> result;
   for (const std::string& table : tables) {
     const std::string base = table.substr(0, table.find('.') + 1);
     for (const platform::SearchRec& found :
-         fs().FindFiles(dir + "\\" + base + "*", kOrdinaryFiles)) {
+         fs_.FindFiles(dir + "\\" + base + "*", kOrdinaryFiles)) {
       result.push_back(dir + "\\" + found.Name);
     }
   }
   return result;
 }
 
-std::string TForm1::PrepareStagingDir(const std::string& AliasName) {
+std::string DataSetLocator::PrepareStagingDir(const std::string& AliasName) const {
   const std::string staging = GetAliasPath(AliasName) + "\\Restore";
-  const int attributes = fs().GetAttributes(staging);
-  if (IsLink(fs(), staging)) {
+  const int attributes = fs_.GetAttributes(staging);
+  if (IsLink(fs_, staging)) {
     // It leads out of the alias directory: nothing there is deleted. The
     // restore job refuses to start while it holds files.
   } else if (attributes != -1 && (attributes & platform::kFaDirectory) != 0) {
     for (const platform::SearchRec& entry :
-         fs().FindFiles(staging + "\\*.*", platform::kFaAnyFile)) {
+         fs_.FindFiles(staging + "\\*.*", platform::kFaAnyFile)) {
       if (entry.Name.starts_with('.') ||
           (entry.Attr & (platform::kFaDirectory | platform::kFaVolumeId)) != 0) {
         continue;
       }
-      if (!fs().DeleteFile(staging + "\\" + entry.Name).ok()) break;
+      if (!fs_.DeleteFile(staging + "\\" + entry.Name).ok()) break;
     }
   } else {
     // A failure shows when the restore job looks at the directory.
-    (void)fs().ForceDirectories(staging);
+    (void)fs_.ForceDirectories(staging);
   }
   return staging;
 }

@@ -2,7 +2,6 @@
 
 #include <vector>
 
-#include "app/main_window.h"
 #include "platform/code_page.h"
 #include "platform/errors.h"
 #include "platform/paths.h"
@@ -81,23 +80,30 @@ void DeleteTree(platform::FileSystem& fs, const std::string& Dir) {
   }
 }
 
-bool TForm1::EnsureEmptyDiskette() {
+bool DiskettePreparation::EnsureEmptyDiskette() {
   for (;;) {
     const std::vector<platform::SearchRec> entries =
-        fs().FindFiles(kDiskettePattern, platform::kFaAnyFile);
+        fs_.FindFiles(kDiskettePattern, platform::kFaAnyFile);
     if (entries.empty()) return true;
     // A volume this run has written is never offered for erasing.
     if (!written_volumes_.AnyAmong(kDisketteRoot, entries)) {
       const platform::BoxResult answer =
-          boxes().Show("Táto disketa nie je prázdna. Mám ju vymazať?", "Disketa nie je prázdna.",
-                       platform::BoxIcon::kNone, platform::BoxButtons::kYesNo);
+          boxes_.Show("Táto disketa nie je prázdna. Mám ju vymazať?", "Disketa nie je prázdna.",
+                      platform::BoxIcon::kNone, platform::BoxButtons::kYesNo);
       if (answer == platform::BoxResult::kYes) {
-        WipeDirectory(fs(), wipe_guard_, kDisketteRoot);
+        WipeDirectory(fs_, guard_, kDisketteRoot);
         return true;
       }
     }
-    boxes().ShowMessage("Skúste vložiť inú disketu.");
+    boxes_.ShowMessage("Skúste vložiť inú disketu.");
   }
+}
+
+bool AskForDiskette(platform::MessageBoxes& boxes, uint16_t DiskID) {
+  const std::string message =
+      "Vložte disketu č. " + std::to_string(DiskID) + " do mechaniky a stlačte tlačidlo \"OK\".";
+  return boxes.Show(message, "Ďalšia disketa", platform::BoxIcon::kNone,
+                    platform::BoxButtons::kOkCancel) != platform::BoxResult::kCancel;
 }
 
 }  // namespace app

@@ -6,10 +6,12 @@
 #include <QKeyEvent>
 #include <QScreen>
 
-#include "app/application.h"
+#include "app/backup_file1_settings.h"
 #include "app/control_align.h"
+#include "app/guarded_run.h"
 #include "app/working_dialog.h"
 #include "platform/code_page.h"
+#include "ui_main_window.h"
 
 // Resources of a static library are registered by hand, outside namespaces.
 static void InitAppResources() { Q_INIT_RESOURCE(app); }
@@ -50,72 +52,68 @@ TForm1::TForm1(const platform::Services& services, const platform::Settings& set
       BackupFile1(nullptr, &services),
       services_(services),
       settings_(settings),
-      wipe_guard_(settings_, QDir::homePath().toStdString()) {
+      ui_(std::make_unique<Ui::TForm1>()),
+      progress_windows_(this),
+      locator_(*services_.fs, settings_),
+      diskettes_(*services_.fs, *services_.boxes,
+                 WipeGuard(settings_, QDir::homePath().toStdString())),
+      backup_job_({BackupFile1, *services_.fs, *services_.boxes, progress_windows_, *this},
+                  locator_, diskettes_),
+      restore_job_({BackupFile1, *services_.fs, *services_.boxes, progress_windows_, *this},
+                   locator_) {
   InitAppResources();
   UseClosestSansForFormFont();
-  setupUi(this);
+  ui_->setupUi(this);
   setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint |
                  Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
   setFixedSize(size());
   ApplyAlignment(this);
-  DirectoryEdit1->SetDriveMap(&settings_, services_.fs, services_.boxes);
-  DirectoryEdit2->SetDriveMap(&settings_, services_.fs, services_.boxes);
+  ui_->DirectoryEdit1->SetDriveMap(&settings_, services_.fs, services_.boxes);
+  ui_->DirectoryEdit2->SetDriveMap(&settings_, services_.fs, services_.boxes);
   LoadBackupFile1();
-  // A run-time value, not a saved one: chunks are compressed and inflated on
-  // every core while this window's thread reads, writes and shows progress.
-  BackupFile1.SetThreads(0);
-  // Run-time handlers as well: the jobs tell the user what a run left out
-  // and what the archive lacked.
-  BackupFile1.SetOnBackupNotice(platform::Bind(this, &TForm1::BackupFile1BackupNotice));
-  BackupFile1.SetOnRestoreNotice(platform::Bind(this, &TForm1::BackupFile1RestoreNotice));
 
-  connect(RadioGroup1, &TRadioGroup::itemClicked, this,
-          [this] { RunHandler(&TForm1::RadioGroup1Click, RadioGroup1); });
-  connect(RadioGroup2, &TRadioGroup::itemClicked, this,
-          [this] { RunHandler(&TForm1::RadioGroup2Click, RadioGroup2); });
-  connect(btZaloha, &QPushButton::clicked, this,
-          [this] { RunJob(&TForm1::btZalohaClick, btZaloha); });
-  connect(btRestore, &QPushButton::clicked, this,
-          [this] { RunJob(&TForm1::btRestoreClick, btRestore); });
+  connect(ui_->RadioGroup1, &TRadioGroup::itemClicked, this,
+          [this] { RunHandler(&TForm1::RadioGroup1Click, ui_->RadioGroup1); });
+  connect(ui_->RadioGroup2, &TRadioGroup::itemClicked, this,
+          [this] { RunHandler(&TForm1::RadioGroup2Click, ui_->RadioGroup2); });
+  connect(ui_->btZaloha, &QPushButton::clicked, this,
+          [this] { StartJob(&TForm1::btZalohaClick, ui_->btZaloha); });
+  connect(ui_->btRestore, &QPushButton::clicked, this,
+          [this] { StartJob(&TForm1::btRestoreClick, ui_->btRestore); });
 }
 
 TForm1::~TForm1() = default;
 
-// The design-time settings of BackupFile1, in the order they are saved.
 void TForm1::LoadBackupFile1() {
-  BackupFile1.SetName("BackupFile1");
-  BackupFile1.SetVersion("3.00");
-  BackupFile1.SetBackupTitle("Vastor");
-  BackupFile1.SetBackupMode(engine::bmAll);
-  BackupFile1.SetCompressionLevel(engine::clMax);
-  BackupFile1.SetRestoreMode(engine::rmAll);
-  BackupFile1.SetMaxSize(0);
-  BackupFile1.SetSetArchiveFlag(false);
+  LoadBackupFile1Settings(BackupFile1);
   BackupFile1.SetOnProgress(platform::Bind(this, &TForm1::BackupFile1Progress));
   BackupFile1.SetOnNeedDisk(platform::Bind(this, &TForm1::BackupFile1NeedDisk));
   BackupFile1.SetOnRestoreFile(platform::Bind(this, &TForm1::BackupFile1RestoreFile));
-  BackupFile1.SetRestoreFullPath(false);
-  BackupFile1.SetSaveFileID(false);
 }
 
 void TForm1::RunHandler(void (TForm1::*handler)(QObject*), QObject* sender) {
   RunGuarded(boxes(), [&] { (this->*handler)(sender); });
 }
 
-void TForm1::RunJob(void (TForm1::*job)(QObject*), QObject* sender) {
-  if (RunGuarded(boxes(), [&] { (this->*job)(sender); })) return;
-  // The error has been shown. The job may have hidden this window and left
-  // its progress window open: end the program as the job's last step would.
-  FreeProgressWindow();
-  close();
+void TForm1::StartJob(void (TForm1::*job)(QObject*), QObject* sender) {
+  RunJob(boxes(), progress_windows_, *this, [&] { (this->*job)(sender); });
 }
 
 void TForm1::RadioGroup1Click(QObject*) {
-  DirectoryEdit1->setEnabled(RadioGroup1->itemIndex() == 1);
+  ui_->DirectoryEdit1->setEnabled(ui_->RadioGroup1->itemIndex() == 1);
 }
 
 void TForm1::RadioGroup2Click(QObject*) {
-  DirectoryEdit2->setEnabled(RadioGroup2->itemIndex() == 1);
+  ui_->DirectoryEdit2->setEnabled(ui_->RadioGroup2->itemIndex() == 1);
+}
+
+void TForm1::btZalohaClick(QObject*) {
+  backup_job_.Run({ui_->RadioGroup1->itemIndex() == 0, ui_->DirectoryEdit1->text().toStdString(),
+                   ui_->rgTyp->itemIndex() == 1});
+}
+
+void TForm1::btRestoreClick(QObject*) {
+  restore_job_.Run({ui_->RadioGroup2->itemIndex() == 0, ui_->DirectoryEdit2->text().toStdString()});
 }
 
 void TForm1::BackupFile1Progress(platform::TObject*, const std::string& Filename,
@@ -127,66 +125,20 @@ void TForm1::BackupFile1Progress(platform::TObject*, const std::string& Filename
 }
 
 void TForm1::BackupFile1NeedDisk(platform::TObject*, uint16_t DiskID, bool& Continue) {
-  if (!Restoring) {
-    // The previous volume has just been closed: recorded before the user can
-    // change the diskette, so that the diskette check knows it.
-    written_volumes_.Record(fs(), WrittenVolumes::VolumeName(backup_archive_, DiskID - 1));
-    backup_volume_ = DiskID;
-  }
-  const std::string message =
-      "Vložte disketu č. " + std::to_string(DiskID) + " do mechaniky a stlačte tlačidlo \"OK\".";
-  if (boxes().Show(message, "Ďalšia disketa", platform::BoxIcon::kNone,
-                   platform::BoxButtons::kOkCancel) == platform::BoxResult::kCancel) {
-    Continue = false;
-  } else if (Restoring) {
-    Continue = true;
-  } else {
-    Continue = EnsureEmptyDiskette();
-  }
+  Continue = Restoring ? restore_job_.NeedDisk(DiskID) : backup_job_.NeedDisk(DiskID);
 }
 
 void TForm1::BackupFile1RestoreFile(platform::TObject*, std::string& Filename, int32_t, bool&) {
   dgWorking->Label1->setText(FromLastBackslash(Filename));
 }
 
-void TForm1::BackupFile1BackupNotice(platform::TObject*, const std::string& Filename,
-                                     engine::TBackupNotice Notice, const std::string& Detail) {
-  const platform::CodePage& ansi = platform::CodePage::Current();
-  switch (Notice) {
-    case engine::bnNothingSelected:
-      return;
-    case engine::bnUnspellableName: {
-      // Filename stands '?' for what the code page lacks; the host's
-      // spelling is the one the user knows.
-      const size_t slash = Filename.rfind('\\');
-      const std::string dir = slash == std::string::npos ? "" : Filename.substr(0, slash + 1);
-      left_out_.push_back(ansi.ToUtf8(dir) + Detail +
-                          " (meno obsahuje znaky, ktoré záloha nevie zapísať)");
-      return;
-    }
-    case engine::bnNameClash:
-      left_out_.push_back(ansi.ToUtf8(Filename) + " (líši sa od " + ansi.ToUtf8(Detail) +
-                          " len veľkosťou písmen)");
-      return;
-    case engine::bnLinkedDirectory:
-      left_out_.push_back(ansi.ToUtf8(Filename) + " (odkaz na adresár)");
-      return;
-  }
-  left_out_.push_back(ansi.ToUtf8(Filename));
-}
+void TForm1::DisableBackupStart() { ui_->btZaloha->setEnabled(false); }
 
-void TForm1::BackupFile1RestoreNotice(platform::TObject*, const std::string&, const std::string&,
-                                      engine::TRestoreNotice Notice, const std::string&) {
-  if (Notice == engine::rnCountsDiffer) counts_differ_ = true;
-}
+void TForm1::Hide() { hide(); }
 
-void TForm1::ShowProgressWindow(const char* label2) {
-  dgWorking = new TdgWorking(this);
-  dgWorking->Label2->setText(label2);
-  dgWorking->show();
-}
+void TForm1::SetRestoring(bool restoring) { Restoring = restoring; }
 
-void TForm1::FreeProgressWindow() { delete dgWorking; }
+void TForm1::Close() { close(); }
 
 void TForm1::closeEvent(QCloseEvent* event) {
   QWidget::closeEvent(event);
@@ -201,7 +153,9 @@ void TForm1::keyPressEvent(QKeyEvent* event) {
     return;
   }
   QPushButton* button = qobject_cast<QPushButton*>(focusWidget());
-  if (button == nullptr) button = PageControl1->currentWidget() == TabSheet1 ? btZaloha : btRestore;
+  if (button == nullptr) {
+    button = ui_->PageControl1->currentWidget() == ui_->TabSheet1 ? ui_->btZaloha : ui_->btRestore;
+  }
   if (button->isEnabled() && button->isVisible()) button->click();
 }
 

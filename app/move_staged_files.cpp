@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/main_window.h"
+#include "app/restore_job.h"
 #include "platform/errors.h"
 #include "platform/paths.h"
 
@@ -94,7 +94,7 @@ void PutFreshInPlace(platform::FileSystem& fs, StagedMove& move) {
 
 }  // namespace
 
-void TForm1::MoveStagedFiles(const std::string& StagingDir, const std::string& AliasDir) {
+void RestoreJob::MoveStagedFiles(const std::string& StagingDir, const std::string& AliasDir) {
   move_failed_table_.clear();
   not_put_back_.clear();
   std::vector<StagedMove> moves;

@@ -1,13 +1,8 @@
-// The restore job behind "Spustiť" on the restore page: the archive of alias
-// "Data" and then, when the user agrees, that of "Ciselniky" are unpacked
-// into their staging directories and moved over the live tables; then the
-// program ends.
-#include <string>
-#include <vector>
+#include "app/restore_job.h"
 
 #include "app/backup_date.h"
-#include "app/main_window.h"
-#include "app/working_dialog.h"
+#include "app/diskette.h"
+#include "app/job_inputs.h"
 #include "platform/code_page.h"
 #include "platform/errors.h"
 
@@ -19,22 +14,17 @@ constexpr int kEveryFile = platform::kFaReadOnly | platform::kFaHidden | platfor
 constexpr char kRestoreFailed[] =
     "Obnovovanie súborov zo zálohy neprebehlo korektne - vyskytli sa nejaké problémy.";
 
-std::string ArchiveName(bool from_diskette, const QString& directory, const char* file) {
-  if (from_diskette) return std::string("A:\\") + file;
-  return platform::CodePage::Current().FromUtf8Lossy(directory.toStdString()) + "\\" + file;
-}
-
 }  // namespace
 
-void TForm1::btRestoreClick(QObject*) {
-  const bool from_diskette = RadioGroup2->itemIndex() == 0;
+void RestoreJob::Run(const RestoreChoice& choice) {
+  const bool from_diskette = choice.from_diskette;
   // Checked before the staging directory is touched.
-  if (!from_diskette && DirectoryEdit2->text().trimmed().isEmpty()) {
+  if (!from_diskette && IsBlank(choice.directory)) {
     boxes().ShowMessage("Zadajte adresár, v ktorom je záloha uložená.");
     return;
   }
-  std::string archive = ArchiveName(from_diskette, DirectoryEdit2->text(), "Vastor.bck");
-  std::string staging = PrepareStagingDir("Data");
+  std::string archive = ArchiveName(from_diskette, choice.directory, "Vastor.bck");
+  std::string staging = locator_.PrepareStagingDir("Data");
   const std::vector<platform::SearchRec> found = fs().FindFiles(archive, platform::kFaAnyFile);
   if (found.empty()) {
     boxes().ShowMessage(from_diskette
@@ -52,46 +42,46 @@ void TForm1::btRestoreClick(QObject*) {
                    platform::BoxButtons::kYesNo) != platform::BoxResult::kYes) {
     return;
   }
-  hide();
-  Restoring = true;
-  ShowProgressWindow("Prebieha obnova Vašich údajov...");
+  window().Hide();
+  window().SetRestoring(true);
+  progress().Open("Prebieha obnova Vašich údajov...");
   if (!RestoreInto(archive, staging, from_diskette)) {
     boxes().ShowMessage(kRestoreFailed);
-    FreeProgressWindow();
-    close();
+    progress().Free();
+    window().Close();
     return;
   }
-  if (!MoveIntoPlace(staging, GetAliasPath("Data"))) {
-    FreeProgressWindow();
-    close();
+  if (!MoveIntoPlace(staging, locator_.GetAliasPath("Data"))) {
+    progress().Free();
+    window().Close();
     return;
   }
-  dgWorking->Animate1->Stop();
+  progress().StopAnimation();
   boxes().ShowMessage("Súbory zo zálohy boli obnovené.");
-  FreeProgressWindow();
+  progress().Free();
 
   if (boxes().Show("Pokračujeme rozbaľovaním zálohy číselníkov?", "Pokračovať?",
                    platform::BoxIcon::kNone,
                    platform::BoxButtons::kYesNo) == platform::BoxResult::kYes) {
-    archive = ArchiveName(from_diskette, DirectoryEdit2->text(), "VastorC.bck");
-    staging = PrepareStagingDir("Ciselniky");
+    archive = ArchiveName(from_diskette, choice.directory, "VastorC.bck");
+    staging = locator_.PrepareStagingDir("Ciselniky");
     if (!StagingHoldsLeftovers(staging)) {
-      ShowProgressWindow("Prebieha obnova číselníkov...");
+      progress().Open("Prebieha obnova číselníkov...");
       if (!RestoreInto(archive, staging, from_diskette)) {
         boxes().ShowMessage(kRestoreFailed);
-      } else if (MoveIntoPlace(staging, GetAliasPath("Ciselniky"))) {
-        dgWorking->Animate1->Stop();
+      } else if (MoveIntoPlace(staging, locator_.GetAliasPath("Ciselniky"))) {
+        progress().StopAnimation();
         boxes().ShowMessage("Číselníky boli obnovené zo zálohy.");
       }
-      FreeProgressWindow();
+      progress().Free();
     }
   }
-  close();
+  window().Close();
 }
 
 // Files that clearing the staging directory left behind would be moved over
 // the live tables with the restored ones: the job does not start then.
-bool TForm1::StagingHoldsLeftovers(const std::string& staging) {
+bool RestoreJob::StagingHoldsLeftovers(const std::string& staging) {
   const std::vector<platform::SearchRec> left = fs().FindFiles(staging + "\\*.*", kEveryFile);
   if (left.empty()) return false;
   const platform::CodePage& ansi = platform::CodePage::Current();
@@ -105,9 +95,11 @@ bool TForm1::StagingHoldsLeftovers(const std::string& staging) {
 // the component passes over such files without an error. An archive that
 // does not hold what its header announces (diskettes of two backups, a
 // damaged file) goes over the tables only when the user insists.
-bool TForm1::RestoreInto(const std::string& archive, const std::string& staging,
-                         bool from_diskette) {
+bool RestoreJob::RestoreInto(const std::string& archive, const std::string& staging,
+                             bool from_diskette) {
+  engine::TBackupFile& BackupFile1 = context_.BackupFile1;
   counts_differ_ = false;
+  BackupFile1.SetOnRestoreNotice(platform::Bind(this, &RestoreJob::BackupFile1RestoreNotice));
   if (!BackupFile1.Restore(archive, staging) || !fs().DirectoryExists(staging)) return false;
   if (!counts_differ_) return true;
   const auto files = [](int64_t count, int64_t bytes) {
@@ -134,7 +126,7 @@ bool TForm1::RestoreInto(const std::string& archive, const std::string& staging,
 
 // Moves the staged files into place, or tells the user why it could not and
 // in which state the tables are.
-bool TForm1::MoveIntoPlace(const std::string& staging, const std::string& alias_dir) {
+bool RestoreJob::MoveIntoPlace(const std::string& staging, const std::string& alias_dir) {
   try {
     MoveStagedFiles(staging, alias_dir);
     return true;
@@ -159,6 +151,14 @@ bool TForm1::MoveIntoPlace(const std::string& staging, const std::string& alias_
                  platform::BoxButtons::kOk);
     return false;
   }
+}
+
+bool RestoreJob::NeedDisk(uint16_t DiskID) { return AskForDiskette(boxes(), DiskID); }
+
+void RestoreJob::BackupFile1RestoreNotice(platform::TObject*, const std::string&,
+                                          const std::string&, engine::TRestoreNotice Notice,
+                                          const std::string&) {
+  if (Notice == engine::rnCountsDiffer) counts_differ_ = true;
 }
 
 }  // namespace app

@@ -21,9 +21,15 @@ CLI::App* ArchiveWalkCommand::RegisterWalk(CLI::App& app, const std::string& nam
   return cmd;
 }
 
+ConsoleEnvironment& ArchiveWalkCommand::Environment() {
+  if (!env_) env_ = std::make_unique<ConsoleEnvironment>(options_, false);
+  return *env_;
+}
+
 engine::InspectionSummary ArchiveWalkCommand::Walk(const engine::InspectionCallbacks& callbacks) {
-  env_ = std::make_unique<ConsoleEnvironment>(options_, false);
+  Environment();
   const std::string archive = env_->ToDrivePath(archive_, "ARCHIVE");
+  archive_drive_path_ = archive;
   engine::ArchiveInspector inspector(env_->fs());
   inspector.SetThreads(threads_);
   inspector.SetStopRequest(StopFlag());
@@ -42,6 +48,17 @@ std::string ArchiveWalkCommand::Line(const engine::ArchiveProblem& problem) cons
                                  ? problem.volume_name
                                  : HostPath(problem.volume_name);
   return ProblemLine(problem, volume);
+}
+
+void ArchiveWalkCommand::PrintSummary(const engine::InspectionSummary& summary,
+                                      const std::string& done) const {
+  RunTotals totals;
+  totals.files = summary.entries;
+  totals.file_bytes = summary.bytes;
+  totals.archive_bytes = VolumeBytes(env_->fs(), archive_drive_path_, summary.volumes);
+  totals.volumes = summary.volumes;
+  totals.reads_archive = true;
+  run_summary_.Print(options_.quiet, done, totals);
 }
 
 int ArchiveWalkCommand::ExitStatus(const engine::InspectionSummary& summary, bool whole) {

@@ -10,6 +10,7 @@
 
 #include "cli/command.h"
 #include "cli/console_environment.h"
+#include "cli/run_summary.h"
 #include "engine/reader/archive_inspector.h"
 
 namespace cli {
@@ -30,9 +31,16 @@ class ArchiveWalkCommand : public Command {
   std::string HostPath(const std::string& drive_path) const { return env_->ToHostPath(drive_path); }
   // ProblemLine with the volume by its host path.
   std::string Line(const engine::ArchiveProblem& problem) const;
+  // The summary line of a walk (cli/run_summary.h); done: "listed", ...
+  void PrintSummary(const engine::InspectionSummary& summary, const std::string& done) const;
+  ConsoleOptions& console_options() { return options_; }
+  // The command's environment, set up on first use (Walk uses it too).
+  ConsoleEnvironment& Environment();
 
  private:
+  RunSummary run_summary_;
   std::string archive_;
+  std::string archive_drive_path_;
   ConsoleOptions options_;
   int threads_ = 0;
   std::unique_ptr<ConsoleEnvironment> env_;

@@ -1,7 +1,9 @@
 // bck backup: writes an archive of the files that the specifications select,
 // and names every file it leaves out.
 #include <algorithm>
+#include <cinttypes>
 #include <cstdint>
+#include <cstdio>
 #include <limits>
 #include <map>
 #include <string>
@@ -11,6 +13,8 @@
 #include "cli/console_environment.h"
 #include "cli/console_errors.h"
 #include "cli/failure_cause.h"
+#include "cli/pattern_options.h"
+#include "cli/run_summary.h"
 #include "cli/stop_signals.h"
 #include "engine/backup_file.h"
 #include "engine/format.h"
@@ -62,7 +66,12 @@ class BackupCommand final : public Command {
                     "the code page cannot spell, a name that differs from another only in letter "
                     "case, a linked directory) and every SPEC that selects nothing is named, and "
                     "the run then exits 1 with the archive of the rest kept. With --max-size the "
-                    "archive's name cannot end in .002 to .999. ") +
+                    "archive's name cannot end in .002 to .999. An --exclude PATTERN is matched "
+                    "against each path below its SPEC's folder: \"\\\" or \"/\" separate, * and ? "
+                    "stay within one name, letters match in either case; a pattern without a "
+                    "separator matches a name at any depth, one with a separator the leading "
+                    "names, and a pattern that matches a directory leaves out its whole tree. "
+                    "What --exclude leaves out is not named and is no reason for exit status 1. ") +
         kExitStatusHelp);
     cmd->add_option("ARCHIVE", archive_, "The archive (first volume) to write")->required();
     cmd->add_option("SPEC", specs_, "File specifications: path, mask, optional \" /s\"")
@@ -85,8 +94,19 @@ class BackupCommand final : public Command {
                   "Store the list of the files' names, dates and sizes as the first entry");
     AddThreadsOption(*cmd, threads_, "compress");
     cmd->add_flag("-r,--recursive", recursive_, "Add \" /s\" to every SPEC");
+    cmd->add_option("--exclude", excludes_, "Leave out what PATTERN matches (repeatable)")
+        ->type_name("PATTERN")
+        ->allow_extra_args(false);
+    cmd->add_option("--exclude-from", exclude_files_,
+                    "Leave out what the patterns in FILE match, one a line (repeatable)")
+        ->type_name("FILE")
+        ->allow_extra_args(false);
+    cmd->add_flag("--dry-run", dry_run_,
+                  "Write nothing: name what would be archived, with the totals, and what "
+                  "would be left out");
     cmd->add_flag("--yes", yes_, "Answer OK to every question for the next volume");
     AddConsoleOptions(*cmd, options_);
+    AddVerboseOption(*cmd, options_, "added or left out by --exclude");
     return cmd;
   }
 
@@ -95,8 +115,14 @@ class BackupCommand final : public Command {
       throw UsageError("--max-size must be 0 or at least " +
                        std::to_string(engine::kMinVolumeSize));
     }
+    const RunSummary summary;
     ConsoleEnvironment env(options_, yes_);
     const std::string title = env.ToCodePage(title_, "--title");
+    PathPatterns excludes;
+    AddPatterns(env, excludes_, "--exclude", excludes);
+    for (const std::string& file : exclude_files_) {
+      AddPatternFile(env, file, "--exclude-from", excludes);
+    }
     const std::string archive = env.ToDrivePath(archive_, "ARCHIVE");
     if (max_size_ != 0 && engine::FurtherVolumeNumber(archive) != 0) {
       throw UsageError("ARCHIVE \"" + archive_ +
@@ -118,7 +144,30 @@ class BackupCommand final : public Command {
     backup.SetSaveFileID(file_ids_);
     backup.SetThreads(threads_);
     backup.SetStopRequest(StopFlag());
+    backup.SetMeasureOnly(dry_run_);
     ConsoleProgress& progress = env.progress();
+    if (!excludes.Empty()) {
+      backup.SetOnSelectFile(
+          [this, &env, &excludes](platform::TObject*, const std::string& filename,
+                                  const std::string& relative, bool, bool& select) {
+            select = !excludes.AnyMatches(relative);
+            if (!select && (options_.verbose || dry_run_)) {
+              std::printf("excluded %s\n", env.ToHostPath(filename).c_str());
+            }
+          });
+    }
+    if (options_.verbose || dry_run_) {
+      backup.SetOnFileStored([this, &env, &progress](platform::TObject*,
+                                                     const std::string& filename, int64_t size) {
+        progress.EndLine();
+        if (dry_run_) {
+          std::printf("would add %s (%" PRId64 " bytes)\n", env.ToHostPath(filename).c_str(), size);
+        } else {
+          std::printf("added %s\n", env.ToHostPath(filename).c_str());
+        }
+        std::fflush(stdout);
+      });
+    }
     backup.SetOnProgress([&progress](platform::TObject*, const std::string& file,
                                      engine::TPercentage percent, bool&) {
       progress.Show(percent, ConsoleEnvironment::ToUtf8(file));
@@ -158,15 +207,42 @@ class BackupCommand final : public Command {
       PrintReason(e);
     }
     progress.EndLine();
+    const int status = Outcome(env, backup, archive, complete);
+    RunTotals totals;
+    if (dry_run_) {
+      totals.files = backup.FileCount();
+      totals.file_bytes = backup.TotalSize();
+      std::printf("would archive %" PRId32 " file%s, %" PRId32 " bytes\n", backup.FileCount(),
+                  backup.FileCount() == 1 ? "" : "s", backup.TotalSize());
+      std::fflush(stdout);
+    } else {
+      totals.files = backup.FilesDone();
+      totals.file_bytes = backup.BytesDone();
+      totals.archive_bytes =
+          complete || max_size_ != 0 ? VolumeBytes(env.fs(), archive, last_volume_) : 0;
+      totals.volumes = last_volume_;
+    }
+    summary.Print(options_.quiet, dry_run_ ? "would archive" : "archived", totals);
+    return status;
+  }
+
+ private:
+  // Says what became of the archive and gives the exit status.
+  int Outcome(ConsoleEnvironment& env, const engine::TBackupFile& backup,
+              const std::string& archive, bool complete) {
     if (left_out_ > 0) {
       PrintError(std::to_string(left_out_) + (left_out_ == 1 ? " file" : " files") + " left out" +
-                 (complete ? "; the archive holds the rest" : ""));
+                 (!complete  ? ""
+                  : dry_run_ ? "; the archive would hold the rest"
+                             : "; the archive holds the rest"));
     }
     if (!complete) {
       // A single archive is written under a temporary name and put in place
       // only when complete: a run that ends early leaves the previous one.
       std::string outcome = "the archive is not complete";
-      if (max_size_ == 0) {
+      if (dry_run_) {
+        outcome = "nothing was written";
+      } else if (max_size_ == 0) {
         outcome = env.fs().FileExists(archive)
                       ? "no archive was written; " + env.ToHostPath(archive) + " is as it was"
                       : "no archive was written";
@@ -177,14 +253,13 @@ class BackupCommand final : public Command {
         // A stop reports nothing of its own; say why the exit status is 1.
         PrintError("stopped; " + outcome);
       }
-      if (max_size_ != 0) TellIncompleteSet(env, archive);
+      if (max_size_ != 0 && !dry_run_) TellIncompleteSet(env, archive);
       return StopSignal() != 0 ? StopExitStatus() : kExitFailed;
     }
-    if (max_size_ != 0) TellOtherVolumes(env, archive);
+    if (max_size_ != 0 && !dry_run_) TellOtherVolumes(env, archive);
     return left_out_ > 0 || nothing_selected_ ? kExitFailed : kExitOk;
   }
 
- private:
   std::string DriveSpec(ConsoleEnvironment& env, const std::string& arg) const {
     // The switch is cut on the way to a drive path and put back after.
     std::string path = arg;
@@ -275,6 +350,9 @@ class BackupCommand final : public Command {
   bool file_ids_ = false;
   int threads_ = 0;
   bool recursive_ = false;
+  std::vector<std::string> excludes_;
+  std::vector<std::string> exclude_files_;
+  bool dry_run_ = false;
   bool yes_ = false;
   ConsoleOptions options_;
   // Each file pattern as typed, keyed by the lower-case drive path made of it,

@@ -30,7 +30,13 @@ void AddConsoleOptions(CLI::App& command, ConsoleOptions& options) {
                   "(repeatable)")
       ->type_name("X=DIR")
       ->allow_extra_args(false);
-  command.add_flag("-q,--quiet", options.quiet, "Draw no progress bar");
+  command.add_flag("-q,--quiet", options.quiet,
+                   "Draw no progress bar and print no summary line (questions are still asked)");
+}
+
+void AddVerboseOption(CLI::App& command, ConsoleOptions& options, const std::string& what) {
+  command.add_flag("-v,--verbose", options.verbose,
+                   "Name each file on standard output as it is " + what);
 }
 
 void AddThreadsOption(CLI::App& command, int& threads, const std::string& work) {

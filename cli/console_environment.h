@@ -23,10 +23,13 @@ namespace cli {
 struct ConsoleOptions {
   std::vector<std::string> drives;  // "X=DIR" of each --drive, in order
   bool quiet = false;
+  bool verbose = false;
 };
 
 // Adds --drive and --quiet to a command.
 void AddConsoleOptions(CLI::App& command, ConsoleOptions& options);
+// Adds -v/--verbose: name each file as it is (what) ("added", ...).
+void AddVerboseOption(CLI::App& command, ConsoleOptions& options, const std::string& what);
 // Adds --threads (0, the default, one per core; 1 none besides the caller)
 // for the threads that do work (compress, inflate) ahead of the caller.
 void AddThreadsOption(CLI::App& command, int& threads, const std::string& work);

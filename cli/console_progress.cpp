@@ -1,23 +1,14 @@
 #include "cli/console_progress.h"
 
-#include <sys/ioctl.h>
-#include <unistd.h>
-
 #include <cstdio>
 
 #include "cli/stop_signals.h"
+#include "platform/console.h"
 
 namespace cli {
 namespace {
 
 constexpr int kBarWidth = 20;
-constexpr int kDefaultColumns = 80;
-
-int TerminalColumns() {
-  winsize size{};
-  if (ioctl(STDERR_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0) return size.ws_col;
-  return kDefaultColumns;
-}
 
 // The last columns of a UTF-8 text, cut at a character boundary, with "..."
 // in front when cut: the end of a path says most.
@@ -36,14 +27,14 @@ std::string Tail(const std::string& text, int columns) {
 
 }  // namespace
 
-bool ConsoleProgress::StderrIsTerminal() { return isatty(STDERR_FILENO) == 1; }
+bool ConsoleProgress::StderrIsTerminal() { return platform::StderrIsTerminal(); }
 
 void ConsoleProgress::Show(int percent, const std::string& file) {
-  if (!enabled_) return;
+  if (!enabled_ || !limiter_.Due()) return;
   const int filled = percent * kBarWidth / 100;
   const std::string bar = std::string(filled, '#') + std::string(kBarWidth - filled, '-');
   // "\r[bar] 100% " takes kBarWidth + 8 columns; keep one free for the cursor.
-  const int room = TerminalColumns() - kBarWidth - 9;
+  const int room = platform::TerminalColumns() - kBarWidth - 9;
   const std::string name = room > 3 ? Tail(file, room) : std::string();
   std::fprintf(stderr, "\r[%s] %3d%% %s\033[K", bar.c_str(), percent, name.c_str());
   std::fflush(stderr);

@@ -3,8 +3,10 @@
 #ifndef VASTOR_CLI_CONSOLE_PROGRESS_H_
 #define VASTOR_CLI_CONSOLE_PROGRESS_H_
 
+#include <chrono>
 #include <string>
 
+#include "cli/redraw_limiter.h"
 #include "platform/message_boxes.h"
 
 namespace cli {
@@ -16,7 +18,8 @@ class ConsoleProgress {
   // True when standard error is a terminal.
   static bool StderrIsTerminal();
 
-  // Redraws the bar: percent (0 to 100) and the current file (UTF-8).
+  // Redraws the bar: percent (0 to 100) and the current file (UTF-8); at
+  // most ten times a second, what comes between is not drawn.
   void Show(int percent, const std::string& file);
   // Ends the bar's line, so that what follows starts on a fresh one.
   void EndLine();
@@ -24,6 +27,7 @@ class ConsoleProgress {
  private:
   bool enabled_;
   bool line_open_ = false;
+  RedrawLimiter limiter_{std::chrono::milliseconds(100)};
 };
 
 // Forwards to other boxes after ending the progress bar's line; once a stop

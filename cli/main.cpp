@@ -9,10 +9,13 @@
 #include "cli/command.h"
 #include "cli/console_errors.h"
 #include "cli/stop_signals.h"
+#include "cli/version_text.h"
 #include "engine/lzrw1kh/lzrw1kh_module.h"
 #include "platform/settings.h"
 
-int main(int argc, char** argv) {
+// The program itself; main (wmain on Windows) hands it the arguments in
+// UTF-8.
+int BckMain(int argc, char** argv) {
   std::unique_ptr<engine::lzrw1kh::ScopedModule> lzrw1kh_module;
   try {
     lzrw1kh_module = std::make_unique<engine::lzrw1kh::ScopedModule>();
@@ -20,14 +23,18 @@ int main(int argc, char** argv) {
     cli::PrintError(e.what());
     return cli::kExitFailed;
   }
+#ifdef SIGXFSZ
   // A file-size limit then fails the write, which the engine reports,
   // instead of killing the process.
   std::signal(SIGXFSZ, SIG_IGN);
+#endif
   // Ctrl-C and SIGTERM end a run as a stop (cli/stop_signals.h).
   cli::InstallStopSignals();
 
   CLI::App app("bck: back up, restore, list and test archives of Vastor's table files.");
   app.require_subcommand(1);
+  app.set_version_flag("--version", cli::VersionText(),
+                       "Print the versions of bck, its archive engine and zlib, and exit");
   std::vector<std::unique_ptr<cli::Command>> commands;
   commands.push_back(cli::NewBackupCommand());
   commands.push_back(cli::NewRestoreCommand());
@@ -59,3 +66,7 @@ int main(int argc, char** argv) {
   }
   return cli::kExitUsage;
 }
+
+#ifndef _WIN32
+int main(int argc, char** argv) { return BckMain(argc, argv); }
+#endif

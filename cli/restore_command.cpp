@@ -9,9 +9,12 @@
 #include "cli/console_environment.h"
 #include "cli/console_errors.h"
 #include "cli/failure_cause.h"
+#include "cli/next_volume_answers.h"
+#include "cli/pattern_options.h"
+#include "cli/restore_choice.h"
+#include "cli/run_summary.h"
 #include "cli/stop_signals.h"
 #include "engine/backup_file.h"
-#include "platform/paths.h"
 
 namespace cli {
 namespace {
@@ -72,7 +75,12 @@ class RestoreCommand final : public Command {
         "from different directories that share a file name go to the same target: the "
         "later one replaces the earlier, both are named and the run exits 1; --full-path "
         "keeps the tree. An archive that does not hold what its header announces (files, "
-        "bytes) is reported at the end and exits 1. " +
+        "bytes) is reported at the end and exits 1. --include picks entries by their stored "
+        "name without its drive (data\\sub\\a.db): \"\\\" or \"/\" separate, * and ? stay within "
+        "one name, letters match in either case; a pattern without a separator matches a name "
+        "at any depth, one with a separator the leading names, and a pattern that matches a "
+        "folder picks all below it. A further volume that stands beside the previous one is "
+        "read without a question; a missing one, and every volume on A:, is asked for. " +
         std::string(kExitStatusHelp));
     cmd->add_option("ARCHIVE", archive_, "The archive (first volume) to read")->required();
     cmd->add_option("TARGET_DIR", target_, "Directory to restore into");
@@ -83,27 +91,66 @@ class RestoreCommand final : public Command {
         ->capture_default_str();
     cmd->add_flag("--full-path", full_path_,
                   "Keep the stored path (without its drive) below TARGET_DIR");
+    cmd->add_option("--strip", strip_,
+                    "With --full-path and TARGET_DIR: leave out the first N folders of the "
+                    "stored path; an entry with no more than N folders is skipped")
+        ->type_name("N")
+        ->check(CLI::Range(0, 32767));
+    cmd->add_option("-i,--include", include_,
+                    "Restore only the entries that PATTERN picks (repeatable)")
+        ->type_name("PATTERN")
+        ->allow_extra_args(false);
+    cmd->add_flag("--dry-run", dry_run_,
+                  "Write nothing: name what would be restored, replaced or skipped");
     cmd->add_flag("--yes", yes_,
                   "Answer OK to every question for the next volume; a volume still missing "
                   "then ends the restore");
     AddThreadsOption(*cmd, threads_, "inflate");
     AddConsoleOptions(*cmd, options_);
+    AddVerboseOption(*cmd, options_, "restored or skipped");
     return cmd;
   }
 
   int Run() override {
+    if (strip_ > 0 && (!full_path_ || target_.empty())) {
+      throw UsageError("--strip needs --full-path and TARGET_DIR");
+    }
+    const RunSummary summary;
     ConsoleEnvironment env(options_, false);
     const std::string archive = env.ToDrivePath(archive_, "ARCHIVE");
     const std::string target = target_.empty() ? "" : env.ToDrivePath(target_, "TARGET_DIR");
+    RestoreChoice::Options choice_options;
+    choice_options.mode = kModes.at(mode_);
+    AddPatterns(env, include_, "--include", choice_options.include);
+    choice_options.strip = strip_;
+    choice_options.full_path = full_path_;
+    choice_options.dry_run = dry_run_;
     if (!env.fs().FileExists(archive)) {
       PrintError("ARCHIVE \"" + archive_ + "\" does not exist");
       return kExitFailed;
     }
 
     engine::TBackupFile restore(nullptr, &env.services());
+    RestoreChoice choice(env.fs(), std::move(choice_options), target);
+    NextVolumeAnswers volumes(env, archive, yes_);
+    const int status = Restore(env, restore, choice, volumes, archive, target);
+    RunTotals totals;
+    totals.files = dry_run_ ? would_restore_ : restore.FilesDone();
+    totals.file_bytes = dry_run_ ? -1 : restore.BytesDone();
+    totals.archive_bytes = VolumeBytes(env.fs(), archive, volumes.LastVolume());
+    totals.volumes = volumes.LastVolume();
+    totals.reads_archive = true;
+    summary.Print(options_.quiet, dry_run_ ? "would restore" : "restored", totals);
+    return status;
+  }
+
+ private:
+  // The engine's run with its events; returns the exit status.
+  int Restore(ConsoleEnvironment& env, engine::TBackupFile& restore, RestoreChoice& choice,
+              NextVolumeAnswers& volumes, const std::string& archive, const std::string& target) {
     const engine::TRestoreMode mode = kModes.at(mode_);
-    restore.SetRestoreMode(mode);
-    restore.SetRestoreFullPath(full_path_);
+    restore.SetRestoreMode(choice.EngineMode());
+    restore.SetRestoreFullPath(choice.EngineFullPath());
     restore.SetThreads(threads_);
     restore.SetStopRequest(StopFlag());
     restore.SetRestoreDrives(AllowedDrives(env.settings()));
@@ -113,7 +160,20 @@ class RestoreCommand final : public Command {
       progress.Show(percent, ConsoleEnvironment::ToUtf8(file));
       if (percent == 100 && file.empty()) progress.EndLine();
     });
-    restore.SetOnRestoreNotice([this, &progress, &env, &restore, mode](
+    restore.SetOnRestoreFile([this, &choice, &progress, &env](platform::TObject*,
+                                                              std::string& filename, int32_t date,
+                                                              bool& do_restore) {
+      choice.Choose(filename, date, do_restore);
+      if (do_restore && options_.verbose) {
+        progress.EndLine();
+        std::printf("restored %s\n", env.ToHostPath(filename).c_str());
+        std::fflush(stdout);
+      }
+    });
+    restore.SetOnNeedDisk([&volumes](platform::TObject*, uint16_t disk, bool& go_on) {
+      volumes.Answer(disk, go_on);
+    });
+    restore.SetOnRestoreNotice([this, &progress, &env, &restore, &choice, mode](
                                    platform::TObject*, const std::string& stored,
                                    const std::string& file, engine::TRestoreNotice notice,
                                    const std::string& detail) {
@@ -122,12 +182,8 @@ class RestoreCommand final : public Command {
       const std::string where = file.empty() ? std::string() : env.ToHostPath(file);
       switch (notice) {
         case engine::rnSkippedByMode:
-          std::printf("skipped %s: %s (%s)\n", name.c_str(), SkipReason(mode), where.c_str());
-          std::fflush(stdout);
-          break;
         case engine::rnSkippedByHandler:
-          std::printf("skipped %s\n", name.c_str());
-          std::fflush(stdout);
+          TellSkipped(name, where, choice.Last(), mode);
           break;
         case engine::rnNameRefused:
           PrintError("refused " + name + ": the name leads outside the target directory");
@@ -160,7 +216,6 @@ class RestoreCommand final : public Command {
               FailureCause(env, restore, NamesAFile(code) ? restore.CurrentFile() : "");
           if (!cause.empty()) PrintError(cause);
         });
-    if (yes_) AnswerVolumeQuestions(restore, archive, env, progress);
     bool complete = false;
     try {
       complete = restore.Restore(archive, target);
@@ -181,7 +236,39 @@ class RestoreCommand final : public Command {
     return kExitFailed;
   }
 
- private:
+  // An entry not written, by what the choice decided for it; with
+  // --dry-run also one that would be written.
+  void TellSkipped(const std::string& name, const std::string& where,
+                   RestoreChoice::Outcome outcome, engine::TRestoreMode mode) {
+    switch (outcome) {
+      case RestoreChoice::Outcome::kNotIncluded:
+        if (options_.verbose) std::printf("skipped %s: no --include picks it\n", name.c_str());
+        break;
+      case RestoreChoice::Outcome::kByMode:
+        std::printf("skipped %s: %s (%s)\n", name.c_str(), SkipReason(mode), where.c_str());
+        break;
+      case RestoreChoice::Outcome::kTooShallow:
+        std::printf("skipped %s: --strip %d would take all its folders\n", name.c_str(), strip_);
+        break;
+      case RestoreChoice::Outcome::kWrite:
+        ++would_restore_;
+        std::printf("would restore %s to %s\n", name.c_str(), where.c_str());
+        break;
+      case RestoreChoice::Outcome::kReplace:
+        ++would_restore_;
+        std::printf("would restore %s over %s\n", name.c_str(), where.c_str());
+        break;
+      case RestoreChoice::Outcome::kWrittenTwice:
+        ++would_restore_;
+        incomplete_ = true;
+        std::printf(
+            "would restore %s over %s, written by an earlier entry (--full-path keeps both)\n",
+            name.c_str(), where.c_str());
+        break;
+    }
+    std::fflush(stdout);
+  }
+
   // Both numbers of each count that differs from the header's.
   static void TellCountsDiffer(const engine::TBackupFile& restore) {
     std::string text = "the archive does not hold what its header announces:";
@@ -197,43 +284,17 @@ class RestoreCommand final : public Command {
     PrintError(text);
   }
 
-  // Answers OK once for each volume; asked again for the same one, its file
-  // beside the previous volume is missing, and the answer is Cancel.
-  void AnswerVolumeQuestions(engine::TBackupFile& restore, const std::string& archive,
-                             const ConsoleEnvironment& env, ConsoleProgress& progress) {
-    current_volume_ = archive;
-    restore.SetOnNeedDisk([this, &env, &progress](platform::TObject*, uint16_t disk, bool& go_on) {
-      if (StopFlag()->load()) {
-        go_on = false;
-        return;
-      }
-      if (disk == asked_disk_) {
-        progress.EndLine();
-        PrintError("volume " + std::to_string(disk) +
-                   " is missing: " + env.ToHostPath(asked_volume_));
-        go_on = false;
-        return;
-      }
-      // Asked for a further volume, the one asked for before was found.
-      if (asked_disk_ != 0) current_volume_ = asked_volume_;
-      char digits[8];
-      std::snprintf(digits, sizeof digits, ".%03u", static_cast<unsigned>(disk));
-      asked_disk_ = disk;
-      asked_volume_ = platform::ChangeFileExt(current_volume_, digits);
-      go_on = true;
-    });
-  }
-
   std::string archive_;
   std::string target_;
   std::string mode_ = "all";
   bool full_path_ = false;
+  int strip_ = 0;
+  std::vector<std::string> include_;
+  bool dry_run_ = false;
   bool yes_ = false;
   int threads_ = 0;
   ConsoleOptions options_;
-  std::string current_volume_;
-  std::string asked_volume_;
-  int asked_disk_ = 0;
+  int64_t would_restore_ = 0;
   // Set when a file was replaced by another or the counts differ.
   bool incomplete_ = false;
 };

@@ -15,7 +15,7 @@ namespace {
 class TestCommand final : public ArchiveWalkCommand {
  public:
   CLI::App* Register(CLI::App& app) override {
-    return RegisterWalk(
+    CLI::App* cmd = RegisterWalk(
         app, "test", "Check an archive without restoring it",
         "Decodes every chunk of every volume and checks the records, the zlib streams of "
         "compressed chunks (complete, with a correct check value, nothing after them, at "
@@ -27,6 +27,8 @@ class TestCommand final : public ArchiveWalkCommand {
         "archive that does not hold what it announces (more files than announced is "
         "damage). Prints each fault with its volume and entry. " +
             std::string(kExitStatusHelp));
+    AddVerboseOption(*cmd, console_options(), "tested");
+    return cmd;
   }
 
   int Run() override {
@@ -38,6 +40,11 @@ class TestCommand final : public ArchiveWalkCommand {
     callbacks.note = [this](const engine::ArchiveProblem& problem) {
       std::printf("note: %s\n", Line(problem).c_str());
     };
+    if (console_options().verbose) {
+      callbacks.entry = [](const engine::InspectedEntry& entry) {
+        std::printf("tested %s\n", EntryName(entry).c_str());
+      };
+    }
     const engine::InspectionSummary summary = Walk(callbacks);
     if (summary.intact()) {
       std::printf("intact: %" PRId64 " files in %d volume%s\n", summary.entries, summary.volumes,
@@ -50,6 +57,7 @@ class TestCommand final : public ArchiveWalkCommand {
                   summary.mismatches == 1 ? "" : "s");
     }
     std::fflush(stdout);
+    PrintSummary(summary, "tested");
     return ExitStatus(summary, summary.intact());
   }
 };

@@ -27,7 +27,7 @@
 
 namespace engine {
 
-struct ChunkRecord;
+class ArchiveReader;
 class ChunksAhead;
 
 using platform::TComponent;
@@ -45,6 +45,21 @@ using TRestoreFileEvent =
     std::function<void(TObject* Sender, std::string& Filename, int32_t FA, bool& DoRestore)>;
 using TBackupErrorEvent =
     std::function<void(TObject* Sender, int32_t Error, const std::string& ErrString)>;
+// Asked by Backup while it selects, for each file that a specification
+// would take and each directory it would enter: Filename is the drive path
+// as the host spells it, Relative the part of it below the specification's
+// folder ("sub\x.db"), Directory true for a directory. Clearing Select
+// leaves the file, or the directory with all it holds, out without a
+// notice: the caller chose so.
+using TSelectFileEvent =
+    std::function<void(TObject* Sender, const std::string& Filename, const std::string& Relative,
+                       bool Directory, bool& Select)>;
+// Told of each file that Backup stores, with its drive path as the host
+// spells it and the bytes of its data, once its entry is complete; with
+// MeasureOnly, of each file it would store, once measured. The file-ID list
+// is not told.
+using TFileStoredEvent =
+    std::function<void(TObject* Sender, const std::string& Filename, int64_t Size)>;
 
 // The zlib level of each compression level (the enumeration is not in level
 // order); -2, which zlib refuses, for a value outside the enumeration.
@@ -122,6 +137,19 @@ class TBackupFile : public TComponent {
   // Told which files Backup leaves out, and why, while it selects them.
   const TBackupNoticeEvent& OnBackupNotice() const { return OnBackupNotice_; }
   void SetOnBackupNotice(TBackupNoticeEvent handler) { OnBackupNotice_ = std::move(handler); }
+  // Consulted while Backup selects; unassigned (the default), every file
+  // that the specifications select is taken.
+  const TSelectFileEvent& OnSelectFile() const { return OnSelectFile_; }
+  void SetOnSelectFile(TSelectFileEvent handler) { OnSelectFile_ = std::move(handler); }
+  const TFileStoredEvent& OnFileStored() const { return OnFileStored_; }
+  void SetOnFileStored(TFileStoredEvent handler) { OnFileStored_ = std::move(handler); }
+  // Backup only selects and measures: it tells what it leaves out and what
+  // it would store, sets FileCount and TotalSize, raises its first and last
+  // progress events, and writes nothing (no archive, no temporary file, no
+  // attribute). Its result is then true when the selection and measuring
+  // ended without a stop and the archive would stay within the format.
+  bool MeasureOnly() const { return MeasureOnly_; }
+  void SetMeasureOnly(bool value) { MeasureOnly_ = value; }
   // Files (and linked directories) the last Backup left out, as told
   // through OnBackupNotice; a specification that selected nothing is not
   // counted.
@@ -160,28 +188,22 @@ class TBackupFile : public TComponent {
   // with ErrorBoxText when OnError is unassigned.
   void ReportError(int32_t code);
   // Decodes one data block from source into target (given exactly when write
-  // is set), or skips it.
+  // is set), or skips it, keeping BytesDone, the progress events and the
+  // error as a Restore run does.
   void ExtractFileData(platform::Stream& source, platform::Stream* target, bool write);
-  // The legacy block's reader; source stands after the block's magic.
-  void ExtractLzrwData(platform::Stream& source, platform::Stream* target, bool write);
 
   const platform::Services& Services() const { return services_; }
 
  private:
   friend class BackupRun;
   friend class RestoreRun;
+  friend void RunBlock(TBackupFile& bf, ArchiveReader& reader, platform::Stream* target, bool write,
+                       ChunksAhead* ahead);
 
   // Raises OnProgress, when assigned, with ContinueFlag as Continue.
   void Progress(const std::string& filename, TPercentage percent);
   // Lets the event loop process pending messages.
   void ProcessMessages();
-  // A current block decoded into target with its chunks inflated ahead;
-  // source stood at start after the block's magic.
-  void ExtractAhead(platform::Stream& source, platform::Stream& target, bool counts_progress,
-                    ChunksAhead& ahead, int64_t start);
-  // Writes (target given) or passes over one record of a current block and
-  // raises its events; false after the block's terminator.
-  bool TakeChunk(ChunkRecord& chunk, platform::Stream* target, bool counts_progress);
 
   platform::Services services_;
 
@@ -213,6 +235,9 @@ class TBackupFile : public TComponent {
   std::string RestoreDrives_ = kDefaultRestoreDrives;
   TRestoreNoticeEvent OnRestoreNotice_;
   TBackupNoticeEvent OnBackupNotice_;
+  TSelectFileEvent OnSelectFile_;
+  TFileStoredEvent OnFileStored_;
+  bool MeasureOnly_ = false;
   int32_t FilesLeftOut_ = 0;
   std::string ErrorFile_;
   std::string ErrorReason_;
@@ -220,8 +245,6 @@ class TBackupFile : public TComponent {
   int64_t BytesFound_ = 0;
   const std::atomic<bool>* StopRequest_ = nullptr;
   int Threads_ = 1;
-  // Workers that a running Restore lends to the block decoder.
-  ChunksAhead* chunks_ahead_ = nullptr;
 };
 
 }  // namespace engine

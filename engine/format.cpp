@@ -15,9 +15,29 @@ BlockKind ProbeBlockMagic(const uint8_t magic[4]) {
 
 std::string VolumeFileName(const std::string& first, int number) {
   if (number <= 1) return first;
-  char extension[8];
-  std::snprintf(extension, sizeof extension, ".%03d", number % 1000);
-  return platform::ChangeFileExt(first, extension);
+  char digits[8];
+  std::snprintf(digits, sizeof digits, "%03d", number % 1000);
+  return VolumeFileName(first, std::string(digits));
+}
+
+std::string VolumeFileName(const std::string& volume, const std::string& digits) {
+  return platform::ChangeFileExt(volume, "." + digits);
+}
+
+Continuation ParseContinuation(std::string_view text) {
+  Continuation next;
+  if (text.size() > kContinuationPrefix.size()) {
+    next.digits = std::string(text.substr(kContinuationPrefix.size(), 3));
+  }
+  if (next.digits.empty()) return next;
+  int number = 0;
+  for (char c : next.digits) {
+    if (c < '0' || c > '9') return next;
+    number = number * 10 + (c - '0');
+  }
+  next.number = number;
+  next.exact = text.size() == kContinuationPrefix.size() + 3 && next.digits.size() == 3;
+  return next;
 }
 
 int FurtherVolumeNumber(const std::string& name) {
@@ -39,9 +59,7 @@ void WriteInt32(platform::Stream& stream, int32_t value) {
   stream.WriteBuffer(bytes, 4);
 }
 
-int32_t ReadInt32(platform::Stream& stream) {
-  uint8_t b[4];
-  stream.ReadBuffer(b, 4);
+int32_t Int32At(const uint8_t* b) {
   return static_cast<int32_t>(static_cast<uint32_t>(b[0]) | static_cast<uint32_t>(b[1]) << 8 |
                               static_cast<uint32_t>(b[2]) << 16 |
                               static_cast<uint32_t>(b[3]) << 24);

@@ -45,13 +45,33 @@ BlockKind ProbeBlockMagic(const uint8_t magic[4]);
 // first itself for 1, else first with the extension "." and the number's
 // three digits (x.bck, x.002, x.003, ...).
 std::string VolumeFileName(const std::string& first, int number);
+// The file that a continuation record's digits name: volume (the file of
+// the volume it ends) with the extension "." and the digits as they stand,
+// leading zeros kept. For the three digits of a number it is the file that
+// VolumeFileName gives for that number.
+std::string VolumeFileName(const std::string& volume, const std::string& digits);
+
+// What a continuation record's text says of the next volume.
+struct Continuation {
+  // Characters 10 to 12 of the text, after "NEXT:DISK"; fewer when the text
+  // is shorter.
+  std::string digits;
+  // The digits read as a decimal number; -1 when there are none or one of
+  // them is not a decimal digit.
+  int number = -1;
+  // The text is "NEXT:DISK" and exactly three decimal digits, as a writer
+  // makes it.
+  bool exact = false;
+};
+Continuation ParseContinuation(std::string_view text);
 // The number of a further volume (2 to 999) that the three-digit extension
 // of a file name gives; 0 for any other name.
 int FurtherVolumeNumber(const std::string& name);
 
-// Little-endian int32 fields.
+// Little-endian int32 fields: written to a stream, and read from the 4
+// bytes at bytes.
 void WriteInt32(platform::Stream& stream, int32_t value);
-int32_t ReadInt32(platform::Stream& stream);  // raises EReadError when short
+int32_t Int32At(const uint8_t* bytes);
 
 }  // namespace engine
 

@@ -5,8 +5,10 @@ Usage: fuzz/make_seeds.py BCK, where BCK is a built bck program. The seeds
 are archives that bck backup writes of a few small files (at several levels,
 with the file-ID list, and the first volume of a set), the data blocks cut
 out of them, legacy blocks and chunks built here item by item, and archives
-whose names lead outside a target directory. Each seed stays within a few
-kilobytes.
+whose names lead outside a target directory. The walkers of whole archives
+(inspect, readers_agree) start from Restore's seeds and from sets of
+volumes built here, joined by the mark at which the targets cut their input
+into volumes. Each seed stays within a few kilobytes.
 """
 import os
 import random
@@ -15,8 +17,12 @@ import struct
 import subprocess
 import sys
 import tempfile
+import zlib
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+# Where the walkers' targets cut an input into volumes (fuzz/sandbox.h).
+VOLUME_MARK = b"%%VOLUME%%"
+WALK_TARGETS = ("inspect", "readers_agree")
 
 
 def int32(value):
@@ -53,6 +59,44 @@ def run_chunk(byte, count):
     """A chunk of one run item of count (16 to 4111) bytes."""
     n = count - 16
     return b"\0\x80\0" + bytes([0, n >> 8, n & 0xFF, byte])
+
+
+def current_block(data):
+    """A current block of data cut into 16384-byte chunks, each compressed."""
+    chunks = b"".join(text(zlib.compress(data[i:i + 16384], 9))
+                      for i in range(0, len(data), 16384))
+    return b"EC2\0" + chunks + int32(0)
+
+
+def continuation(number):
+    return text(b"NEXT:DISK%03d" % number)
+
+
+def spanning_sets():
+    """Sets of volumes, intact, with a file whose data spans them."""
+    big = b"tabulka zaloha " * 3000  # 45000 bytes: three chunks
+    small = b"obnova"
+    parts = [big[:16384], big[16384:32768], big[32768:]]
+    lines = b"c:\\data\\big.db\t%d=%d\r\nc:\\data\\small.db\t%d=%d\r\n" % (
+        0x2A6F53C0, len(big), 0x2A6F53C0, len(small))
+    sets = {}
+    for name, file_list in (("spanning", b""), ("spanning_file_ids", lines)):
+        first = header(b"Vastor", len(big) + len(small) + len(file_list), 2)
+        if file_list:
+            first += entry(b"FILE:LIST") + current_block(file_list)
+        first += entry(b"c:\\data\\big.db") + current_block(parts[0]) + continuation(2)
+        second = current_block(parts[1]) + continuation(3)
+        third = (current_block(parts[2]) + entry(b"c:\\data\\small.db") + current_block(small) +
+                 int32(0))
+        sets[name] = VOLUME_MARK.join([first, second, third])
+    return sets
+
+
+def walk_seeds(archives):
+    """The walkers' seeds: whole archives (name: bytes) and sets of volumes."""
+    for target in WALK_TARGETS:
+        for name, archive in list(archives.items()) + list(spanning_sets().items()):
+            write(target, name, archive)
 
 
 def legacy_block(chunks):
@@ -138,7 +182,7 @@ def write(target, name, data):
 def main():
     if len(sys.argv) != 2:
         sys.exit(__doc__)
-    for target in ("lzrw_decompress", "extract_file_data", "restore"):
+    for target in ("lzrw_decompress", "extract_file_data", "restore") + WALK_TARGETS:
         shutil.rmtree(os.path.join(HERE, "corpus", target), ignore_errors=True)
     work = tempfile.mkdtemp()
     try:
@@ -165,14 +209,15 @@ def main():
         for i, block in enumerate(blocks_of(archive)):
             if len(block) <= 4096:
                 write("extract_file_data", "%s_%d" % (name, i), block)
-        write("restore", name, archive)
 
-    write("restore", "legacy", header(b"Vastor", 60, 1) + entry(b"c:\\data\\old.db") + legacy +
-          int32(0))
+    archives["legacy"] = header(b"Vastor", 60, 1) + entry(b"c:\\data\\old.db") + legacy + int32(0)
     for i, name in enumerate([b"c:\\..\\..\\escape.txt", b"..\\up.txt", b"/etc/x", b"c:\\a/../../b",
                               b"z:\\root.txt"]):
-        write("restore", "hostile_%d" % i,
-              header(b"", 3, 1) + entry(name) + stored_block(b"abc") + int32(-5) + int32(0))
+        archives["hostile_%d" % i] = (header(b"", 3, 1) + entry(name) + stored_block(b"abc") +
+                                      int32(-5) + int32(0))
+    for name, archive in archives.items():
+        write("restore", name, archive)
+    walk_seeds(archives)
 
 
 if __name__ == "__main__":

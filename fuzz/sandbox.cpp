@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <set>
 
+#include "engine/format.h"
+
 namespace fuzz {
 
 Sandbox& Sandbox::Get() {
@@ -37,6 +39,24 @@ void Sandbox::CheckAndClear(const std::string& allowed) {
   } else {
     fs::remove_all(allowed_host, error);
   }
+}
+
+std::string Sandbox::PutVolumes(const uint8_t* data, size_t size) {
+  const std::string first = "C:\\V\\a.bck";
+  const std::string_view input(reinterpret_cast<const char*>(data), size);
+  size_t from = 0;
+  for (int number = 1;; ++number) {
+    const size_t mark =
+        number < kMaxFuzzVolumes ? input.find(kVolumeMark, from) : std::string_view::npos;
+    drives_.WriteFile(engine::VolumeFileName(first, number), input.substr(from, mark - from));
+    if (mark == std::string_view::npos) return first;
+    from = mark + kVolumeMark.size();
+  }
+}
+
+void Sandbox::RemoveVolumes() {
+  std::error_code error;
+  std::filesystem::remove_all(drives_.HostPath("C:\\V"), error);
 }
 
 void Fail(const std::string& message) {

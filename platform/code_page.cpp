@@ -1,13 +1,11 @@
 #include "platform/code_page.h"
 
-#include <errno.h>
-#include <iconv.h>
-
 #include <algorithm>
 #include <memory>
 #include <stdexcept>
 #include <vector>
 
+#include "platform/code_page_table.h"
 #include "platform/unicode.h"
 
 namespace platform {
@@ -28,45 +26,6 @@ CodePage*& CurrentPage() {
   return current;
 }
 
-struct IconvCloser {
-  void operator()(void* cd) const { iconv_close(static_cast<iconv_t>(cd)); }
-};
-
-// Fills table[b] with the code point of byte b (kNoCharacter when b has
-// none); throws when iconv does not know the page or a byte begins a longer
-// sequence.
-void ReadTable(int number, char32_t kNoCharacter, char32_t* table) {
-  const std::string name = "CP" + std::to_string(number);
-  iconv_t cd = iconv_open("UTF-32LE", name.c_str());
-  if (cd == reinterpret_cast<iconv_t>(-1)) {
-    throw std::invalid_argument("Unknown code page " + std::to_string(number));
-  }
-  std::unique_ptr<void, IconvCloser> guard(cd);
-  for (int b = 0; b < 256; ++b) {
-    char in = static_cast<char>(b);
-    unsigned char out[8] = {};
-    char* in_ptr = &in;
-    size_t in_left = 1;
-    char* out_ptr = reinterpret_cast<char*>(out);
-    size_t out_left = sizeof(out);
-    iconv(cd, nullptr, nullptr, nullptr, nullptr);
-    const size_t r = iconv(cd, &in_ptr, &in_left, &out_ptr, &out_left);
-    if (r == static_cast<size_t>(-1)) {
-      if (errno == EINVAL) {
-        throw std::invalid_argument("Code page " + std::to_string(number) +
-                                    " is not a single-byte code page");
-      }
-      table[b] = kNoCharacter;
-      continue;
-    }
-    if (sizeof(out) - out_left != 4) {
-      table[b] = kNoCharacter;
-      continue;
-    }
-    table[b] = out[0] | (out[1] << 8) | (out[2] << 16) | (static_cast<char32_t>(out[3]) << 24);
-  }
-}
-
 }  // namespace
 
 CodePage& CodePage::Current() { return *CurrentPage(); }
@@ -84,7 +43,7 @@ void CodePage::Select(int number) {
 }
 
 CodePage::CodePage(int number) : number_(number) {
-  ReadTable(number, kNoCharacter, to_unicode_);
+  ReadCodePageTable(number, kNoCharacter, to_unicode_);
   for (int b = 255; b >= 0; --b) {
     if (to_unicode_[b] != kNoCharacter)
       from_unicode_[to_unicode_[b]] = static_cast<unsigned char>(b);

@@ -1,7 +1,8 @@
 // The ANSI code page that names and texts are kept in, as on the Windows
 // machines whose archives the program reads and writes (1250 by default).
-// Conversion to and from the host's UTF-8 uses iconv; case mapping uses our
-// own tables, since the host's locales cannot be relied on.
+// The bytes' characters come from the host's converter (code_page_table.h);
+// case mapping uses our own tables, since the host's locales cannot be
+// relied on.
 #ifndef VASTOR_PLATFORM_CODE_PAGE_H_
 #define VASTOR_PLATFORM_CODE_PAGE_H_
 
@@ -17,7 +18,7 @@ class CodePage {
   // The process-wide code page; 1250 until Select is called.
   static CodePage& Current();
   // Makes code page number (1250, 1252, ...) current; throws
-  // std::invalid_argument when iconv does not know it or it is not a
+  // std::invalid_argument when the host does not know it or it is not a
   // single-byte code page. Called at start-up, before other threads use
   // Current().
   static void Select(int number);
@@ -50,7 +51,8 @@ class CodePage {
   int number_;
   unsigned char upper_[256];
   unsigned char lower_[256];
-  // The tables are read from iconv once; conversions then need no iconv.
+  // The tables are read from the host once; conversions then need no call
+  // to it.
   char32_t to_unicode_[256];
   std::unordered_map<char32_t, unsigned char> from_unicode_;
 };

@@ -25,7 +25,11 @@ int32_t MakeFatTime(int year, int month, int day, int hour, int minute, int seco
 
 int32_t UnixToFatTime(std::time_t t) {
   std::tm local{};
+#ifdef _WIN32
+  if (localtime_s(&local, &t) != 0) return -1;
+#else
   if (localtime_r(&t, &local) == nullptr) return -1;
+#endif
   return MakeFatTime(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour,
                      local.tm_min, local.tm_sec);
 }

@@ -11,6 +11,7 @@ packages=("$@")
   attr
   clang libclang-rt-14-dev clang-format
   scdoc
+  g++-mingw-w64-x86-64-posix libz-mingw-w64-dev googletest wine64
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -6,13 +6,10 @@
 
 #include "engine/format.h"
 #include "engine/lzrw1kh/lzrw_decompress.h"
-#include "engine/ordered_pipeline.h"
 #include "engine/reader/file_id_list_check.h"
 #include "engine/reader/inflate_pipeline.h"
-#include "engine/reader/restore_run.h"
 #include "engine/reader/zlib_chunk_inflater.h"
 #include "platform/errors.h"
-#include "platform/paths.h"
 
 namespace engine {
 namespace {
@@ -26,13 +23,12 @@ constexpr int kInflateCapacity = kChunkSize + 1;
 
 class Walk {
  public:
-  Walk(platform::FileSystem* fs, const InspectionCallbacks& callbacks, std::string name,
-       platform::Stream* stream, int threads, const std::atomic<bool>* stop)
-      : fs_(fs),
+  Walk(ArchiveReader& reader, platform::FileSystem& fs, const InspectionCallbacks& callbacks,
+       int threads, const std::atomic<bool>* stop)
+      : reader_(reader),
+        fs_(fs),
         callbacks_(callbacks),
         stop_(stop),
-        volume_name_(std::move(name)),
-        volume_(stream),
         input_(lzrw1kh::kLzrwBufferSize),
         output_(lzrw1kh::kLzrwBufferSize) {
     chunk_.Prepare(kInflateCapacity);
@@ -48,6 +44,8 @@ class Walk {
     damaged_end_ = true;
     throw WalkEnds{};
   }
+  // The damage that the reader found, in the walk's words.
+  std::string Words(const ArchiveDamage& damage) const;
   // Ends the walk when a stop was requested.
   void TestStop() {
     if (stop_ == nullptr || !stop_->load()) return;
@@ -60,14 +58,10 @@ class Walk {
     ++summary_.mismatches;
     Tell(callbacks_.mismatch, entry, what);
   }
-  // The list's text, when the entry being read is the file-ID list.
-  void TakeListText(const uint8_t* data, int64_t count) {
-    if (reading_list_ && count > 0) list_.Take(data, static_cast<size_t>(count));
-  }
+  // A chunk's data: counted into the entry, told to the caller, and taken
+  // as the list's text when the entry being read is the file-ID list.
+  void TakeData(const uint8_t* data, int64_t count);
   void CheckCounts();
-  void Read(void* buffer, int64_t count, const char* what);
-  int32_t ReadInt(const char* what);
-  bool AtEndOfVolume();
 
   void OpenFirstVolume();
   void ReadHeader();
@@ -79,12 +73,10 @@ class Walk {
   void ReadLegacyBlock();
   // Checks one record of a current block; false after its terminator.
   bool TakeChunk(const ChunkRecord& chunk);
-  // Ends the walk for a record that could not be read.
-  [[noreturn]] void ReadFailed(const ChunkRecord& chunk, const char* what);
-  void CountChunk(int64_t produced);
   void NextVolume(const std::string& record);
 
-  platform::FileSystem* fs_;
+  ArchiveReader& reader_;
+  platform::FileSystem& fs_;
   const InspectionCallbacks& callbacks_;
   const std::atomic<bool>* stop_;
   InspectionSummary summary_;
@@ -93,11 +85,6 @@ class Walk {
   bool reading_list_ = false;
   bool list_seen_ = false;
   FileIdListCheck list_;
-
-  std::string volume_name_;
-  std::unique_ptr<platform::FileStream> volume_file_;
-  platform::Stream* volume_;
-  int volume_number_ = 1;
 
   bool in_entry_ = false;
   InspectedEntry entry_;
@@ -119,6 +106,10 @@ InspectionSummary Walk::Run() {
     ReadHeader();
     ReadRecords();
   } catch (const WalkEnds&) {
+  } catch (const ArchiveDamage& damage) {
+    // After damage that the reader finds, nothing more can be read.
+    Problem(Words(damage));
+    damaged_end_ = true;
   }
   FinishEntry();
   CheckCounts();
@@ -130,15 +121,40 @@ void Walk::Problem(const std::string& what) {
   Tell(callbacks_.problem, in_entry_ ? entry_.name : std::string(), what);
 }
 
+std::string Walk::Words(const ArchiveDamage& damage) const {
+  const std::string chunk = "chunk " + std::to_string(chunk_number_);
+  const std::string value = std::to_string(damage.value());
+  switch (damage.kind()) {
+    case Damage::kEndsEarly:
+      return std::string("the volume ends inside ") + damage.field();
+    case Damage::kNegativeTitle:
+      return "the header's title length is negative";
+    case Damage::kRecordTooLong:
+      return "a record length of " + value + " bytes";
+    case Damage::kChunkTooLong:
+      return chunk + " is " + value + " bytes long";
+    case Damage::kLegacyChunkLength:
+      return chunk + " has the length " + value;
+  }
+  return "damage";
+}
+
 void Walk::Tell(const std::function<void(const ArchiveProblem&)>& callback,
                 const std::string& entry, const std::string& what) const {
   if (!callback) return;
   ArchiveProblem problem;
-  problem.volume = volume_number_;
-  problem.volume_name = volume_name_;
+  problem.volume = reader_.volume_number();
+  problem.volume_name = reader_.volume_name();
   problem.entry = entry;
   problem.what = what;
   callback(problem);
+}
+
+void Walk::TakeData(const uint8_t* data, int64_t count) {
+  entry_.size += count;
+  if (count <= 0) return;
+  if (callbacks_.data) callbacks_.data(data, static_cast<size_t>(count));
+  if (reading_list_) list_.Take(data, static_cast<size_t>(count));
 }
 
 void Walk::CheckCounts() {
@@ -158,87 +174,52 @@ void Walk::CheckCounts() {
   }
 }
 
-void Walk::Read(void* buffer, int64_t count, const char* what) {
-  try {
-    volume_->ReadBuffer(buffer, count);
-  } catch (const platform::Exception&) {
-    Stop(std::string("the volume ends inside ") + what);
-  }
-}
-
-int32_t Walk::ReadInt(const char* what) {
-  uint8_t b[4];
-  Read(b, 4, what);
-  return static_cast<int32_t>(static_cast<uint32_t>(b[0]) | static_cast<uint32_t>(b[1]) << 8 |
-                              static_cast<uint32_t>(b[2]) << 16 |
-                              static_cast<uint32_t>(b[3]) << 24);
-}
-
-bool Walk::AtEndOfVolume() {
-  uint8_t probe;
-  return volume_->Read(&probe, 1) == 0;
-}
-
 void Walk::OpenFirstVolume() {
-  if (volume_ == nullptr) {
+  if (!reader_.in_stream()) {
     try {
-      volume_file_ = fs_->Open(volume_name_, platform::OpenMode::kRead);
+      reader_.OpenVolume();
     } catch (const platform::Exception& e) {
       // Not damage: there is nothing to judge.
       summary_.open_reason = e.Reason();
       throw WalkEnds{};
     }
-    volume_ = volume_file_.get();
   }
   summary_.opened = true;
   summary_.volumes = 1;
-  if (callbacks_.volume) callbacks_.volume(1, volume_name_);
+  if (callbacks_.volume) callbacks_.volume(1, reader_.volume_name());
 }
 
 void Walk::ReadHeader() {
-  InspectedHeader header;
-  const int32_t title_length = ReadInt("the header");
-  if (title_length < 0) Stop("the header's title length is negative");
-  int64_t left = title_length;
-  while (left > 0) {
-    uint8_t piece[4096];
-    const int64_t n = std::min<int64_t>(left, sizeof piece);
-    Read(piece, n, "the header");
-    const size_t room = ArchiveInspector::kMaxShownTitle - header.title.size();
-    header.title.append(reinterpret_cast<const char*>(piece),
-                        static_cast<size_t>(std::min<int64_t>(n, static_cast<int64_t>(room))));
-    left -= n;
-  }
-  header.total_size = ReadInt("the header");
-  header.file_count = ReadInt("the header");
+  header_.title = reader_.ReadTitle(ArchiveInspector::kMaxShownTitle);
+  header_.total_size = reader_.ReadTotalSize();
+  header_.file_count = reader_.ReadFileCount();
   summary_.header_read = true;
-  header_ = header;
-  if (callbacks_.header) callbacks_.header(header);
+  if (callbacks_.header) callbacks_.header(header_);
 }
 
 void Walk::ReadRecords() {
   for (;;) {
     TestStop();
-    const int32_t length = ReadInt("a record length");
-    if (length == 0) {
-      FinishEntry();
-      summary_.end_marker = true;
-      if (volume_file_ != nullptr && !AtEndOfVolume()) Problem("bytes follow the end marker");
-      return;
-    }
-    // Never written, and passed over by every reader: no fault.
-    if (length < 0) continue;
-    if (length > kMaxRecordLength) {
-      Stop("a record length of " + std::to_string(length) + " bytes");
-    }
-    std::string name(static_cast<size_t>(length), '\0');
-    Read(name.data(), length, "a record's name");
-    if (name.starts_with(kContinuationPrefix)) {
-      NextVolume(name);
-    } else {
-      BeginEntry(name);
-      entry_.date = ReadInt("an entry's date");
-      ReadBlock();
+    const ArchiveRecord record = reader_.NextRecord();
+    switch (record.kind) {
+      case ArchiveRecord::Kind::kEnd:
+        FinishEntry();
+        summary_.end_marker = true;
+        if (!reader_.in_stream() && !reader_.AtEndOfVolume()) {
+          Problem("bytes follow the end marker");
+        }
+        return;
+      case ArchiveRecord::Kind::kPassedOver:
+        // Never written, and passed over by every reader: no fault.
+        break;
+      case ArchiveRecord::Kind::kContinuation:
+        NextVolume(record.text);
+        break;
+      case ArchiveRecord::Kind::kEntry:
+        BeginEntry(record.text);
+        entry_.date = reader_.ReadDate();
+        ReadBlock();
+        break;
     }
   }
 }
@@ -249,7 +230,7 @@ void Walk::BeginEntry(const std::string& name) {
   entry_ = InspectedEntry{};
   entry_.name = name;
   entry_.file_list = file_list;
-  entry_.first_volume = entry_.last_volume = volume_number_;
+  entry_.first_volume = entry_.last_volume = reader_.volume_number();
   in_entry_ = true;
   chunk_number_ = 0;
   short_chunk_seen_ = false;
@@ -285,9 +266,7 @@ void Walk::FinishEntry() {
 }
 
 void Walk::ReadBlock() {
-  uint8_t magic[4];
-  Read(magic, 4, "a data block's magic");
-  switch (ProbeBlockMagic(magic)) {
+  switch (reader_.ReadBlockMagic()) {
     case BlockKind::kCurrent:
       ReadCurrentBlock();
       return;
@@ -300,20 +279,11 @@ void Walk::ReadBlock() {
   }
 }
 
-void Walk::CountChunk(int64_t produced) {
-  if (produced == 0) Problem("chunk " + std::to_string(chunk_number_) + " holds no data");
-  if (produced < kChunkSize) short_chunk_seen_ = true;
-  entry_.size += produced;
-}
-
 void Walk::ReadCurrentBlock() {
   if (ahead_ == nullptr) {
     do {
-      ReadChunkRecord(*volume_, chunk_, true);
-      if (chunk_.NeedsInflating()) {
-        chunk_.inflated = inflater_.Inflate(chunk_.input.data(), chunk_.length,
-                                            chunk_.output.data(), kInflateCapacity);
-      }
+      reader_.ReadChunk(chunk_, true);
+      chunk_.Inflate(inflater_, kInflateCapacity);
     } while (TakeChunk(chunk_));
     return;
   }
@@ -322,7 +292,7 @@ void Walk::ReadCurrentBlock() {
     ChunksAhead& ahead;
     ~DropOnExit() { ahead.Drop(); }
   } drop{*ahead_};
-  ahead_->Begin(*volume_);
+  ahead_->Begin(reader_);
   for (;;) {
     const bool more = TakeChunk(ahead_->Next());
     ahead_->Advance();
@@ -330,61 +300,52 @@ void Walk::ReadCurrentBlock() {
   }
 }
 
-void Walk::ReadFailed(const ChunkRecord& chunk, const char* what) {
-  try {
-    std::rethrow_exception(chunk.failure);
-  } catch (const platform::Exception&) {
-    Stop(std::string("the volume ends inside ") + what);
-  }
-}
-
 bool Walk::TakeChunk(const ChunkRecord& record) {
   TestStop();
-  if (!record.length_read) ReadFailed(record, "a chunk length");
+  if (!record.length_read) throw *record.failure;
   if (record.length == 0) return false;
   ++chunk_number_;
   const std::string chunk = "chunk " + std::to_string(chunk_number_);
-  const int64_t size = std::llabs(static_cast<int64_t>(record.length));
-  if (size > kChunkSize) Stop(chunk + " is " + std::to_string(size) + " bytes long");
+  // A length too long for a chunk ends the walk before the cut is judged.
+  if (record.failure && record.failure->kind() == Damage::kChunkTooLong) throw *record.failure;
   if (short_chunk_seen_) Problem(chunk + " follows a chunk of fewer than 16384 bytes");
-  if (record.failure) ReadFailed(record, "a chunk");
+  if (record.failure) throw *record.failure;
+  int64_t produced = 0;
+  const uint8_t* data = record.input.data();
   if (record.length < 0) {
-    TakeListText(record.input.data(), size);
-    CountChunk(size);
-    return true;
+    produced = -static_cast<int64_t>(record.length);
+  } else {
+    const InflateResult& check = record.inflated;
+    if (!check.ok) {
+      Problem(chunk + ": the zlib stream is damaged (" + check.error + ")");
+    } else if (check.produced > kChunkSize) {
+      Problem(chunk + ": the zlib stream gives more than 16384 bytes");
+    } else if (!check.complete) {
+      Problem(chunk + ": the zlib stream ends early");
+    } else if (check.unused_input > 0) {
+      Problem(chunk + ": " + std::to_string(check.unused_input) + " bytes follow the zlib stream");
+    }
+    produced = std::min(check.produced, kChunkSize);
+    data = record.output.data();
   }
-  const InflateResult& check = record.inflated;
-  if (!check.ok) {
-    Problem(chunk + ": the zlib stream is damaged (" + check.error + ")");
-  } else if (check.produced > kChunkSize) {
-    Problem(chunk + ": the zlib stream gives more than 16384 bytes");
-  } else if (!check.complete) {
-    Problem(chunk + ": the zlib stream ends early");
-  } else if (check.unused_input > 0) {
-    Problem(chunk + ": " + std::to_string(check.unused_input) + " bytes follow the zlib stream");
-  }
-  const int64_t produced = std::min(check.produced, kChunkSize);
-  TakeListText(record.output.data(), produced);
-  CountChunk(produced);
+  if (produced == 0) Problem(chunk + " holds no data");
+  if (produced < kChunkSize) short_chunk_seen_ = true;
+  TakeData(data, produced);
   return true;
 }
 
 void Walk::ReadLegacyBlock() {
-  int64_t remainder = ReadInt("a legacy block's length");
+  int64_t remainder = reader_.ReadLegacyTotal();
   while (remainder > 0) {
     TestStop();
-    const int32_t length = ReadInt("a chunk length");
     ++chunk_number_;
-    const std::string chunk = "chunk " + std::to_string(chunk_number_);
-    if (length < 1 || length > lzrw1kh::kLzrwBufferSize) {
-      Stop(chunk + " has the length " + std::to_string(length));
-    }
-    Read(input_.data(), length, "a chunk");
+    const int32_t length = reader_.ReadLegacyChunk(input_.data());
     const lzrw1kh::LzrwResult decoded =
         lzrw1kh::LzrwDecompress(input_.data(), output_.data(), static_cast<uint16_t>(length));
-    if (!decoded.ok) Problem(chunk + ": the LZRW1-KH data is malformed");
-    TakeListText(output_.data(), decoded.produced);
-    entry_.size += decoded.produced;
+    if (!decoded.ok) {
+      Problem("chunk " + std::to_string(chunk_number_) + ": the LZRW1-KH data is malformed");
+    }
+    TakeData(output_.data(), decoded.produced);
     remainder -= static_cast<int64_t>(length) + 4;
   }
   if (remainder < 0) Problem("the legacy block's length does not match its chunks");
@@ -392,33 +353,27 @@ void Walk::ReadLegacyBlock() {
 
 void Walk::NextVolume(const std::string& record) {
   if (!in_entry_) Stop("a continuation record before any file entry");
-  if (volume_file_ == nullptr) Stop("a continuation record in an archive of one volume");
-  const std::string digits = record.substr(kContinuationPrefix.size());
-  const bool well_formed =
-      digits.size() == 3 &&
-      std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; });
-  if (!well_formed) Stop("a malformed continuation record");
-  const int next = std::stoi(digits);
-  if (next != volume_number_ + 1) {
-    Stop("the continuation record names volume " + std::to_string(next));
+  if (reader_.in_stream()) Stop("a continuation record in an archive of one volume");
+  const Continuation next = ParseContinuation(record);
+  if (next.number < 0) Stop("a malformed continuation record");
+  if (next.number != reader_.volume_number() + 1) {
+    Stop("the continuation record names volume " + std::to_string(next.number));
   }
-  if (!AtEndOfVolume()) Problem("bytes follow the continuation record");
+  // Fewer digits, or text after them, are not the writer's; Restore still
+  // follows the digits to their volume, and so does the walk.
+  if (!next.exact) Problem("a malformed continuation record");
+  if (!reader_.AtEndOfVolume()) Problem("bytes follow the continuation record");
 
-  const std::string next_name = platform::ChangeFileExt(volume_name_, "." + digits);
-  volume_ = nullptr;
-  volume_file_.reset();
-  volume_number_ = next;
-  volume_name_ = next_name;
-  if (!fs_->FileExists(next_name)) Stop("the volume is missing");
+  reader_.TurnTo(next);
+  if (!fs_.FileExists(reader_.volume_name())) Stop("the volume is missing");
   try {
-    volume_file_ = fs_->Open(next_name, platform::OpenMode::kRead);
+    reader_.OpenVolume();
   } catch (const platform::Exception&) {
     Stop("the volume cannot be opened");
   }
-  volume_ = volume_file_.get();
   ++summary_.volumes;
-  if (callbacks_.volume) callbacks_.volume(next, next_name);
-  entry_.last_volume = next;
+  if (callbacks_.volume) callbacks_.volume(next.number, reader_.volume_name());
+  entry_.last_volume = next.number;
   ReadBlock();
 }
 
@@ -426,12 +381,14 @@ void Walk::NextVolume(const std::string& record) {
 
 InspectionSummary ArchiveInspector::Inspect(const std::string& archive_name,
                                             const InspectionCallbacks& callbacks) {
-  return Walk(&fs_, callbacks, archive_name, nullptr, threads_, stop_).Run();
+  ArchiveReader reader(fs_, archive_name);
+  return Walk(reader, fs_, callbacks, threads_, stop_).Run();
 }
 
 InspectionSummary ArchiveInspector::Inspect(platform::Stream& stream,
                                             const InspectionCallbacks& callbacks) {
-  return Walk(&fs_, callbacks, std::string(kStreamName), &stream, threads_, stop_).Run();
+  ArchiveReader reader(stream);
+  return Walk(reader, fs_, callbacks, threads_, stop_).Run();
 }
 
 }  // namespace engine

@@ -1,5 +1,7 @@
-// Walks a whole archive, volume by volume, decoding every chunk without
-// writing anything, and checks all that the format allows to check: the
+// Walks a whole archive through the archive reader, volume by volume,
+// decoding every chunk without writing anything: the strict user of the
+// reader, where Restore is the lenient one. It checks all that the format
+// allows to check: the
 // records' structure and limits, each zlib stream complete with a correct
 // check value and no bytes after it, the cut of a file's data into full
 // chunks, legacy blocks, the chain of volumes and the end marker. Unlike
@@ -13,7 +15,10 @@
 //
 // A stored chunk (negative length) carries no check value: a flipped byte
 // in it cannot be seen. A negative record length is allowed (readers pass
-// over it) and is no fault.
+// over it) and is no fault. A continuation record whose digits are fewer
+// than three, or followed by more text, is damage, but the walk follows it
+// to the volume its digits name, as Restore does: where Restore reads, the
+// walk has read too.
 //
 // What it finds is told to the caller as it goes (header, volumes, entries,
 // problems), so that memory stays bounded by one chunk whatever the archive
@@ -28,6 +33,7 @@
 #include <string>
 
 #include "engine/ordered_pipeline.h"
+#include "engine/reader/archive_reader.h"
 #include "platform/file_system.h"
 #include "platform/stream.h"
 
@@ -62,6 +68,9 @@ struct InspectionCallbacks {
   std::function<void(int, const std::string&)> volume;
   // An entry whose data has been walked to its end (or to the damage).
   std::function<void(const InspectedEntry&)> entry;
+  // The bytes that the data of the entry being walked decodes to, in order,
+  // a chunk at a time (of a zlib stream, its first 16384 bytes).
+  std::function<void(const uint8_t*, size_t)> data;
   // Damage.
   std::function<void(const ArchiveProblem&)> problem;
   // A difference from what the header or the file-ID list announces.

@@ -1,9 +1,6 @@
 #include "engine/reader/inflate_pipeline.h"
 
 #include <algorithm>
-#include <cstdlib>
-
-#include "platform/errors.h"
 
 namespace engine {
 namespace {
@@ -13,27 +10,6 @@ constexpr size_t kBatchSize = 8;
 
 }  // namespace
 
-void ReadChunkRecord(platform::Stream& source, ChunkRecord& chunk, bool read_payload) {
-  chunk.length = 0;
-  chunk.length_read = false;
-  chunk.payload_read = 0;
-  chunk.failure = nullptr;
-  try {
-    chunk.length = ReadInt32(source);
-    chunk.length_read = true;
-    if (chunk.EndsReading()) return;
-    const int64_t size = std::llabs(static_cast<int64_t>(chunk.length));
-    if (read_payload) {
-      source.ReadBuffer(chunk.input.data(), size);
-    } else if (source.Seek(size, platform::SeekOrigin::kCurrent) < 0) {
-      throw platform::EReadError();
-    }
-    chunk.payload_read = size;
-  } catch (...) {
-    chunk.failure = std::current_exception();
-  }
-}
-
 ChunksAhead::ChunksAhead(int workers, int capacity)
     : pipeline_(
           workers,
@@ -41,10 +17,7 @@ ChunksAhead::ChunksAhead(int workers, int capacity)
             auto inflater = std::make_shared<ChunkInflater>();
             return [inflater, capacity](Batch& batch) {
               for (size_t i = 0; i < batch.count; ++i) {
-                ChunkRecord& chunk = batch.records[i];
-                if (!chunk.NeedsInflating()) continue;
-                chunk.inflated = inflater->Inflate(chunk.input.data(), chunk.length,
-                                                   chunk.output.data(), capacity);
+                batch.records[i].Inflate(*inflater, capacity);
               }
             };
           },
@@ -53,8 +26,8 @@ ChunksAhead::ChunksAhead(int workers, int capacity)
             for (ChunkRecord& chunk : batch.records) chunk.Prepare(capacity);
           }) {}
 
-void ChunksAhead::Begin(platform::Stream& source) {
-  source_ = &source;
+void ChunksAhead::Begin(ArchiveReader& reader) {
+  reader_ = &reader;
   reading_ = true;
   index_ = 0;
   batch_size_ = 1;
@@ -90,7 +63,7 @@ void ChunksAhead::ReadAhead() {
     batch_size_ = std::min(2 * batch_size_, kBatchSize);
     while (batch.count < size && reading_) {
       ChunkRecord& chunk = batch.records[batch.count++];
-      ReadChunkRecord(*source_, chunk, true);
+      reader_->ReadChunk(chunk, true);
       reading_ = !chunk.EndsReading();
       work = work || chunk.NeedsInflating();
     }

@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "engine/format.h"
+#include "engine/reader/block_run.h"
 #include "engine/reader/target_name.h"
 #include "platform/code_page.h"
 #include "platform/errors.h"
@@ -51,23 +52,6 @@ std::string TargetKey(platform::FileSystem& fs, const std::string& target) {
   return platform::CodePage::Current().UpperCase(fs.ExpandFileName(target));
 }
 
-void SkipBytes(platform::Stream& stream, int64_t count) {
-  uint8_t discard[4096];
-  while (count > 0) {
-    const int64_t n = count < static_cast<int64_t>(sizeof discard) ? count : sizeof discard;
-    stream.ReadBuffer(discard, n);
-    count -= n;
-  }
-}
-
-bool AllDigits(const std::string& text) {
-  if (text.empty()) return false;
-  for (char c : text) {
-    if (c < '0' || c > '9') return false;
-  }
-  return true;
-}
-
 platform::Exception NotANumber(const std::string& text) {
   return platform::Exception("'" + text + "' is not a valid integer value");
 }
@@ -87,18 +71,13 @@ RestoreRun::RestoreRun(TBackupFile& owner, const std::string& archive_name,
       target_dir_(platform::IncludeTrailingBackslash(target_dir)),
       stream_mode_(archive_name == kStreamName) {
   const int threads = EffectiveThreads(owner.Threads_);
-  if (threads > 1) {
-    chunks_ahead_ = std::make_unique<ChunksAhead>(threads, kChunkSize);
-    bf_.chunks_ahead_ = chunks_ahead_.get();
-  }
+  if (threads > 1) chunks_ahead_ = std::make_unique<ChunksAhead>(threads, kChunkSize);
 }
 
 RestoreRun::~RestoreRun() {
   // A file still being written when an exception leaves the run is removed.
   pending_.reset();
-  bf_.chunks_ahead_ = nullptr;
-  volume_ = nullptr;
-  volume_file_.reset();
+  reader_.reset();
   if (busy_set_) bf_.Busy_ = false;
 }
 
@@ -118,8 +97,7 @@ bool RestoreRun::Execute() {
 
   // What a failure or a stop left unfinished does not take the target's place.
   pending_.reset();
-  volume_ = nullptr;
-  volume_file_.reset();
+  reader_->ReleaseVolume();
   if (directory_failed_ && bf_.Error() == BackupError::kNone) {
     bf_.ErrorCode_ = ToCode(BackupError::kCannotReadFile);
     bf_.ErrorFile_ = directory_failure_;
@@ -154,14 +132,14 @@ void RestoreRun::CompareCounts() {
 void RestoreRun::OpenArchive() {
   if (stream_mode_) {
     if (bf_.RestoreStream_ == nullptr) throw platform::Exception(kCannotReadArchive);
-    volume_ = bf_.RestoreStream_;
+    reader_ = std::make_unique<ArchiveReader>(*bf_.RestoreStream_);
   } else {
+    reader_ = std::make_unique<ArchiveReader>(fs_, archive_name_);
     try {
-      volume_file_ = fs_.Open(archive_name_, platform::OpenMode::kRead);
+      reader_->OpenVolume();
     } catch (const std::exception&) {
       throw platform::Exception(kCannotReadArchive);
     }
-    volume_ = volume_file_.get();
   }
   bf_.Busy_ = true;
   busy_set_ = true;
@@ -173,40 +151,38 @@ void RestoreRun::OpenArchive() {
 }
 
 void RestoreRun::ReadHeader() {
-  const int32_t title_length = ReadInt32(*volume_);
-  if (title_length < 0) throw platform::EReadError();
-  // The title is not kept: read past it without holding it.
-  SkipBytes(*volume_, title_length);
-  bf_.TotalSize_ = ReadInt32(*volume_);
-  bf_.FileCount_ = ReadInt32(*volume_);
+  // The title is not kept: it is read past without holding it.
+  reader_->ReadTitle(0);
+  bf_.TotalSize_ = reader_->ReadTotalSize();
+  bf_.FileCount_ = reader_->ReadFileCount();
   bf_.BytesDone_ = 0;
 }
 
 void RestoreRun::ReadRecords() {
   while (!bf_.StopRequested() && bf_.ContinueFlag_) {
-    const int32_t length = ReadInt32(*volume_);
-    if (length == 0) {
-      end_reached_ = true;
-      CommitPending();
-      return;
-    }
-    if (length < 0) continue;
-    if (length > kMaxRecordLength) throw platform::EReadError();
-    std::string name(static_cast<size_t>(length), '\0');
-    volume_->ReadBuffer(name.data(), length);
-    if (name.starts_with(kContinuationPrefix)) {
-      ContinueOnNextVolume(name);
-    } else {
-      // The entry before this one does not go on: its data is complete.
-      CommitPending();
-      if (!bf_.ContinueFlag_) return;
-      RestoreEntry(name);
+    const ArchiveRecord record = reader_->NextRecord();
+    switch (record.kind) {
+      case ArchiveRecord::Kind::kEnd:
+        end_reached_ = true;
+        CommitPending();
+        return;
+      case ArchiveRecord::Kind::kPassedOver:
+        break;
+      case ArchiveRecord::Kind::kContinuation:
+        ContinueOnNextVolume(record.text);
+        break;
+      case ArchiveRecord::Kind::kEntry:
+        // The entry before this one does not go on: its data is complete.
+        CommitPending();
+        if (!bf_.ContinueFlag_) return;
+        RestoreEntry(record.text);
+        break;
     }
   }
 }
 
 void RestoreRun::RestoreEntry(const std::string& stored_name) {
-  stored_date_ = ReadInt32(*volume_);
+  stored_date_ = reader_->ReadDate();
   entry_seen_ = true;
   // The file-ID list is never written, so its name needs no check.
   file_list_ = stored_name == kFileListName;
@@ -302,15 +278,17 @@ void RestoreRun::WriteTarget(const std::string& stored_name) {
 
 void RestoreRun::DecodeCounted(platform::Stream* target) {
   CountingSink sink(target, bf_.BytesFound_);
-  bf_.ExtractFileData(*volume_, &sink, true);
+  RunBlock(bf_, *reader_, &sink, true, chunks_ahead_.get());
   // The file-ID list has no target of its own: a failure in it concerns
   // the archive.
-  if (target == nullptr && bf_.Error() != BackupError::kNone) bf_.ErrorFile_ = archive_name_;
+  if (target == nullptr && bf_.Error() != BackupError::kNone) {
+    bf_.ErrorFile_ = reader_->volume_name();
+  }
 }
 
 void RestoreRun::PassOver() {
   bf_.BytesFound_ = -1;
-  bf_.ExtractFileData(*volume_, nullptr, false);
+  RunBlock(bf_, *reader_, nullptr, false, nullptr);
 }
 
 void RestoreRun::CommitPending() {
@@ -340,22 +318,22 @@ void RestoreRun::ContinueOnNextVolume(const std::string& record) {
     bf_.ContinueFlag_ = false;
     return;
   }
-  volume_ = nullptr;
-  volume_file_.reset();
-  const std::string digits = record.substr(kContinuationPrefix.size(), 3);
+  reader_->ReleaseVolume();
+  const Continuation next = ParseContinuation(record);
   // The digits become a file name's extension: nothing else may.
-  if (!AllDigits(digits)) throw NotANumber(digits);
+  if (next.number < 0) throw NotANumber(next.digits);
   // Only the volume after this one may follow; going back, or skipping
   // ahead, is damage (and a chain going back would never end).
-  if (std::stoi(digits) != volume_number_ + 1) {
-    throw platform::Exception(kCannotReadArchive, "volume " + std::to_string(volume_number_) +
-                                                      " names volume " + digits + " to follow it");
+  const int volume = reader_->volume_number();
+  if (next.number != volume + 1) {
+    throw platform::Exception(
+        kCannotReadArchive,
+        "volume " + std::to_string(volume) + " names volume " + next.digits + " to follow it");
   }
-  if (!AskForVolume(digits)) return;
+  reader_->TurnTo(next);
+  if (!AskForVolume(next)) return;
 
-  volume_file_ = fs_.Open(archive_name_, platform::OpenMode::kRead);
-  volume_ = volume_file_.get();
-  ++volume_number_;
+  reader_->OpenVolume();
   // The entry's temporary file stays open across the change, so its data
   // goes on where it ended.
   if (pending_) {
@@ -367,8 +345,8 @@ void RestoreRun::ContinueOnNextVolume(const std::string& record) {
   }
 }
 
-bool RestoreRun::AskForVolume(const std::string& digits) {
-  std::string disk_text = digits;
+bool RestoreRun::AskForVolume(const Continuation& next) {
+  std::string disk_text = next.digits;
   while (!disk_text.empty() && disk_text.front() == '0') disk_text.erase(0, 1);
   do {
     if (bf_.OnNeedDisk_) {
@@ -380,8 +358,7 @@ bool RestoreRun::AskForVolume(const std::string& digits) {
           bf_.services_.boxes->Show(question, "Information", platform::BoxIcon::kInformation,
                                     platform::BoxButtons::kOkCancel) == platform::BoxResult::kOk;
     }
-    archive_name_ = platform::ChangeFileExt(archive_name_, "." + digits);
-  } while (!bf_.StopRequested() && bf_.ContinueFlag_ && !fs_.FileExists(archive_name_));
+  } while (!bf_.StopRequested() && bf_.ContinueFlag_ && !fs_.FileExists(reader_->volume_name()));
   return bf_.ContinueFlag_;
 }
 

@@ -43,15 +43,14 @@
 #include <unordered_map>
 
 #include "engine/backup_file.h"
+#include "engine/format.h"
+#include "engine/reader/archive_reader.h"
 #include "engine/reader/inflate_pipeline.h"
 #include "engine/reader/staged_target.h"
 #include "platform/file_system.h"
 #include "platform/stream.h"
 
 namespace engine {
-
-// Longer than any Windows path: a longer record is damage.
-inline constexpr int32_t kMaxRecordLength = 32767;
 
 class RestoreRun {
  public:
@@ -81,17 +80,17 @@ class RestoreRun {
   bool DecideByMode();
   bool MakeDirectory(const std::string& stored_name);
   void WriteTarget(const std::string& stored_name);
-  // Decodes the current block into target, or without keeping it when
-  // target is null, and adds what it decoded to BytesFound.
+  // Decodes the block where the reader stands into target, or without
+  // keeping it when target is null, and adds what it decoded to BytesFound.
   void DecodeCounted(platform::Stream* target);
   // Passes over the current block undecoded: BytesFound is no longer known.
   void PassOver();
   // Puts the staged target, whose data is complete, in its place.
   void CommitPending();
   void ContinueOnNextVolume(const std::string& record);
-  // Asks for the volume named by disk_digits until its file exists or the
-  // question is declined; true when it is there.
-  bool AskForVolume(const std::string& disk_digits);
+  // Asks for the volume that next names, the reader's current one, until
+  // its file exists or the question is declined; true when it is there.
+  bool AskForVolume(const Continuation& next);
   void CompareCounts();
 
   TBackupFile& bf_;
@@ -100,10 +99,8 @@ class RestoreRun {
   std::string target_dir_;
   const bool stream_mode_;
 
-  std::unique_ptr<platform::FileStream> volume_file_;
-  platform::Stream* volume_ = nullptr;
-
-  int volume_number_ = 1;
+  // The archive being read, from opening it to the end of the run.
+  std::unique_ptr<ArchiveReader> reader_;
 
   int32_t stored_date_ = 0;
   bool do_restore_ = true;

@@ -66,14 +66,18 @@ bool BackupRun::Execute(const std::vector<std::string>& specs) {
   bf_.FilesDone_ = 0;
   Measure();
   if (stopped_) bf_.ContinueFlag_ = false;
-  if (bf_.SaveFileID_ && !stopped_) SaveFileIdList();
+  if (bf_.SaveFileID_ && !stopped_ && !bf_.MeasureOnly_) SaveFileIdList();
   bf_.TotalSize_ = static_cast<int32_t>(std::min(total_size_, kMaxInt32));
 
-  StartArchive();
-  WriteEntries();
-  Finish();
-  if (result_ && bf_.SetArchiveFlag_) ClearArchiveAttributes();
-  DeleteFileIdList();
+  if (bf_.MeasureOnly_) {
+    EndMeasuring();
+  } else {
+    StartArchive();
+    WriteEntries();
+    Finish();
+    if (result_ && bf_.SetArchiveFlag_) ClearArchiveAttributes();
+    DeleteFileIdList();
+  }
 
   bf_.Progress("", 100);
   bf_.Busy_ = false;
@@ -98,10 +102,19 @@ void BackupRun::Select(const std::vector<std::string>& specs) {
       [this](const std::string& filename, TBackupNotice notice, const std::string& detail) {
         Tell(filename, notice, detail);
       },
-      [this] { return bf_.StopRequested(); });
+      [this] { return bf_.StopRequested(); }, SelectFilter());
   for (const std::string& spec : specs) selection.AddFileSpec(spec);
   stopped_ = selection.Stopped();
   selection_ = selection.TakeFiles();
+}
+
+FileSelection::Filter BackupRun::SelectFilter() {
+  if (!bf_.OnSelectFile_) return {};
+  return [this](const std::string& path, const std::string& relative, bool directory) {
+    bool select = true;
+    bf_.OnSelectFile_(&bf_, path, relative, directory, select);
+    return select;
+  };
 }
 
 void BackupRun::Tell(const std::string& filename, TBackupNotice notice, const std::string& detail) {
@@ -120,6 +133,7 @@ void BackupRun::Measure() {
     if (!fs_.FileExists(file.path)) continue;
     const int64_t size = fs_.Open(file.path, platform::OpenMode::kRead)->Size();
     total_size_ += size;
+    if (bf_.MeasureOnly_ && bf_.OnFileStored_) bf_.OnFileStored_(&bf_, file.path, size);
     if (bf_.SaveFileID_) {
       file_id_lines_ += file.name + '\t' + std::to_string(fs_.FileAge(file.path)) + '=' +
                         std::to_string(size) + "\r\n";
@@ -146,18 +160,38 @@ void BackupRun::SaveFileIdList() {
   file_id_lines_.clear();
 }
 
+void BackupRun::EndMeasuring() {
+  archive_name_ = given_archive_name_;
+  bf_.FileCount_ = static_cast<int32_t>(selection_.size());
+  bf_.BytesDone_ = 0;
+  bf_.ArchiveSize_ = 0;
+  result_ = !stopped_ && !RefusedByLimits();
+}
+
+bool BackupRun::RefusedByLimits() {
+  // Sizes and counts of the format are signed 32-bit; a limit that lets no
+  // chunk onto a volume would chain empty volumes; a first volume named like
+  // a further one would be overwritten by it.
+  if (total_size_ > kMaxInt32) {
+    FailArchive(kBeyondFormat);
+  } else if (max_size_ != 0 && max_size_ < kMinVolumeSize) {
+    FailArchive(kVolumeTooSmall);
+  } else if (max_size_ != 0 && FurtherVolumeNumber(archive_name_) != 0) {
+    FailArchive(kVolumeName);
+  } else {
+    return false;
+  }
+  return true;
+}
+
 void BackupRun::StartArchive() {
   volume_number_ = 1;
   archive_name_ = given_archive_name_;
   bf_.FileCount_ = static_cast<int32_t>(selection_.size() - (file_id_listed_ ? 1 : 0));
   bf_.BytesDone_ = 0;
   bf_.ArchiveSize_ = 0;
-  // Sizes and counts of the format are signed 32-bit; a limit that lets no
-  // chunk onto a volume would chain empty volumes; a first volume named like
-  // a further one would be overwritten by it. None is started.
-  if (total_size_ > kMaxInt32) return FailArchive(kBeyondFormat);
-  if (max_size_ != 0 && max_size_ < kMinVolumeSize) return FailArchive(kVolumeTooSmall);
-  if (max_size_ != 0 && FurtherVolumeNumber(archive_name_) != 0) return FailArchive(kVolumeName);
+  // None is started beyond the limits.
+  if (RefusedByLimits()) return;
   try {
     if (stream_mode_) {
       if (bf_.BackupStream_ == nullptr) return FailArchive(kNoStream);
@@ -244,6 +278,7 @@ void BackupRun::WriteEntry(size_t index) {
   remaining_ = static_cast<int32_t>(size);
   unread_ = remaining_;
   read_ended_ = false;
+  const int32_t bytes_before = bf_.BytesDone_;
   do {
     WriteFileData();
   } while (remaining_ > 0 && bf_.ContinueFlag_);
@@ -251,7 +286,10 @@ void BackupRun::WriteEntry(size_t index) {
   if (pipeline_) pipeline_->Discard();
   if (!is_file_id_list) ++bf_.FilesDone_;
   source_.reset();
-  if (bf_.ContinueFlag_ && !is_file_id_list) written_.push_back({path, stamp});
+  if (bf_.ContinueFlag_ && !is_file_id_list) {
+    written_.push_back({path, stamp});
+    if (bf_.OnFileStored_) bf_.OnFileStored_(&bf_, path, bf_.BytesDone_ - bytes_before);
+  }
 }
 
 void BackupRun::Finish() {

@@ -20,7 +20,8 @@
 //
 // What the archive cannot hold is found while selecting and told through
 // OnBackupNotice; the run goes on with the rest. A stop request is heeded
-// while selecting and measuring as well as while writing.
+// while selecting and measuring as well as while writing. With MeasureOnly
+// the run ends after measuring, having told each file it would store.
 #ifndef VASTOR_ENGINE_WRITER_BACKUP_RUN_H_
 #define VASTOR_ENGINE_WRITER_BACKUP_RUN_H_
 
@@ -64,9 +65,16 @@ class BackupRun {
   void FailArchive(const std::string& reason);
 
   void Select(const std::vector<std::string>& specs);
+  // OnSelectFile as the selection asks it; none when unassigned.
+  FileSelection::Filter SelectFilter();
   void Tell(const std::string& filename, TBackupNotice notice, const std::string& detail);
   void Measure();
   void SaveFileIdList();
+  // With MeasureOnly, in place of writing: the counts, and the result.
+  void EndMeasuring();
+  // Fails the run when the archive would pass the format's limits or the
+  // volume limit cannot be used.
+  bool RefusedByLimits();
   void StartArchive();
   void CreateFirstVolume();
   void WriteEntries();

@@ -50,12 +50,14 @@ bool FileSelection::TextLess::operator()(const std::string& a, const std::string
 }
 
 FileSelection::FileSelection(platform::FileSystem& fs, TBackupMode mode,
-                             const std::string& archive_name, Notify notify, StopTest stop)
+                             const std::string& archive_name, Notify notify, StopTest stop,
+                             Filter filter)
     : fs_(fs),
       mode_(mode),
       archive_name_lowered_(ComparableArchiveName(archive_name)),
       notify_(std::move(notify)),
-      stop_(std::move(stop)) {}
+      stop_(std::move(stop)),
+      filter_(std::move(filter)) {}
 
 void FileSelection::AddFileSpec(const std::string& specification) {
   if (StopNow()) return;
@@ -65,20 +67,23 @@ void FileSelection::AddFileSpec(const std::string& specification) {
   if (recursive) spec = platform::Trim(spec.substr(0, switch_at));
 
   const size_t met_before = met_;
-  Search(platform::ExtractFilePath(spec), platform::ExtractFileName(spec), recursive);
+  Search(platform::ExtractFilePath(spec), platform::ExtractFileName(spec), recursive, "");
   if (met_ == met_before && !stopped_) Tell(specification, bnNothingSelected, "");
 }
 
-void FileSelection::Search(const std::string& dir, const std::string& mask, bool recursive) {
+void FileSelection::Search(const std::string& dir, const std::string& mask, bool recursive,
+                           const std::string& relative_dir) {
   for (const platform::SearchRec& entry : fs_.FindFiles(dir + mask, platform::kFaAnyFile)) {
     if (StopNow()) return;
     if (entry.Name == "." || entry.Name == "..") continue;
     const std::string path = fs_.ExpandFileName(dir + entry.Name);
+    const std::string relative = relative_dir + entry.Name;
     if (!(entry.Attr & platform::kFaDirectory)) {
-      Consider(path, entry);
+      Consider(path, relative, entry);
       continue;
     }
     if (!recursive) continue;
+    if (FilteredOut(path, relative, true)) continue;
     if (entry.Attr & platform::kFaSymLink) {
       // Not entered: a link to a parent would select its files again and again.
       Tell(path, bnLinkedDirectory, "");
@@ -86,16 +91,18 @@ void FileSelection::Search(const std::string& dir, const std::string& mask, bool
       Tell(path, bnUnspellableName, entry.HostName);
     } else {
       // Entered at once, so that its files stand where it was met.
-      Search(path + "\\", mask, true);
+      Search(path + "\\", mask, true, relative + "\\");
     }
   }
 }
 
-void FileSelection::Consider(const std::string& path, const platform::SearchRec& entry) {
+void FileSelection::Consider(const std::string& path, const std::string& relative,
+                             const platform::SearchRec& entry) {
   std::string name = AsciiLowerCase(path);
   // Only a full archive name can match an expanded name.
   if (name == archive_name_lowered_) return;
   if (mode_ == bmIncremental && !(entry.Attr & platform::kFaArchive)) return;
+  if (FilteredOut(path, relative, false)) return;
   if (Unspellable(entry.Name)) return Tell(path, bnUnspellableName, entry.HostName);
   const auto seen = seen_.find(name);
   if (seen != seen_.end()) {
@@ -123,6 +130,15 @@ bool FileSelection::SameFile(const std::string& a, const std::string& b) {
   } catch (const platform::Exception&) {
     return false;
   }
+}
+
+// What the filter leaves out counts as met: a specification whose files
+// the caller left out did select them.
+bool FileSelection::FilteredOut(const std::string& path, const std::string& relative,
+                                bool directory) {
+  if (!filter_ || filter_(path, relative, directory)) return false;
+  ++met_;
+  return true;
 }
 
 void FileSelection::Tell(const std::string& filename, TBackupNotice notice,

@@ -24,6 +24,13 @@
 // entered so that a link to a parent cannot loop. A link to a file is
 // followed, and a link in the specification's own path is resolved as the
 // host resolves it. A specification that selects nothing is told too.
+//
+// A caller's filter may leave out files, and directories with their whole
+// tree, by their path below the specification's folder; what it leaves out
+// is its own choice and is not told. It is asked only for what would
+// otherwise be taken or entered (not for the archive itself, nor under
+// bmIncremental for a file without the archive attribute), before the
+// checks that would tell a file as left out.
 #ifndef VASTOR_ENGINE_WRITER_FILE_SELECTION_H_
 #define VASTOR_ENGINE_WRITER_FILE_SELECTION_H_
 
@@ -54,10 +61,15 @@ class FileSelection {
   // Asked between specifications and between directory entries; true ends
   // the selection.
   using StopTest = std::function<bool()>;
+  // Asked for each file and directory met (its full path as the host
+  // spells it, the part of that below the specification's folder, whether
+  // it is a directory); false leaves it out.
+  using Filter =
+      std::function<bool(const std::string& path, const std::string& relative, bool directory)>;
 
   // archive_name: the archive as the caller named it (not expanded).
   FileSelection(platform::FileSystem& fs, TBackupMode mode, const std::string& archive_name,
-                Notify notify = {}, StopTest stop = {});
+                Notify notify = {}, StopTest stop = {}, Filter filter = {});
 
   // Appends the files that spec selects, in the order of the directory
   // search, depth first. A missing directory or a mask that matches nothing
@@ -75,9 +87,15 @@ class FileSelection {
     bool operator()(const std::string& a, const std::string& b) const;
   };
 
-  // Searches dir + mask (dir as spelled, ending in a separator or empty).
-  void Search(const std::string& dir, const std::string& mask, bool recursive);
-  void Consider(const std::string& path, const platform::SearchRec& entry);
+  // Searches dir + mask (dir as spelled, ending in a separator or empty);
+  // relative_dir is dir below the specification's folder ("" or ending in
+  // "\").
+  void Search(const std::string& dir, const std::string& mask, bool recursive,
+              const std::string& relative_dir);
+  void Consider(const std::string& path, const std::string& relative,
+                const platform::SearchRec& entry);
+  // True when the filter leaves the file or directory out.
+  bool FilteredOut(const std::string& path, const std::string& relative, bool directory);
   bool SameFile(const std::string& a, const std::string& b);
   void Tell(const std::string& filename, TBackupNotice notice, const std::string& detail);
   bool StopNow();
@@ -87,6 +105,7 @@ class FileSelection {
   const std::string archive_name_lowered_;
   const Notify notify_;
   const StopTest stop_;
+  const Filter filter_;
   std::vector<SelectedFile> files_;
   std::map<std::string, size_t, TextLess> seen_;  // stored name: index in files_
   size_t met_ = 0;                                // files taken, merged or left out so far

@@ -9,8 +9,8 @@
 
 #include "platform/code_page.h"
 #include "platform/fat_time.h"
+#include "platform/name_order.h"
 #include "platform/paths.h"
-#include "platform/posix/name_order.h"
 
 namespace platform::posix {
 namespace {

@@ -1,6 +1,6 @@
-// Drive paths on the host: expansion of a path in the drive namespace, and
-// the mapping of an expanded path onto a host folder with each component
-// matched without regard to case when no exact match exists.
+// Drive paths on the host: the mapping of an expanded drive path
+// (platform/drive_path.h) onto a host folder with each component matched
+// without regard to case when no exact match exists.
 #ifndef VASTOR_PLATFORM_POSIX_DRIVE_NAMESPACE_H_
 #define VASTOR_PLATFORM_POSIX_DRIVE_NAMESPACE_H_
 
@@ -10,29 +10,15 @@
 #include <string>
 #include <vector>
 
+#include "platform/drive_path.h"
 #include "platform/status.h"
 
 namespace platform::posix {
 
-// An absolute drive path split into its parts.
-struct DrivePath {
-  char drive = 0;                  // upper case
-  std::vector<std::string> parts;  // ANSI components, no "." or ".."
-};
-
-// The absolute form of path against current_dir (an absolute drive path):
-// "X:\..." stays on its drive, "\..." takes the current drive, "X:name" is
-// taken against the current directory when that is on drive X (else against
-// X:\), anything else against the current directory. "." and ".." are
-// resolved and never climb above the root; "\" and "/" both separate and
-// become "\"; a trailing separator stays. Letters keep their case. Empty
-// for an empty path. Network names ("\\server\share") are not supported:
-// they are taken as paths on the current drive.
-std::string ExpandDrivePath(const std::string& path, const std::string& current_dir);
-// Splits an expanded drive path; false when it has no drive letter.
-bool SplitDrivePath(const std::string& expanded, DrivePath* out);
-// The drive path of a split one ("C:\" for a root).
-std::string JoinDrivePath(const DrivePath& path);
+using platform::DrivePath;
+using platform::ExpandDrivePath;
+using platform::JoinDrivePath;
+using platform::SplitDrivePath;
 
 // True when part can be the name of a file or directory on the drives
 // (no wildcard, no character that Windows refuses in names).

@@ -3,9 +3,11 @@
 //
 // FaultyFileSystem forwards to a real file system and counts each operation
 // of the kinds below, the stream operations of the FileStreams it hands out
-// included. Armed with FailNth, it fails the nth operation among chosen
-// kinds, once or from then on. It also records every counted call, so a test
-// can first run an operation unharmed to learn how many operations it makes,
+// included. Rules say which calls fail: of which kinds, on which paths, the
+// nth such call alone or every one from it on, and with what effect: the
+// kind's own failure, or a byte budget after which reads deliver nothing or
+// writes come up short. It also records every counted call, so a test can
+// first run an operation unharmed to learn how many operations it makes,
 // then fail each of them in turn, and tell afterwards which one failed and
 // where.
 #ifndef VASTOR_PLATFORM_TESTING_FAULTY_FILE_SYSTEM_H_
@@ -43,6 +45,90 @@ inline constexpr FsOp kAllFsOps[kFsOpCount] = {
 // "open", "create", ..., for messages.
 const char* FsOpName(FsOp op);
 
+// How a rule's path is compared with the path of a call (for a stream
+// operation, the name its file was opened by; for RenameFile and
+// ReplaceFile, the file moved). Both are expanded against the current
+// directory and compared without regard to case, as the file system finds
+// files.
+enum class PathMatch : uint8_t {
+  kFile,    // the same file, however its path is spelled
+  kPrefix,  // every path that begins with the rule's: a folder's files, a name's start
+  kName,    // a file of this name (the rule's path is a bare name) in any folder
+};
+
+// What a rule does to the calls it selects.
+enum class Effect : uint8_t {
+  kFail,             // each call fails as its kind does (see FsOp)
+  kReadBudget,       // reads: see FaultRule::ReadBudget
+  kFileWriteBudget,  // writes: see FaultRule::FileWriteBudget
+  kDiskWriteBudget,  // writes: see FaultRule::DiskWriteBudget
+};
+
+// Which calls fail, and how. A rule is made by one of the functions below
+// and then given what differs from their defaults:
+// FaultRule::Fail({FsOp::kOpen}).On("C:\\Data\\b.db").From(2).ForGood().
+struct FaultRule {
+  // The calls of these kinds fail as each kind does (see FsOp); by default
+  // the next one alone, on any path.
+  static FaultRule Fail(std::vector<FsOp> ops) {
+    return FaultRule(std::move(ops), Effect::kFail, 0);
+  }
+  // Byte budgets, charged with every later read or write (of one file with
+  // On); a call that a budget cuts short counts as failed.
+  //
+  // Each stream's reads deliver this many bytes, then nothing, as on a read
+  // error.
+  static FaultRule ReadBudget(int64_t bytes) {
+    return FaultRule({FsOp::kRead}, Effect::kReadBudget, bytes).ForGood();
+  }
+  // Each stream takes this many bytes, then its writes come up short without
+  // a reason, as at a file-size limit.
+  static FaultRule FileWriteBudget(int64_t bytes) {
+    return FaultRule({FsOp::kWrite}, Effect::kFileWriteBudget, bytes).ForGood();
+  }
+  // The streams take this many bytes together, then their writes come up
+  // short, as on a disk that fills up.
+  static FaultRule DiskWriteBudget(int64_t bytes) {
+    return FaultRule({FsOp::kWrite}, Effect::kDiskWriteBudget, bytes).ForGood();
+  }
+
+  // The calls on one file, however its path is spelled.
+  FaultRule& On(std::string file) { return Path(std::move(file), PathMatch::kFile); }
+  // The calls on every path that begins with this one: a folder's files
+  // (given with its separator), or names that begin alike.
+  FaultRule& Under(std::string prefix) { return Path(std::move(prefix), PathMatch::kPrefix); }
+  // The calls on a file of this name in any folder.
+  FaultRule& Named(std::string name) { return Path(std::move(name), PathMatch::kName); }
+  // The nth call it concerns, counted from when the rule was added, is the
+  // first it selects (1 = the next one).
+  FaultRule& From(int64_t nth) {
+    from = nth;
+    return *this;
+  }
+  // Every later call it concerns as well, not the first alone.
+  FaultRule& ForGood(bool value = true) {
+    for_good = value;
+    return *this;
+  }
+
+  std::vector<FsOp> ops;  // the kinds of call it concerns
+  std::string path;       // "" for every path
+  PathMatch match = PathMatch::kFile;
+  int64_t from = 1;
+  bool for_good = false;
+  Effect effect = Effect::kFail;
+  int64_t bytes = 0;  // the budget
+
+ private:
+  FaultRule(std::vector<FsOp> kinds, Effect what, int64_t budget)
+      : ops(std::move(kinds)), effect(what), bytes(budget) {}
+  FaultRule& Path(std::string value, PathMatch how) {
+    path = std::move(value);
+    match = how;
+    return *this;
+  }
+};
+
 // One counted operation.
 struct FsCall {
   FsOp op;
@@ -60,13 +146,10 @@ class FaultyFileSystem : public ForwardingFileSystem {
   explicit FaultyFileSystem(FileSystem& base);
   ~FaultyFileSystem() override;
 
-  // Fails the nth operation (1 = the next one) among those of the given
-  // kinds, counted from this call; with persist, every later one of those
-  // kinds fails as well. Replaces what was armed before.
-  void FailNth(const std::vector<FsOp>& kinds, int64_t nth, bool persist);
-  void FailNth(FsOp kind, int64_t nth, bool persist) { FailNth(std::vector{kind}, nth, persist); }
+  // Adds a rule; the rules added before stay in force.
+  void AddRule(FaultRule rule);
   // Fails nothing from now on.
-  void Disarm();
+  void ClearRules();
 
   // Every counted operation since construction or the last ClearCalls.
   const std::vector<FsCall>& Calls() const;
@@ -92,9 +175,10 @@ class FaultyFileSystem : public ForwardingFileSystem {
   class Plan;
 
  private:
+  // How a path is matched: expanded and upper-cased.
+  std::string Key(const std::string& path);
   // Counts a call; true when it is to fail.
   bool Fails(FsOp op, const std::string& path, OpenMode mode = OpenMode::kRead);
-  static Status Denied(const std::string& path);
 
   std::shared_ptr<Plan> plan_;
 };

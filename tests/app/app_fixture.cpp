@@ -1,15 +1,6 @@
 #include "tests/app/app_fixture.h"
 
-#include <random>
-
 namespace app_test {
-
-std::string Incompressible(size_t size, uint32_t seed) {
-  std::mt19937 random(seed);
-  std::string bytes(size, '\0');
-  for (char& byte : bytes) byte = static_cast<char>(random() & 0xFF);
-  return bytes;
-}
 
 AppTest::AppTest() {
   services_ = drives_.services();
@@ -18,14 +9,17 @@ AppTest::AppTest() {
 }
 
 AppTest::~AppTest() {
+  controls_.reset();
   form_.reset();
   app::Form1 = nullptr;
 }
 
 void AppTest::MakeForm(const platform::Settings& settings) {
+  controls_.reset();
   form_.reset();
   closed_ = false;
   form_ = std::make_unique<app::TForm1>(services_, settings);
+  controls_ = std::make_unique<FormControls>(*form_);
   app::Form1 = form_.get();
   app::dgWorking = new app::TdgWorking(form_.get());
   QObject::connect(form_.get(), &app::TForm1::closed, [this] { closed_ = true; });

@@ -1,6 +1,7 @@
 // A main window on a pair of test drives: C: and A: in a temporary folder,
 // boxes answered by ScriptedMessageBoxes, the engine letting Qt process its
 // events as in the program. Form1 and dgWorking are set as at program start.
+// The tests of the jobs themselves need no window (jobs_fixture.h).
 #ifndef VASTOR_TESTS_APP_APP_FIXTURE_H_
 #define VASTOR_TESTS_APP_APP_FIXTURE_H_
 
@@ -15,18 +16,12 @@
 #include "app/qt_message_boxes.h"
 #include "app/working_dialog.h"
 #include "platform/scripted_message_boxes.h"
+#include "tests/app/form_controls.h"
+#include "tests/app/test_tables.h"
+#include "tests/support/status_assertions.h"
 #include "tests/support/test_drives.h"
 
 namespace app_test {
-
-inline constexpr char kDataDir[] = "C:\\Program Files\\Vastor\\Data";
-inline constexpr char kCodeListDir[] = "C:\\Program Files\\Vastor\\Ciselniky";
-inline constexpr char kStagingDir[] = "C:\\Program Files\\Vastor\\Data\\Restore";
-inline constexpr char kRestoreFailed[] =
-    "Obnovovanie súborov zo zálohy neprebehlo korektne - vyskytli sa nejaké problémy.";
-
-// Bytes that no compressor can shrink, the same for the same seed.
-std::string Incompressible(size_t size, uint32_t seed);
 
 class AppTest : public ::testing::Test {
  protected:
@@ -36,6 +31,8 @@ class AppTest : public ::testing::Test {
   platform::FileSystem& fs() { return *services_.fs; }
   platform::ScriptedMessageBoxes& boxes() { return drives_.boxes(); }
   app::TForm1& form() { return *form_; }
+  // The window's controls.
+  FormControls& controls() { return *controls_; }
 
   // A new main window on these services and settings (the drives' own by
   // default), shown.
@@ -50,6 +47,7 @@ class AppTest : public ::testing::Test {
   app::QtEventLoop loop_;
   platform::Services services_;
   std::unique_ptr<app::TForm1> form_;
+  std::unique_ptr<FormControls> controls_;
   bool closed_ = false;
 };
 

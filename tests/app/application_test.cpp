@@ -10,6 +10,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include "app/guarded_run.h"
 #include "app/qt_message_boxes.h"
 #include "platform/errors.h"
 #include "platform/scripted_message_boxes.h"

@@ -1,12 +1,10 @@
-// The backup job: targets, archive names, the diskette check, boxes and the
-// end of the program.
-#include <QApplication>
-#include <QTimer>
+// The backup job: targets, archive names, the diskette check, boxes, what
+// it does to the windows and the end of the program.
 #include <fstream>
 
-#include "platform/testing/scripted_fault_file_system.h"
-#include "tests/app/app_fixture.h"
+#include "platform/testing/faulty_file_system.h"
 #include "tests/app/diskettes.h"
+#include "tests/app/jobs_fixture.h"
 
 namespace app_test {
 namespace {
@@ -19,69 +17,51 @@ std::string Count(int files) {
   return std::to_string(files) + " súborov je uložených na zálohovacích disketách.";
 }
 
-class BackupJobTest : public AppTest {
+// A diskette in drive A: that a wipe cannot empty.
+platform::testing::FaultRule StuckFile() {
+  return platform::testing::FaultRule::Fail({platform::testing::FsOp::kDelete})
+      .Named("STUCK.TXT")
+      .ForGood();
+}
+
+class BackupJobTest : public JobsTest {
  protected:
   BackupJobTest() {
     drives_.WriteFile(std::string(kDataDir) + "\\A.DB", "table a");
     drives_.WriteFile(std::string(kDataDir) + "\\A.PX", "index a");
     drives_.WriteFile(std::string(kCodeListDir) + "\\K.DB", "code list");
-    // What the progress window shows while the component runs.
-    const engine::TProgressEvent handler = form().BackupFile1.OnProgress();
-    form().BackupFile1.SetOnProgress([this, handler](platform::TObject* sender,
-                                                     const std::string& name,
-                                                     engine::TPercentage percent, bool& go_on) {
-      handler(sender, name, percent, go_on);
-      if (percent == 0 && name.empty()) {
-        windows_.push_back(app::dgWorking->Label2->text().toStdString());
-        main_visible_.push_back(form().isVisible());
-        window_visible_.push_back(app::dgWorking->isVisible());
-      }
-    });
   }
 
-  void ToDirectory(const QString& directory) {
-    form().RadioGroup1->setItemIndex(1);
-    form().DirectoryEdit1->setText(directory);
+  void ToDirectory(const std::string& directory) {
+    choice_.to_diskette = false;
+    choice_.directory = directory;
   }
-  void WithCodeLists() { form().rgTyp->setItemIndex(1); }
-  void Run() { form().btZaloha->click(); }
+  void WithCodeLists() { choice_.with_code_lists = true; }
+  void Run() { program().ClickBackup(choice_); }
 
-  std::vector<std::string> windows_;
-  std::vector<bool> main_visible_;
-  std::vector<bool> window_visible_;
+  app::BackupChoice choice_;
 };
 
 TEST_F(BackupJobTest, DisketteBackupOfTheDataEndsTheProgram) {
   boxes().Answer(platform::BoxResult::kOk);
   Run();
-  EXPECT_EQ(form().BackupFile1.MaxSize(), 1440000);
+  EXPECT_EQ(program().BackupFile1.MaxSize(), 1440000);
   EXPECT_TRUE(drives_.Exists("A:\\Vastor.bck"));
   EXPECT_EQ(BoxTexts(), std::vector<std::string>{Count(2)});
   const platform::ShownBox& box = boxes().Shown()[0];
   EXPECT_EQ(box.caption, boxes().ApplicationTitle());
   EXPECT_EQ(box.icon, platform::BoxIcon::kNone);
-  EXPECT_EQ(windows_, std::vector<std::string>{"Prebieha zálohovanie Vašich údajov..."});
-  EXPECT_EQ(main_visible_, std::vector<bool>{false});
-  EXPECT_EQ(window_visible_, std::vector<bool>{true});
-  EXPECT_FALSE(form().btZaloha->isEnabled());
-  EXPECT_FALSE(form().Restoring);
-  EXPECT_EQ(app::dgWorking, nullptr);
+  // The start button, the main window and the flag before the progress
+  // window; the component runs while the window is shown, and it is freed
+  // before the program ends.
+  EXPECT_EQ(windows().log,
+            (std::vector<std::string>{"disable start", "hide", "backing up",
+                                      "open Prebieha zálohovanie Vašich údajov...", "progress 0",
+                                      "progress 100", "free", "close"}));
+  EXPECT_TRUE(windows().start_disabled);
+  EXPECT_EQ(windows().restoring, false);
+  EXPECT_FALSE(windows().AnyShown());
   EXPECT_TRUE(Closed());
-}
-
-TEST_F(BackupJobTest, QtProcessesItsEventsWhileTheComponentRuns) {
-  bool fired = false;
-  bool fired_before_the_end = false;
-  QTimer::singleShot(0, [&] { fired = true; });
-  const engine::TProgressEvent handler = form().BackupFile1.OnProgress();
-  form().BackupFile1.SetOnProgress([&](platform::TObject* sender, const std::string& name,
-                                       engine::TPercentage percent, bool& go_on) {
-    handler(sender, name, percent, go_on);
-    if (percent == 100 && name.empty()) fired_before_the_end = fired;
-  });
-  boxes().Answer(platform::BoxResult::kOk);
-  Run();
-  EXPECT_TRUE(fired_before_the_end);
 }
 
 TEST_F(BackupJobTest, FullDisketteIsErasedOnYes) {
@@ -95,21 +75,22 @@ TEST_F(BackupJobTest, FullDisketteIsErasedOnYes) {
 
 TEST_F(BackupJobTest, DirectoryBackupLeavesTheDisketteAlone) {
   drives_.WriteFile("A:\\PREVIOUS.BCK", "the user's previous backup");
-  ASSERT_TRUE(fs().CreateDir("C:\\Zaloha").ok());
+  ASSERT_OK(fs().CreateDir("C:\\Zaloha"));
   ToDirectory("C:\\Zaloha");
   boxes().Answer(platform::BoxResult::kOk);
   Run();
   EXPECT_EQ(BoxTexts(), std::vector<std::string>{Count(2)});
-  EXPECT_EQ(form().BackupFile1.MaxSize(), 0);
+  EXPECT_EQ(program().BackupFile1.MaxSize(), 0);
   EXPECT_TRUE(drives_.Exists("C:\\Zaloha\\Vastor.bck"));
   EXPECT_TRUE(drives_.Exists("A:\\PREVIOUS.BCK"));
   EXPECT_TRUE(Closed());
 }
 
 TEST_F(BackupJobTest, EmptyOrBlankDirectoryIsRefusedBeforeAnythingIsWritten) {
-  for (const char* text : {"", "   "}) {
+  // Blanks of every kind count: a no-break space and an ideographic one too.
+  for (const char* text : {"", "   ", " \t\n", "\u00A0\u3000"}) {
     SCOPED_TRACE(std::string("\"") + text + "\"");
-    MakeForm(drives_.settings());
+    MakeProgram(drives_.settings());
     ToDirectory(text);
     const size_t before = boxes().Shown().size();
     boxes().Answer(platform::BoxResult::kOk);
@@ -118,14 +99,13 @@ TEST_F(BackupJobTest, EmptyOrBlankDirectoryIsRefusedBeforeAnythingIsWritten) {
     EXPECT_EQ(boxes().Shown().back().text, "Zadajte adresár, do ktorého sa má záloha uložiť.");
     EXPECT_FALSE(drives_.Exists("C:\\Vastor.bck"));
     EXPECT_FALSE(drives_.Exists(fs().GetCurrentDir() + "\\Vastor.bck"));
-    EXPECT_TRUE(form().btZaloha->isEnabled());
-    EXPECT_TRUE(form().isVisible());
+    EXPECT_TRUE(windows().log.empty());
     EXPECT_FALSE(Closed());
   }
 }
 
 TEST_F(BackupJobTest, DirectoryTextIsTakenAsTyped) {
-  ASSERT_TRUE(fs().CreateDir("C:\\Z\xE1lohy").ok());
+  ASSERT_OK(fs().CreateDir("C:\\Z\xE1lohy"));
   ToDirectory("C:\\Zálohy\\");
   boxes().Answer(platform::BoxResult::kOk);
   Run();
@@ -134,14 +114,22 @@ TEST_F(BackupJobTest, DirectoryTextIsTakenAsTyped) {
 }
 
 TEST_F(BackupJobTest, CodeListsGoIntoASecondArchiveWithItsOwnWindowAndCount) {
-  ASSERT_TRUE(fs().CreateDir("C:\\Zaloha").ok());
+  ASSERT_OK(fs().CreateDir("C:\\Zaloha"));
   ToDirectory("C:\\Zaloha");
   WithCodeLists();
   boxes().Answer({platform::BoxResult::kOk, platform::BoxResult::kOk});
   Run();
   EXPECT_EQ(BoxTexts(), (std::vector<std::string>{Count(2), Count(1)}));
-  EXPECT_EQ(windows_, (std::vector<std::string>{"Prebieha zálohovanie Vašich údajov...",
-                                                "Prebieha zálohovanie číselníkov..."}));
+  ASSERT_EQ(windows().windows.size(), 2u);
+  EXPECT_EQ(windows().windows[0].doing, "Prebieha zálohovanie Vašich údajov...");
+  EXPECT_EQ(windows().windows[1].doing, "Prebieha zálohovanie číselníkov...");
+  // Each window is freed before its count is shown; the program ends after
+  // the second.
+  EXPECT_EQ(windows().log,
+            (std::vector<std::string>{
+                "disable start", "hide", "backing up", "open Prebieha zálohovanie Vašich údajov...",
+                "progress 0", "progress 100", "free", "open Prebieha zálohovanie číselníkov...",
+                "progress 0", "progress 100", "free", "close"}));
   EXPECT_TRUE(drives_.Exists("C:\\Zaloha\\Vastor.bck"));
   EXPECT_TRUE(drives_.Exists("C:\\Zaloha\\VastorC.bck"));
   EXPECT_TRUE(Closed());
@@ -189,7 +177,7 @@ TEST_F(BackupJobTest, TableFileLeftOutIsNamedInsteadOfTheCount) {
 TEST_F(BackupJobTest, NoTablesGiveAnEmptyArchiveAndACountOfNought) {
   platform::Settings settings = drives_.settings();
   settings.aliases["Data"] = "C:\\Prazdne";
-  MakeForm(settings);
+  MakeProgram(settings);
   boxes().Answer(platform::BoxResult::kOk);
   Run();
   EXPECT_EQ(BoxTexts(), std::vector<std::string>{Count(0)});
@@ -254,8 +242,8 @@ TEST_F(BackupJobTest, ChangedVolumeCountsAsAnotherDiskette) {
 TEST_F(BackupJobTest, UnknownAliasIsShownAndEndsTheProgram) {
   platform::Settings settings = drives_.settings();
   settings.aliases.erase("Ciselniky");
-  MakeForm(settings);
-  ASSERT_TRUE(fs().CreateDir("C:\\Zaloha").ok());
+  MakeProgram(settings);
+  ASSERT_OK(fs().CreateDir("C:\\Zaloha"));
   ToDirectory("C:\\Zaloha");
   WithCodeLists();
   boxes().SetHandler([](const platform::ShownBox&) { return platform::BoxResult::kOk; });
@@ -264,16 +252,18 @@ TEST_F(BackupJobTest, UnknownAliasIsShownAndEndsTheProgram) {
   EXPECT_EQ(BoxTexts()[0], Count(2));
   EXPECT_EQ(BoxTexts()[1], "Unknown database alias: Ciselniky.");
   EXPECT_EQ(boxes().Shown()[1].icon, platform::BoxIcon::kError);
-  EXPECT_EQ(app::dgWorking, nullptr);
+  // The window opened for the code lists is freed after the error.
+  EXPECT_EQ(windows().windows.size(), 2u);
+  EXPECT_FALSE(windows().AnyShown());
   EXPECT_TRUE(Closed());
 }
 
 TEST_F(BackupJobTest, FailedWipeIsShownAndEndsTheProgram) {
   platform::Services services = services_;
-  platform::testing::ScriptedFaultFileSystem faulty(fs());
-  faulty.FailDelete("STUCK.TXT");
+  platform::testing::FaultyFileSystem faulty(fs());
+  faulty.AddRule(StuckFile());
   services.fs = &faulty;
-  MakeForm(services);
+  MakeProgram(services);
   drives_.WriteFile("A:\\DIR\\STUCK.TXT", "s");
   boxes().Answer({platform::BoxResult::kYes, platform::BoxResult::kOk});
   Run();
@@ -281,15 +271,17 @@ TEST_F(BackupJobTest, FailedWipeIsShownAndEndsTheProgram) {
   EXPECT_TRUE(BoxTexts()[1].starts_with("I/O error ")) << BoxTexts()[1];
   EXPECT_TRUE(BoxTexts()[1].ends_with(".")) << BoxTexts()[1];
   EXPECT_FALSE(drives_.Exists("A:\\Vastor.bck"));
+  // The error leaves the job before it hides the main window.
+  EXPECT_EQ(windows().log, (std::vector<std::string>{"disable start", "free", "close"}));
   EXPECT_TRUE(Closed());
 }
 
 TEST_F(BackupJobTest, FailedWipeOfTheNextDisketteStopsTheBackup) {
   platform::Services services = services_;
-  platform::testing::ScriptedFaultFileSystem faulty(fs());
-  faulty.FailDelete("STUCK.TXT");
+  platform::testing::FaultyFileSystem faulty(fs());
+  faulty.AddRule(StuckFile());
   services.fs = &faulty;
-  MakeForm(services);
+  MakeProgram(services);
   drives_.WriteFile(std::string(kDataDir) + "\\BIG.DB", Incompressible(1600000, 4));
   Diskettes diskettes(drives_);
   boxes().SetHandler([&](const platform::ShownBox& box) {

@@ -5,9 +5,9 @@
 
 #include "platform/code_page.h"
 #include "platform/errors.h"
-#include "platform/testing/scripted_fault_file_system.h"
-#include "tests/app/app_fixture.h"
+#include "platform/testing/faulty_file_system.h"
 #include "tests/app/diskettes.h"
+#include "tests/app/jobs_fixture.h"
 
 namespace app_test {
 namespace {
@@ -15,21 +15,29 @@ namespace {
 constexpr char kNotEmpty[] = "Táto disketa nie je prázdna. Mám ju vymazať?";
 constexpr char kTryAnother[] = "Skúste vložiť inú disketu.";
 
-class DisketteTest : public AppTest {
+// A file that a wipe cannot delete.
+platform::testing::FaultRule StuckFile() {
+  return platform::testing::FaultRule::Fail({platform::testing::FsOp::kDelete})
+      .Named("STUCK.TXT")
+      .ForGood();
+}
+
+class DisketteTest : public JobsTest {
  protected:
   app::WipeGuard Guard() const { return app::WipeGuard(drives_.settings(), "/nonexistent-home"); }
+  app::DiskettePreparation& preparation() { return program().diskettes; }
 };
 
 TEST_F(DisketteTest, EmptyDriveNeedsNoQuestion) {
-  EXPECT_TRUE(form().EnsureEmptyDiskette());
+  EXPECT_TRUE(preparation().EnsureEmptyDiskette());
   EXPECT_TRUE(boxes().Shown().empty());
 }
 
 TEST_F(DisketteTest, HiddenFileAloneMakesTheDisketteNotEmpty) {
   drives_.WriteFile("A:\\H.SYS", "h");
-  ASSERT_TRUE(fs().SetAttributes("A:\\H.SYS", platform::kFaHidden | platform::kFaSysFile).ok());
+  ASSERT_OK(fs().SetAttributes("A:\\H.SYS", platform::kFaHidden | platform::kFaSysFile));
   boxes().Answer(platform::BoxResult::kYes);
-  EXPECT_TRUE(form().EnsureEmptyDiskette());
+  EXPECT_TRUE(preparation().EnsureEmptyDiskette());
   ASSERT_EQ(boxes().Shown().size(), 1u);
   const platform::ShownBox& box = boxes().Shown()[0];
   EXPECT_EQ(box.text, kNotEmpty);
@@ -48,7 +56,7 @@ TEST_F(DisketteTest, NoAsksForAnotherDisketteUntilAnEmptyOneIsIn) {
     if (++another == 2) diskettes.Eject("full");
     return platform::BoxResult::kOk;
   });
-  EXPECT_TRUE(form().EnsureEmptyDiskette());
+  EXPECT_TRUE(preparation().EnsureEmptyDiskette());
   EXPECT_EQ(BoxTexts(), (std::vector<std::string>{kNotEmpty, kTryAnother, kNotEmpty, kTryAnother}));
   EXPECT_EQ(boxes().Shown()[1].caption, boxes().ApplicationTitle());
   EXPECT_EQ(diskettes.Files("full"), std::vector<std::string>{"F.TXT"});
@@ -58,9 +66,9 @@ TEST_F(DisketteTest, YesErasesFilesThenDirectoriesDeepestFirst) {
   drives_.WriteFile("A:\\F.TXT", "f");
   drives_.WriteFile("A:\\DIR1\\SUB\\G.TXT", "g");
   drives_.WriteFile("A:\\RO.TXT", "r");
-  ASSERT_TRUE(fs().SetAttributes("A:\\RO.TXT", platform::kFaReadOnly).ok());
+  ASSERT_OK(fs().SetAttributes("A:\\RO.TXT", platform::kFaReadOnly));
   boxes().Answer(platform::BoxResult::kYes);
-  EXPECT_TRUE(form().EnsureEmptyDiskette());
+  EXPECT_TRUE(preparation().EnsureEmptyDiskette());
   EXPECT_TRUE(fs().FindFiles("A:\\*.*", platform::kFaAnyFile).empty());
 }
 
@@ -70,7 +78,7 @@ TEST_F(DisketteTest, YesErasesLinksButNeverWhatTheyPointTo) {
   drives_.WriteFile("C:\\Elsewhere\\KEEP.DB", "keep");
   drives_.WriteFile("C:\\Elsewhere\\SUB\\DEEP.DB", "deep");
   drives_.WriteFile("C:\\Single\\RO.DB", "read-only");
-  ASSERT_TRUE(fs().SetAttributes("C:\\Single\\RO.DB", platform::kFaReadOnly).ok());
+  ASSERT_OK(fs().SetAttributes("C:\\Single\\RO.DB", platform::kFaReadOnly));
   drives_.WriteFile("A:\\DIR\\F.TXT", "f");
   namespace fsys = std::filesystem;
   fsys::create_directory_symlink(drives_.HostPath("C:\\Elsewhere"), drives_.HostPath("A:\\LINKED"));
@@ -78,7 +86,7 @@ TEST_F(DisketteTest, YesErasesLinksButNeverWhatTheyPointTo) {
                                  drives_.HostPath("A:\\DIR\\DEEPER"));
   fsys::create_symlink(drives_.HostPath("C:\\Single\\RO.DB"), drives_.HostPath("A:\\RO.LNK"));
   boxes().Answer(platform::BoxResult::kYes);
-  EXPECT_TRUE(form().EnsureEmptyDiskette());
+  EXPECT_TRUE(preparation().EnsureEmptyDiskette());
   EXPECT_TRUE(fsys::is_empty(drives_.HostPath("A:\\")));
   EXPECT_EQ(drives_.ReadFile("C:\\Elsewhere\\KEEP.DB"), "keep");
   EXPECT_EQ(drives_.ReadFile("C:\\Elsewhere\\SUB\\DEEP.DB"), "deep");
@@ -88,13 +96,13 @@ TEST_F(DisketteTest, YesErasesLinksButNeverWhatTheyPointTo) {
 
 TEST_F(DisketteTest, HiddenDirectoryIsEmptiedButStaysAndIsFoundAgain) {
   drives_.WriteFile("A:\\HID\\G.TXT", "g");
-  ASSERT_TRUE(fs().SetAttributes("A:\\HID", platform::kFaHidden).ok());
+  ASSERT_OK(fs().SetAttributes("A:\\HID", platform::kFaHidden));
   boxes().Answer(platform::BoxResult::kYes);
-  EXPECT_TRUE(form().EnsureEmptyDiskette());
+  EXPECT_TRUE(preparation().EnsureEmptyDiskette());
   EXPECT_FALSE(drives_.Exists("A:\\HID\\G.TXT"));
   EXPECT_TRUE(drives_.Exists("A:\\HID"));
   boxes().Answer(platform::BoxResult::kYes);
-  form().EnsureEmptyDiskette();
+  preparation().EnsureEmptyDiskette();
   EXPECT_EQ(BoxTexts(), (std::vector<std::string>{kNotEmpty, kNotEmpty}));
 }
 
@@ -116,7 +124,7 @@ TEST_F(DisketteTest, WipeRefusesTheProtectedRootsBeforeTouchingAnything) {
 TEST_F(DisketteTest, WipeErasesAnyOtherDirectoryAndKeepsTheCurrentOne) {
   drives_.WriteFile("A:\\X\\Y.TXT", "y");
   drives_.WriteFile("C:\\Work\\Z.TXT", "z");
-  ASSERT_TRUE(fs().SetCurrentDir("C:\\Work").ok());
+  ASSERT_OK(fs().SetCurrentDir("C:\\Work"));
   app::WipeDirectory(fs(), Guard(), "a:");
   EXPECT_FALSE(drives_.Exists("A:\\X"));
   EXPECT_EQ(fs().GetCurrentDir(), "C:\\Work");
@@ -124,11 +132,11 @@ TEST_F(DisketteTest, WipeErasesAnyOtherDirectoryAndKeepsTheCurrentOne) {
 }
 
 TEST_F(DisketteTest, FileThatCannotBeDeletedEndsTheWipeWithAnIoError) {
-  platform::testing::ScriptedFaultFileSystem faulty(fs());
-  faulty.FailDelete("STUCK.TXT");
+  platform::testing::FaultyFileSystem faulty(fs());
+  faulty.AddRule(StuckFile());
   drives_.WriteFile("A:\\A.TXT", "a");
   drives_.WriteFile("A:\\DIR\\STUCK.TXT", "s");
-  ASSERT_TRUE(fs().SetCurrentDir("C:\\").ok());
+  ASSERT_OK(fs().SetCurrentDir("C:\\"));
   try {
     app::WipeDirectory(faulty, Guard(), "A:\\");
     FAIL() << "no error";
@@ -142,13 +150,13 @@ TEST_F(DisketteTest, FileThatCannotBeDeletedEndsTheWipeWithAnIoError) {
 
 TEST_F(DisketteTest, ErrorOfTheWipeLeavesTheCheck) {
   platform::Services services = services_;
-  platform::testing::ScriptedFaultFileSystem faulty(fs());
-  faulty.FailDelete("STUCK.TXT");
+  platform::testing::FaultyFileSystem faulty(fs());
+  faulty.AddRule(StuckFile());
   services.fs = &faulty;
-  MakeForm(services);
+  MakeProgram(services);
   drives_.WriteFile("A:\\DIR\\STUCK.TXT", "s");
   boxes().Answer(platform::BoxResult::kYes);
-  EXPECT_THROW(form().EnsureEmptyDiskette(), platform::EInOutError);
+  EXPECT_THROW(preparation().EnsureEmptyDiskette(), platform::EInOutError);
 }
 
 TEST_F(DisketteTest, GuardRefusesADriveSharingItsFolderBeforeTouchingAnything) {

@@ -27,31 +27,31 @@ TEST_F(MainWindowTest, WindowHasItsDesignTimeSettings) {
 }
 
 TEST_F(MainWindowTest, PageControlFillsTheWindowAndStartsOnTheBackupPage) {
-  EXPECT_EQ(form().PageControl1->geometry(), form().rect());
-  EXPECT_EQ(form().PageControl1->currentWidget(), form().TabSheet1);
-  EXPECT_EQ(form().PageControl1->tabText(0), "Zálohovanie");
-  EXPECT_EQ(form().PageControl1->tabText(1), "Obnova");
-  EXPECT_EQ(form().PageControl1->indexOf(form().TabSheet2), 1);
+  EXPECT_EQ(controls().PageControl1->geometry(), form().rect());
+  EXPECT_EQ(controls().PageControl1->currentWidget(), controls().TabSheet1);
+  EXPECT_EQ(controls().PageControl1->tabText(0), "Zálohovanie");
+  EXPECT_EQ(controls().PageControl1->tabText(1), "Obnova");
+  EXPECT_EQ(controls().PageControl1->indexOf(controls().TabSheet2), 1);
 }
 
 TEST_F(MainWindowTest, ControlsStandWhereTheDefinitionPutsThem) {
-  const int page_width = form().TabSheet1->width();
+  const int page_width = controls().TabSheet1->width();
   const struct {
     QWidget* control;
     QWidget* page;
     QRect geometry;
   } kCases[] = {
-      {form().RadioGroup1, form().TabSheet1, QRect(0, 0, page_width, 81)},
-      {form().btZaloha, form().TabSheet1, QRect(104, 144, 75, 25)},
-      {form().DirectoryEdit1, form().TabSheet1, QRect(96, 48, 201, 21)},
-      {form().rgTyp, form().TabSheet1, QRect(0, 88, 305, 49)},
-      {form().RadioGroup2, form().TabSheet2, QRect(0, 0, page_width, 81)},
-      {form().btRestore, form().TabSheet2, QRect(104, 112, 75, 25)},
-      {form().DirectoryEdit2, form().TabSheet2, QRect(104, 48, 193, 21)},
+      {controls().RadioGroup1, controls().TabSheet1, QRect(0, 0, page_width, 81)},
+      {controls().btZaloha, controls().TabSheet1, QRect(104, 144, 75, 25)},
+      {controls().DirectoryEdit1, controls().TabSheet1, QRect(96, 48, 201, 21)},
+      {controls().rgTyp, controls().TabSheet1, QRect(0, 88, 305, 49)},
+      {controls().RadioGroup2, controls().TabSheet2, QRect(0, 0, page_width, 81)},
+      {controls().btRestore, controls().TabSheet2, QRect(104, 112, 75, 25)},
+      {controls().DirectoryEdit2, controls().TabSheet2, QRect(104, 48, 193, 21)},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.control->objectName().toStdString());
-    form().PageControl1->setCurrentWidget(c.page);
+    controls().PageControl1->setCurrentWidget(c.page);
     EXPECT_EQ(c.control->parentWidget(), c.page);
     EXPECT_EQ(c.control->geometry(), c.geometry);
   }
@@ -64,9 +64,9 @@ TEST_F(MainWindowTest, RadioGroupsHaveTheirCaptionsItemsAndSelection) {
     QStringList items;
     int columns;
   } kCases[] = {
-      {form().RadioGroup1, " Cieľ ", {"Na disketu (A:)", "Na harddisk"}, 1},
-      {form().RadioGroup2, " Zdroj ", {"Z diskety (A:)", "Z harddisku:"}, 1},
-      {form().rgTyp, " Typ zálohy ", {"bez číselníkov", "s číselníkmi"}, 2},
+      {controls().RadioGroup1, " Cieľ ", {"Na disketu (A:)", "Na harddisk"}, 1},
+      {controls().RadioGroup2, " Zdroj ", {"Z diskety (A:)", "Z harddisku:"}, 1},
+      {controls().rgTyp, " Typ zálohy ", {"bez číselníkov", "s číselníkmi"}, 2},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.group->objectName().toStdString());
@@ -78,16 +78,16 @@ TEST_F(MainWindowTest, RadioGroupsHaveTheirCaptionsItemsAndSelection) {
     EXPECT_FALSE(c.group->button(1)->isChecked());
   }
   // The two columns of rgTyp put both items on one line.
-  EXPECT_EQ(form().rgTyp->button(0)->y(), form().rgTyp->button(1)->y());
-  EXPECT_GT(form().rgTyp->button(1)->x(), form().rgTyp->button(0)->x());
+  EXPECT_EQ(controls().rgTyp->button(0)->y(), controls().rgTyp->button(1)->y());
+  EXPECT_GT(controls().rgTyp->button(1)->x(), controls().rgTyp->button(0)->x());
 }
 
 TEST_F(MainWindowTest, DirectoryEditsLieBesideTheSecondItemOfTheirGroups) {
   const struct {
     app::TRadioGroup* group;
     app::TDirectoryEdit* edit;
-  } kCases[] = {{form().RadioGroup1, form().DirectoryEdit1},
-                {form().RadioGroup2, form().DirectoryEdit2}};
+  } kCases[] = {{controls().RadioGroup1, controls().DirectoryEdit1},
+                {controls().RadioGroup2, controls().DirectoryEdit2}};
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.edit->objectName().toStdString());
     const QRect item = c.group->button(1)->geometry();
@@ -104,7 +104,7 @@ TEST_F(MainWindowTest, DirectoryEditsLieBesideTheSecondItemOfTheirGroups) {
 }
 
 TEST_F(MainWindowTest, ButtonsAndEditsHaveTheirTextsAndStates) {
-  for (QPushButton* button : {form().btZaloha, form().btRestore}) {
+  for (QPushButton* button : {controls().btZaloha, controls().btRestore}) {
     SCOPED_TRACE(button->objectName().toStdString());
     EXPECT_EQ(button->text(), "Spustiť");
     EXPECT_TRUE(button->isDefault());
@@ -113,7 +113,7 @@ TEST_F(MainWindowTest, ButtonsAndEditsHaveTheirTextsAndStates) {
     ASSERT_FALSE(button->icon().isNull());
     EXPECT_EQ(button->icon().pixmap(16, 16).size(), QSize(16, 16));
   }
-  for (app::TDirectoryEdit* edit : {form().DirectoryEdit1, form().DirectoryEdit2}) {
+  for (app::TDirectoryEdit* edit : {controls().DirectoryEdit1, controls().DirectoryEdit2}) {
     SCOPED_TRACE(edit->objectName().toStdString());
     EXPECT_EQ(edit->text(), "C:\\Program Files\\Vastor");
     EXPECT_TRUE(edit->isEnabled());
@@ -146,21 +146,21 @@ TEST_F(MainWindowTest, TabOrderFollowsTheDefinitionOnEachPage) {
     QTest::keyClick(widget, Qt::Key_Tab);
     return QApplication::focusWidget();
   };
-  EXPECT_EQ(tab_from(form().RadioGroup1->button(0)), form().btZaloha);
-  EXPECT_EQ(tab_from(form().btZaloha), form().DirectoryEdit1);
-  EXPECT_EQ(tab_from(form().DirectoryEdit1), form().rgTyp->button(0));
+  EXPECT_EQ(tab_from(controls().RadioGroup1->button(0)), controls().btZaloha);
+  EXPECT_EQ(tab_from(controls().btZaloha), controls().DirectoryEdit1);
+  EXPECT_EQ(tab_from(controls().DirectoryEdit1), controls().rgTyp->button(0));
 
-  form().PageControl1->setCurrentWidget(form().TabSheet2);
-  EXPECT_EQ(tab_from(form().RadioGroup2->button(0)), form().btRestore);
-  EXPECT_EQ(tab_from(form().btRestore), form().DirectoryEdit2);
+  controls().PageControl1->setCurrentWidget(controls().TabSheet2);
+  EXPECT_EQ(tab_from(controls().RadioGroup2->button(0)), controls().btRestore);
+  EXPECT_EQ(tab_from(controls().btRestore), controls().DirectoryEdit2);
 }
 
 TEST_F(MainWindowTest, DirectoryEditsFollowTheirRadioGroups) {
   const struct {
     app::TRadioGroup* group;
     app::TDirectoryEdit* edit;
-  } kCases[] = {{form().RadioGroup1, form().DirectoryEdit1},
-                {form().RadioGroup2, form().DirectoryEdit2}};
+  } kCases[] = {{controls().RadioGroup1, controls().DirectoryEdit1},
+                {controls().RadioGroup2, controls().DirectoryEdit2}};
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.group->objectName().toStdString());
     // Loading the window runs no handler: the edit starts enabled.
@@ -178,28 +178,28 @@ TEST_F(MainWindowTest, DirectoryEditsFollowTheirRadioGroups) {
 
 TEST_F(MainWindowTest, ArrowKeysSelectAnItemAndRunTheHandler) {
   QApplication::setActiveWindow(&form());
-  form().RadioGroup1->button(0)->setFocus();
-  QTest::keyClick(form().RadioGroup1->button(0), Qt::Key_Down);
-  EXPECT_EQ(form().RadioGroup1->itemIndex(), 1);
-  QTest::keyClick(form().RadioGroup1->button(1), Qt::Key_Up);
-  EXPECT_EQ(form().RadioGroup1->itemIndex(), 0);
-  EXPECT_FALSE(form().DirectoryEdit1->isEnabled());
+  controls().RadioGroup1->button(0)->setFocus();
+  QTest::keyClick(controls().RadioGroup1->button(0), Qt::Key_Down);
+  EXPECT_EQ(controls().RadioGroup1->itemIndex(), 1);
+  QTest::keyClick(controls().RadioGroup1->button(1), Qt::Key_Up);
+  EXPECT_EQ(controls().RadioGroup1->itemIndex(), 0);
+  EXPECT_FALSE(controls().DirectoryEdit1->isEnabled());
 }
 
 TEST_F(MainWindowTest, TypeOfBackupChangesNoControl) {
-  QTest::mouseClick(form().rgTyp->button(1), Qt::LeftButton);
-  EXPECT_EQ(form().rgTyp->itemIndex(), 1);
-  EXPECT_TRUE(form().DirectoryEdit1->isEnabled());
-  EXPECT_TRUE(form().DirectoryEdit2->isEnabled());
-  EXPECT_TRUE(form().btZaloha->isEnabled());
+  QTest::mouseClick(controls().rgTyp->button(1), Qt::LeftButton);
+  EXPECT_EQ(controls().rgTyp->itemIndex(), 1);
+  EXPECT_TRUE(controls().DirectoryEdit1->isEnabled());
+  EXPECT_TRUE(controls().DirectoryEdit2->isEnabled());
+  EXPECT_TRUE(controls().btZaloha->isEnabled());
 }
 
 TEST_F(MainWindowTest, EnterPressesTheDefaultButtonOfThePageShown) {
-  form().PageControl1->setCurrentWidget(form().TabSheet2);
-  QTest::mouseClick(form().RadioGroup2->button(1), Qt::LeftButton);
-  form().DirectoryEdit2->setText("C:\\Zaloha");
+  controls().PageControl1->setCurrentWidget(controls().TabSheet2);
+  QTest::mouseClick(controls().RadioGroup2->button(1), Qt::LeftButton);
+  controls().DirectoryEdit2->setText("C:\\Zaloha");
   boxes().Answer(platform::BoxResult::kOk);
-  QTest::keyClick(form().DirectoryEdit2, Qt::Key_Return);
+  QTest::keyClick(controls().DirectoryEdit2, Qt::Key_Return);
   EXPECT_EQ(BoxTexts(),
             std::vector<std::string>{"Na zadanej ceste sa nenachádza zálohovací súbor."});
   EXPECT_TRUE(form().isVisible());
@@ -208,13 +208,13 @@ TEST_F(MainWindowTest, EnterPressesTheDefaultButtonOfThePageShown) {
 
 TEST_F(MainWindowTest, BrowsingShowsThePickedFolderAsItsDrivePath) {
   QString start;
-  form().DirectoryEdit1->SetBrowseFunction([&](QWidget*, const QString& start_dir) {
+  controls().DirectoryEdit1->SetBrowseFunction([&](QWidget*, const QString& start_dir) {
     start = start_dir;
     return QString("C:\\Zálohy\\Týždeň");
   });
-  QTest::mouseClick(form().DirectoryEdit1->BrowseButton(), Qt::LeftButton);
+  QTest::mouseClick(controls().DirectoryEdit1->BrowseButton(), Qt::LeftButton);
   EXPECT_EQ(start, "C:\\Program Files\\Vastor");
-  EXPECT_EQ(form().DirectoryEdit1->text(), "C:\\Zálohy\\Týždeň");
+  EXPECT_EQ(controls().DirectoryEdit1->text(), "C:\\Zálohy\\Týždeň");
   EXPECT_TRUE(boxes().Shown().empty());
 }
 
@@ -222,32 +222,32 @@ TEST_F(MainWindowTest, BrowsingShowsThePickedFolderAsItsDrivePath) {
 // not mapped (Z: is not, in the test drives) or one without a drive is
 // refused.
 TEST_F(MainWindowTest, BrowsingKeepsTheTextWhenCancelledOrOutsideTheDrives) {
-  form().DirectoryEdit2->SetBrowseFunction([](QWidget*, const QString&) { return QString(); });
-  form().DirectoryEdit2->Browse();
-  EXPECT_EQ(form().DirectoryEdit2->text(), "C:\\Program Files\\Vastor");
+  controls().DirectoryEdit2->SetBrowseFunction([](QWidget*, const QString&) { return QString(); });
+  controls().DirectoryEdit2->Browse();
+  EXPECT_EQ(controls().DirectoryEdit2->text(), "C:\\Program Files\\Vastor");
   EXPECT_TRUE(boxes().Shown().empty());
 
   for (const char* picked : {"/usr/share", "Z:\\Zaloha", "Zaloha", "C:Zaloha"}) {
     SCOPED_TRACE(picked);
-    form().DirectoryEdit2->SetBrowseFunction(
+    controls().DirectoryEdit2->SetBrowseFunction(
         [picked](QWidget*, const QString&) { return QString(picked); });
     boxes().Answer(platform::BoxResult::kOk);
-    form().DirectoryEdit2->Browse();
-    EXPECT_EQ(form().DirectoryEdit2->text(), "C:\\Program Files\\Vastor");
+    controls().DirectoryEdit2->Browse();
+    EXPECT_EQ(controls().DirectoryEdit2->text(), "C:\\Program Files\\Vastor");
     EXPECT_EQ(boxes().Shown().back().text,
               std::string("Adresár ") + picked + " neleží na žiadnej jednotke programu.");
   }
 
-  form().DirectoryEdit2->SetBrowseFunction(
+  controls().DirectoryEdit2->SetBrowseFunction(
       [](QWidget*, const QString&) { return QString("a:\\"); });
-  form().DirectoryEdit2->Browse();
-  EXPECT_EQ(form().DirectoryEdit2->text(), "a:\\");
+  controls().DirectoryEdit2->Browse();
+  EXPECT_EQ(controls().DirectoryEdit2->text(), "a:\\");
 }
 
 TEST_F(MainWindowTest, DirectoryEditTakesTypedText) {
-  form().DirectoryEdit1->clear();
-  QTest::keyClicks(form().DirectoryEdit1, "D:\\Zaloha");
-  EXPECT_EQ(form().DirectoryEdit1->text(), "D:\\Zaloha");
+  controls().DirectoryEdit1->clear();
+  QTest::keyClicks(controls().DirectoryEdit1, "D:\\Zaloha");
+  EXPECT_EQ(controls().DirectoryEdit1->text(), "D:\\Zaloha");
 }
 
 TEST_F(MainWindowTest, ClosingTheWindowEndsTheProgram) {

@@ -4,19 +4,20 @@
 #include "platform/errors.h"
 #include "platform/fat_time.h"
 #include "platform/testing/faulty_file_system.h"
-#include "platform/testing/scripted_fault_file_system.h"
-#include "tests/app/app_fixture.h"
+#include "tests/app/jobs_fixture.h"
 
 namespace app_test {
 namespace {
 
-class MoveStagedFilesTest : public AppTest {
+using platform::testing::FaultRule;
+
+class MoveStagedFilesTest : public JobsTest {
  protected:
   const std::string staging_ = kStagingDir;
   const std::string data_ = kDataDir;
   const int32_t archived_ = platform::MakeFatTime(2001, 3, 15, 10, 30, 0);
 
-  void Move() { form().MoveStagedFiles(staging_, data_); }
+  void Move() { program().restore.MoveStagedFiles(staging_, data_); }
   // Files of the alias directory that are neither tables nor leftovers.
   std::vector<std::string> Temporaries() {
     std::vector<std::string> names;
@@ -40,7 +41,7 @@ TEST_F(MoveStagedFilesTest, ExistingTableIsReplacedByACopyWithTheStagedDate) {
   drives_.WriteFile(data_ + "\\OTHER.DB", "not in the archive");
   drives_.WriteFile(staging_ + "\\A.DB", Incompressible(20000, 1), archived_);
   drives_.WriteFile(staging_ + "\\RO.DB", "read-only in staging", archived_);
-  ASSERT_TRUE(fs().SetAttributes(staging_ + "\\RO.DB", platform::kFaReadOnly).ok());
+  ASSERT_OK(fs().SetAttributes(staging_ + "\\RO.DB", platform::kFaReadOnly));
   drives_.WriteFile(data_ + "\\RO.DB", "live");
   drives_.WriteFile(staging_ + "\\SUB\\S.DB", "stays");
   Move();
@@ -57,14 +58,14 @@ TEST_F(MoveStagedFilesTest, ExistingTableIsReplacedByACopyWithTheStagedDate) {
 
 TEST_F(MoveStagedFilesTest, HiddenStagedFileIsMovedToo) {
   drives_.WriteFile(staging_ + "\\H.DB", "hidden");
-  ASSERT_TRUE(fs().SetAttributes(staging_ + "\\H.DB", platform::kFaHidden).ok());
+  ASSERT_OK(fs().SetAttributes(staging_ + "\\H.DB", platform::kFaHidden));
   Move();
   EXPECT_EQ(drives_.ReadFile(data_ + "\\H.DB"), "hidden");
 }
 
 TEST_F(MoveStagedFilesTest, ReadOnlyLiveTableCannotBeCreated) {
   drives_.WriteFile(data_ + "\\A.DB", "live");
-  ASSERT_TRUE(fs().SetAttributes(data_ + "\\A.DB", platform::kFaReadOnly).ok());
+  ASSERT_OK(fs().SetAttributes(data_ + "\\A.DB", platform::kFaReadOnly));
   drives_.WriteFile(staging_ + "\\A.DB", "restored");
   try {
     Move();
@@ -83,7 +84,7 @@ TEST_F(MoveStagedFilesTest, FailureOnALaterTableLeavesEveryTableAsItWas) {
   platform::Services services = services_;
   platform::testing::FaultyFileSystem faulty(fs());
   services.fs = &faulty;
-  MakeForm(services);
+  MakeProgram(services);
   const struct {
     const char* name;
     bool read_only_c;
@@ -99,21 +100,22 @@ TEST_F(MoveStagedFilesTest, FailureOnALaterTableLeavesEveryTableAsItWas) {
     for (const char* name : {"A.DB", "B.DB", "C.DB"}) {
       const std::string live = data_ + "\\" + name;
       if (fs().FileExists(live)) {
-        ASSERT_TRUE(fs().SetAttributes(live, 0).ok());
+        ASSERT_OK(fs().SetAttributes(live, 0));
       }
       drives_.WriteFile(live, std::string("live ") + name);
       drives_.WriteFile(staging_ + "\\" + name, std::string("restored ") + name, archived_);
     }
     drives_.WriteFile(staging_ + "\\AA.DB", "restored new table", archived_);
     if (c.read_only_c) {
-      ASSERT_TRUE(fs().SetAttributes(data_ + "\\C.DB", platform::kFaReadOnly).ok());
+      ASSERT_OK(fs().SetAttributes(data_ + "\\C.DB", platform::kFaReadOnly));
     }
     faulty.ClearCalls();
     if (c.failing_replace > 0) {
-      faulty.FailNth(platform::testing::FsOp::kRename, c.failing_replace, false);
+      faulty.AddRule(platform::testing::FaultRule::Fail({platform::testing::FsOp::kRename})
+                         .From(c.failing_replace));
     }
     EXPECT_THROW(Move(), platform::Exception);
-    faulty.Disarm();
+    faulty.ClearRules();
     for (const char* name : {"A.DB", "B.DB", "C.DB"}) {
       EXPECT_EQ(drives_.ReadFile(data_ + "\\" + name), std::string("live ") + name);
     }
@@ -124,12 +126,12 @@ TEST_F(MoveStagedFilesTest, FailureOnALaterTableLeavesEveryTableAsItWas) {
 
 TEST_F(MoveStagedFilesTest, FullDiskLeavesTheLiveTableAsItWas) {
   platform::Services services = services_;
-  platform::testing::ScriptedFaultFileSystem faulty(fs());
+  platform::testing::FaultyFileSystem faulty(fs());
   services.fs = &faulty;
-  MakeForm(services);
+  MakeProgram(services);
   drives_.WriteFile(data_ + "\\A.DB", "live");
   drives_.WriteFile(staging_ + "\\A.DB", Incompressible(30000, 2));
-  faulty.LimitWritesTogether(10000);
+  faulty.AddRule(FaultRule::DiskWriteBudget(10000));
   EXPECT_THROW(Move(), platform::EWriteError);
   EXPECT_EQ(drives_.ReadFile(data_ + "\\A.DB"), "live");
   EXPECT_TRUE(Temporaries().empty());
@@ -137,12 +139,12 @@ TEST_F(MoveStagedFilesTest, FullDiskLeavesTheLiveTableAsItWas) {
 
 TEST_F(MoveStagedFilesTest, ReadErrorLeavesTheLiveTableAsItWas) {
   platform::Services services = services_;
-  platform::testing::ScriptedFaultFileSystem faulty(fs());
+  platform::testing::FaultyFileSystem faulty(fs());
   services.fs = &faulty;
-  MakeForm(services);
+  MakeProgram(services);
   drives_.WriteFile(data_ + "\\A.DB", "live");
   drives_.WriteFile(staging_ + "\\A.DB", Incompressible(30000, 3));
-  faulty.FailReadsAfter(staging_ + "\\A.DB", 9000);
+  faulty.AddRule(FaultRule::ReadBudget(9000).On(staging_ + "\\A.DB"));
   EXPECT_THROW(Move(), platform::EReadError);
   EXPECT_EQ(drives_.ReadFile(data_ + "\\A.DB"), "live");
   EXPECT_TRUE(drives_.Exists(staging_ + "\\A.DB"));
@@ -150,7 +152,7 @@ TEST_F(MoveStagedFilesTest, ReadErrorLeavesTheLiveTableAsItWas) {
 }
 
 TEST_F(MoveStagedFilesTest, EmptyStagingDirectoryMovesNothing) {
-  ASSERT_TRUE(fs().ForceDirectories(staging_).ok());
+  ASSERT_OK(fs().ForceDirectories(staging_));
   drives_.WriteFile(data_ + "\\A.DB", "live");
   Move();
   EXPECT_EQ(drives_.ReadFile(data_ + "\\A.DB"), "live");

@@ -6,28 +6,26 @@
 // bytes or all the restored ones (a mix only when putting back failed too,
 // and then the user is told which tables and where their old bytes are),
 // nothing else is left beside the tables, the user is told of the failure
-// and never told of a success that did not happen, and no exception leaves
-// the job.
+// and never told of a success that did not happen, and no exception gets
+// past the start button's handler.
 #include <algorithm>
-#include <array>
 #include <filesystem>
 #include <iostream>
 #include <optional>
-#include <sstream>
 
 #include "platform/code_page.h"
 #include "platform/fat_time.h"
 #include "platform/testing/faulty_file_system.h"
-#include "tests/app/app_fixture.h"
+#include "tests/app/jobs_fixture.h"
+#include "tests/reliability/fault_sweep.h"
 
 namespace app_test {
 namespace {
 
+using platform::testing::FaultRule;
 using platform::testing::FaultyFileSystem;
 using platform::testing::FsCall;
 using platform::testing::FsOp;
-using platform::testing::kAllFsOps;
-using platform::testing::kFsOpCount;
 
 constexpr char kRestored[] = "Súbory zo zálohy boli obnovené.";
 constexpr char kCodeListsRestored[] = "Číselníky boli obnovené zo zálohy.";
@@ -95,18 +93,15 @@ struct JobRun {
     });
   }
   std::string Failures() const {
-    std::ostringstream out;
+    std::string failures;
     for (const FsCall& call : calls) {
-      if (!call.failed) continue;
-      out << platform::testing::FsOpName(call.op) << " " << call.path;
-      if (call.position >= 0) out << " at " << call.position;
-      out << "; ";
+      if (call.failed) failures += reliability::Describe(call) + "; ";
     }
-    return out.str();
+    return failures;
   }
 };
 
-class RestoreJobFaultSweepTest : public AppTest {
+class RestoreJobFaultSweepTest : public JobsTest {
  protected:
   const int32_t archived_time_ = platform::MakeFatTime(2001, 3, 15, 10, 30, 0);
   const std::vector<TableFile> tables_ = DataSet();
@@ -115,17 +110,12 @@ class RestoreJobFaultSweepTest : public AppTest {
     for (const TableFile& table : tables_) {
       if (table.archived) drives_.WriteFile(table.Path(), *table.archived, archived_time_);
     }
-    EXPECT_TRUE(fs().CreateDir("C:\\Zaloha").ok());
+    EXPECT_OK(fs().CreateDir("C:\\Zaloha"));
     WriteArchive(kDataDir, "C:\\Zaloha\\Vastor.bck");
     WriteArchive(kCodeListDir, "C:\\Zaloha\\VastorC.bck");
     for (const char* archive : {"C:\\Zaloha\\Vastor.bck", "C:\\Zaloha\\VastorC.bck"}) {
       archives_.emplace_back(archive, drives_.ReadFile(archive));
     }
-    // An exception that reached the event loop would be shown with these.
-    saved_defaults_ = platform::DefaultServices();
-    platform::Services defaults = saved_defaults_;
-    defaults.boxes = &event_loop_boxes_;
-    platform::SetDefaultServices(defaults);
     platform::Services faulty = services_;
     faulty.fs = &faulty_;
     services_ = faulty;
@@ -135,9 +125,8 @@ class RestoreJobFaultSweepTest : public AppTest {
     });
   }
   ~RestoreJobFaultSweepTest() override {
-    // The window uses the faulty file system, which goes first.
-    form_.reset();
-    platform::SetDefaultServices(saved_defaults_);
+    // The jobs use the faulty file system, which goes first.
+    program_.reset();
   }
 
   void WriteArchive(const std::string& dir, const std::string& archive) {
@@ -162,29 +151,25 @@ class RestoreJobFaultSweepTest : public AppTest {
   // operation of kinds failing (none when kinds is empty).
   JobRun RunJob(const std::vector<FsOp>& kinds, int64_t nth, bool persist) {
     ResetLiveTables();
-    MakeForm(services_);
-    form().RadioGroup2->setItemIndex(1);
-    form().DirectoryEdit2->setText("C:\\Zaloha");
+    MakeProgram(services_);
     faulty_.ClearCalls();
-    if (!kinds.empty()) faulty_.FailNth(kinds, nth, persist);
+    if (!kinds.empty()) faulty_.AddRule(FaultRule::Fail(kinds).From(nth).ForGood(persist));
     const size_t first_box = boxes().Shown().size();
     JobRun run;
     try {
-      form().btRestore->click();
+      program().ClickRestore({false, "C:\\Zaloha"});
     } catch (const std::exception& error) {
       run.escaped = error.what();
     } catch (...) {
       run.escaped = "an exception that is no std::exception";
     }
-    faulty_.Disarm();
+    faulty_.ClearRules();
     run.boxes.assign(boxes().Shown().begin() + static_cast<std::ptrdiff_t>(first_box),
                      boxes().Shown().end());
     run.calls = faulty_.Calls();
     run.closed = Closed();
-    run.visible = form().isVisible();
-    for (const app::TdgWorking* window : form().findChildren<app::TdgWorking*>()) {
-      if (window->isVisible()) run.progress_window_shown = true;
-    }
+    run.visible = !windows().hidden;
+    run.progress_window_shown = windows().AnyShown();
     run.open_streams = faulty_.OpenStreams();
     return run;
   }
@@ -192,8 +177,6 @@ class RestoreJobFaultSweepTest : public AppTest {
   // Checks what the user must be able to rely on after a run.
   void CheckRun(const JobRun& run) {
     EXPECT_EQ(run.escaped, "") << "an exception left the job";
-    EXPECT_TRUE(event_loop_boxes_.Shown().empty())
-        << "an exception reached the event loop: " << event_loop_boxes_.Shown()[0].text;
     EXPECT_EQ(run.open_streams, 0) << "a file was left open";
     EXPECT_FALSE(run.progress_window_shown);
     // Either the program ends, or the main window is back for another try.
@@ -272,14 +255,13 @@ class RestoreJobFaultSweepTest : public AppTest {
     return drives_.ReadFile(path);
   }
 
-  // Runs the job failing as given and checks it; false after a failed check.
-  bool SweepRun(const std::vector<FsOp>& kinds, int64_t nth, bool persist) {
+  // Runs the job failing as given and checks it.
+  void SweepRun(const std::vector<FsOp>& kinds, int64_t nth, bool persist) {
     const JobRun run = RunJob(kinds, nth, persist);
     SCOPED_TRACE("failed: " + run.Failures());
     EXPECT_NE(run.Failures(), "") << "nothing was failed";
     CheckRun(run);
-    ++runs_;
-    return !HasFailure();
+    tally_.Add(persist, run.calls);
   }
 
   // The unharmed run: both archives restored and said so, nothing else.
@@ -292,59 +274,34 @@ class RestoreJobFaultSweepTest : public AppTest {
     EXPECT_EQ(texts[1], kRestored);
     EXPECT_EQ(texts[3], kCodeListsRestored);
     EXPECT_TRUE(run.closed);
-    for (FsOp op : kAllFsOps) counts_[static_cast<size_t>(op)] = faulty_.Count(op);
+    counts_ = reliability::CountOperations(faulty_);
     ASSERT_GT(counts_[static_cast<size_t>(FsOp::kRename)], 0) << "nothing was moved";
     ASSERT_FALSE(HasFailure()) << "the unharmed run failed";
   }
 
-  std::string Summary() const {
-    std::ostringstream out;
-    int64_t total = 0;
-    for (FsOp op : kAllFsOps) {
-      const int64_t count = counts_[static_cast<size_t>(op)];
-      if (count == 0) continue;
-      out << platform::testing::FsOpName(op) << " " << count << ", ";
-      total += count;
-    }
-    out << total << " operations; " << runs_ << " runs";
-    return out.str();
-  }
-
   FaultyFileSystem faulty_{drives_.fs()};
-  platform::ScriptedMessageBoxes event_loop_boxes_;
-  platform::Services saved_defaults_;
   // The archives and their bytes, which a restore must leave as they are.
   std::vector<std::pair<std::string, std::string>> archives_;
-  std::array<int64_t, kFsOpCount> counts_{};
-  int runs_ = 0;
+  reliability::OpCounts counts_{};
+  reliability::SweepTally tally_;
 };
 
 TEST_F(RestoreJobFaultSweepTest, EachOperationFailingOnceOrForGood) {
   ASSERT_NO_FATAL_FAILURE(CountOperations());
-  for (FsOp op : kAllFsOps) {
-    for (int64_t n = 1; n <= counts_[static_cast<size_t>(op)]; ++n) {
-      for (const bool persist : {false, true}) {
-        SCOPED_TRACE(std::string(platform::testing::FsOpName(op)) + " #" + std::to_string(n) +
-                     (persist ? ", persisting" : ", once"));
-        if (!SweepRun({op}, n, persist)) return;
-      }
-    }
-  }
-  std::cout << "Restore job, each operation failing: " << Summary() << "\n";
+  reliability::SweepEachOperation(counts_, [this](const std::vector<FsOp>& kinds, int64_t n,
+                                                  bool persist) { SweepRun(kinds, n, persist); });
+  std::cout << tally_.Summary("Restore job, each operation failing");
 }
 
 // From the nth operation on, every operation of every kind fails: the
 // clean-up after the first failure meets failures of its own.
 TEST_F(RestoreJobFaultSweepTest, DiskThatFailsForGoodFromAnyOperation) {
   ASSERT_NO_FATAL_FAILURE(CountOperations());
-  const std::vector<FsOp> all(std::begin(kAllFsOps), std::end(kAllFsOps));
-  int64_t total = 0;
-  for (int64_t count : counts_) total += count;
-  for (int64_t n = 1; n <= total; ++n) {
-    SCOPED_TRACE("every operation from #" + std::to_string(n));
-    if (!SweepRun(all, n, true)) return;
-  }
-  std::cout << "Restore job, the disk failing for good: " << Summary() << "\n";
+  reliability::SweepDiskFailingForGood(
+      counts_, [this](const std::vector<FsOp>& kinds, int64_t n, bool persist) {
+        SweepRun(kinds, n, persist);
+      });
+  std::cout << tally_.Summary("Restore job, the disk failing for good");
 }
 
 }  // namespace

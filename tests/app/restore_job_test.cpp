@@ -4,8 +4,8 @@
 #include <filesystem>
 
 #include "platform/fat_time.h"
-#include "tests/app/app_fixture.h"
 #include "tests/app/diskettes.h"
+#include "tests/app/jobs_fixture.h"
 
 namespace app_test {
 namespace {
@@ -21,13 +21,13 @@ constexpr char kNoDiskette[] =
     "V disketovej mechanike nie je zálohovacia disketa č. 1. Vložte ju tam a opäť spustite "
     "obnovu zálohy.";
 
-class RestoreJobTest : public AppTest {
+class RestoreJobTest : public JobsTest {
  protected:
   const std::string data_ = kDataDir;
   const std::string codes_ = kCodeListDir;
 
   RestoreJobTest() {
-    EXPECT_TRUE(fs().CreateDir("C:\\Zaloha").ok());
+    EXPECT_OK(fs().CreateDir("C:\\Zaloha"));
     drives_.WriteFile(data_ + "\\A.DB", "old a");
     drives_.WriteFile(data_ + "\\A.PX", "old a index");
     drives_.WriteFile(codes_ + "\\K.DB", "old code list");
@@ -50,14 +50,13 @@ class RestoreJobTest : public AppTest {
     drives_.WriteFile(data_ + "\\A.DB", "new a, edited since");
     drives_.WriteFile(codes_ + "\\K.DB", "new code list");
   }
-  void FromDirectory() {
-    form().RadioGroup2->setItemIndex(1);
-    form().DirectoryEdit2->setText("C:\\Zaloha");
-  }
-  void Run() { form().btRestore->click(); }
+  void FromDirectory() { choice_ = {false, "C:\\Zaloha"}; }
+  void Run() { program().ClickRestore(choice_); }
   static std::string Question(const std::string& date) {
     return "Dáta zo zálohy pochádzajú z " + date + kQuestionEnd;
   }
+
+  app::RestoreChoice choice_;
 };
 
 TEST_F(RestoreJobTest, NoToTheDateQuestionLeavesEverythingButAnEmptyStagingDirectory) {
@@ -75,9 +74,9 @@ TEST_F(RestoreJobTest, NoToTheDateQuestionLeavesEverythingButAnEmptyStagingDirec
   EXPECT_TRUE(fs().DirectoryExists(kStagingDir));
   EXPECT_TRUE(fs().FindFiles(std::string(kStagingDir) + "\\*.*", 39).empty());
   EXPECT_EQ(drives_.ReadFile(data_ + "\\A.DB"), "new a, edited since");
-  EXPECT_TRUE(form().isVisible());
+  // The main window stays shown, and the flag is not set.
+  EXPECT_TRUE(windows().log.empty());
   EXPECT_FALSE(Closed());
-  EXPECT_FALSE(form().Restoring);
 }
 
 TEST_F(RestoreJobTest, BackupMadeAtMidnightShowsItsDateAlone) {
@@ -102,7 +101,8 @@ TEST_F(RestoreJobTest, MissingArchiveIsReportedForEachSource) {
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
-    MakeForm(drives_.settings());
+    MakeProgram(drives_.settings());
+    choice_ = {};
     if (c.from_directory) FromDirectory();
     if (c.on_diskette != nullptr) drives_.WriteFile(c.on_diskette, "volume 2");
     const size_t before = boxes().Shown().size();
@@ -112,7 +112,7 @@ TEST_F(RestoreJobTest, MissingArchiveIsReportedForEachSource) {
     EXPECT_EQ(boxes().Shown().back().text, c.message);
     EXPECT_EQ(boxes().Shown().back().caption, boxes().ApplicationTitle());
     EXPECT_TRUE(fs().DirectoryExists(kStagingDir));
-    EXPECT_TRUE(form().isVisible());
+    EXPECT_TRUE(windows().log.empty());
     EXPECT_FALSE(Closed());
   }
 }
@@ -123,9 +123,8 @@ TEST_F(RestoreJobTest, EmptyOrBlankDirectoryIsRefusedBeforeAnythingIsTouched) {
   drives_.WriteFile("C:\\Vastor.bck", "an archive in the drive's root");
   for (const char* text : {"", " \t "}) {
     SCOPED_TRACE(std::string("\"") + text + "\"");
-    MakeForm(drives_.settings());
-    form().RadioGroup2->setItemIndex(1);
-    form().DirectoryEdit2->setText(text);
+    MakeProgram(drives_.settings());
+    choice_ = {false, text};
     const size_t before = boxes().Shown().size();
     boxes().Answer(platform::BoxResult::kOk);
     Run();
@@ -133,24 +132,27 @@ TEST_F(RestoreJobTest, EmptyOrBlankDirectoryIsRefusedBeforeAnythingIsTouched) {
     EXPECT_EQ(boxes().Shown().back().text, "Zadajte adresár, v ktorom je záloha uložená.");
     EXPECT_TRUE(drives_.Exists(earlier));
     EXPECT_EQ(drives_.ReadFile(data_ + "\\A.DB"), "old a");
-    EXPECT_TRUE(form().isVisible());
+    EXPECT_TRUE(windows().log.empty());
     EXPECT_FALSE(Closed());
   }
 }
 
 TEST_F(RestoreJobTest, DataAreRestoredAndTheProgramEndsWithoutTheCodeLists) {
   BackUpToDirectory();
-  ASSERT_TRUE(fs().DeleteFile(data_ + "\\A.PX").ok());
+  ASSERT_OK(fs().DeleteFile(data_ + "\\A.PX"));
   FromDirectory();
   std::string window_text;
-  bool animation_active = true;
-  int animation_frame = 0;
+  bool animating = true;
+  bool hidden = false;
   boxes().SetHandler([&](const platform::ShownBox& box) {
     if (box.text == kRestored) {
-      window_text = app::dgWorking->Label2->text().toStdString();
-      animation_active = app::dgWorking->Animate1->active();
-      animation_frame = app::dgWorking->Animate1->frame();
-      EXPECT_FALSE(form().isVisible());
+      const RecordingWindows::ProgressWindow* window = windows().Current();
+      EXPECT_NE(window, nullptr) << "the progress window was freed before the message";
+      if (window != nullptr) {
+        window_text = window->doing;
+        animating = window->animating;
+      }
+      hidden = windows().hidden;
       return platform::BoxResult::kOk;
     }
     return box.text == kContinue ? platform::BoxResult::kNo : platform::BoxResult::kYes;
@@ -161,14 +163,17 @@ TEST_F(RestoreJobTest, DataAreRestoredAndTheProgramEndsWithoutTheCodeLists) {
   EXPECT_EQ(boxes().Shown()[2].caption, "Pokračovať?");
   EXPECT_EQ(boxes().Shown()[2].buttons, platform::BoxButtons::kYesNo);
   EXPECT_EQ(window_text, "Prebieha obnova Vašich údajov...");
-  EXPECT_FALSE(animation_active);
-  EXPECT_EQ(animation_frame, 1);
+  EXPECT_FALSE(animating);
+  EXPECT_TRUE(hidden);
+  EXPECT_EQ(windows().log,
+            (std::vector<std::string>{"hide", "restoring", "open Prebieha obnova Vašich údajov...",
+                                      "progress 100", "stop animation", "free", "close"}));
   EXPECT_EQ(drives_.ReadFile(data_ + "\\A.DB"), "old a");
   EXPECT_EQ(drives_.ReadFile(data_ + "\\A.PX"), "old a index");
   EXPECT_EQ(drives_.ReadFile(codes_ + "\\K.DB"), "new code list");
   EXPECT_TRUE(fs().FindFiles(std::string(kStagingDir) + "\\*.*", 39).empty());
-  EXPECT_TRUE(form().Restoring);
-  EXPECT_EQ(app::dgWorking, nullptr);
+  EXPECT_EQ(windows().restoring, true);
+  EXPECT_FALSE(windows().AnyShown());
   EXPECT_TRUE(Closed());
 }
 
@@ -177,7 +182,9 @@ TEST_F(RestoreJobTest, CodeListsFollowWhenTheUserAgrees) {
   FromDirectory();
   std::string window_text;
   boxes().SetHandler([&](const platform::ShownBox& box) {
-    if (box.text == kCodeListsRestored) window_text = app::dgWorking->Label2->text().toStdString();
+    if (box.text == kCodeListsRestored && windows().Current() != nullptr) {
+      window_text = windows().Current()->doing;
+    }
     return box.buttons == platform::BoxButtons::kYesNo ? platform::BoxResult::kYes
                                                        : platform::BoxResult::kOk;
   });
@@ -185,6 +192,12 @@ TEST_F(RestoreJobTest, CodeListsFollowWhenTheUserAgrees) {
   EXPECT_EQ(BoxTexts(), (std::vector<std::string>{Question("15. 3. 2001 10:30:00"), kRestored,
                                                   kContinue, kCodeListsRestored}));
   EXPECT_EQ(window_text, "Prebieha obnova číselníkov...");
+  // A window of its own for the code lists, freed after its message.
+  EXPECT_EQ(windows().log,
+            (std::vector<std::string>{"hide", "restoring", "open Prebieha obnova Vašich údajov...",
+                                      "progress 100", "stop animation", "free",
+                                      "open Prebieha obnova číselníkov...", "progress 100",
+                                      "stop animation", "free", "close"}));
   EXPECT_EQ(drives_.ReadFile(data_ + "\\A.DB"), "old a");
   EXPECT_EQ(drives_.ReadFile(codes_ + "\\K.DB"), "old code list");
   EXPECT_TRUE(Closed());
@@ -192,7 +205,7 @@ TEST_F(RestoreJobTest, CodeListsFollowWhenTheUserAgrees) {
 
 TEST_F(RestoreJobTest, MissingCodeListArchiveFailsAfterTheDataStayRestored) {
   BackUpToDirectory();
-  ASSERT_TRUE(fs().DeleteFile("C:\\Zaloha\\VastorC.bck").ok());
+  ASSERT_OK(fs().DeleteFile("C:\\Zaloha\\VastorC.bck"));
   FromDirectory();
   boxes().SetHandler([](const platform::ShownBox& box) {
     return box.buttons == platform::BoxButtons::kYesNo ? platform::BoxResult::kYes
@@ -235,7 +248,7 @@ TEST_F(RestoreJobTest, UnreadableArchiveIsShownAndEndsTheProgram) {
   Run();
   EXPECT_EQ(BoxTexts().back(), "Cannot read archive.");
   EXPECT_EQ(boxes().Shown().back().icon, platform::BoxIcon::kError);
-  EXPECT_EQ(app::dgWorking, nullptr);
+  EXPECT_FALSE(windows().AnyShown());
   EXPECT_TRUE(Closed());
 }
 
@@ -260,7 +273,7 @@ TEST_F(RestoreJobTest, StagingDirectoryThatCannotBeCreatedIsAFailure) {
 }
 
 TEST_F(RestoreJobTest, ArchiveWithoutFilesIntoAStagingDirectoryThatIsNotThereIsAFailure) {
-  ASSERT_TRUE(fs().CreateDir("C:\\Prazdne").ok());
+  ASSERT_OK(fs().CreateDir("C:\\Prazdne"));
   WriteArchive("C:\\Prazdne", "C:\\Zaloha\\Vastor.bck");
   drives_.WriteFile(data_ + "\\Restore", "a file where the directory belongs");
   FromDirectory();
@@ -275,7 +288,7 @@ TEST_F(RestoreJobTest, LeftoverInTheStagingDirectoryStopsTheRestore) {
   BackUpToDirectory();
   const std::string leftover = std::string(kStagingDir) + "\\STALE.DB";
   drives_.WriteFile(leftover, "from an earlier restore");
-  ASSERT_TRUE(fs().SetAttributes(leftover, platform::kFaReadOnly).ok());
+  ASSERT_OK(fs().SetAttributes(leftover, platform::kFaReadOnly));
   FromDirectory();
   boxes().Answer(platform::BoxResult::kOk);
   Run();
@@ -285,7 +298,7 @@ TEST_F(RestoreJobTest, LeftoverInTheStagingDirectoryStopsTheRestore) {
             "STALE.DB z predchádzajúcej obnovy. Kým ho neodstránite, obnova sa nespustí.");
   EXPECT_FALSE(drives_.Exists(data_ + "\\STALE.DB"));
   EXPECT_EQ(drives_.ReadFile(data_ + "\\A.DB"), "new a, edited since");
-  EXPECT_TRUE(form().isVisible());
+  EXPECT_FALSE(windows().hidden);
   EXPECT_FALSE(Closed());
 }
 
@@ -293,7 +306,7 @@ TEST_F(RestoreJobTest, LeftoverOfTheCodeListsSkipsThemAndEndsTheProgram) {
   BackUpToDirectory();
   const std::string leftover = codes_ + "\\Restore\\STALE.DB";
   drives_.WriteFile(leftover, "from an earlier restore");
-  ASSERT_TRUE(fs().SetAttributes(leftover, platform::kFaReadOnly).ok());
+  ASSERT_OK(fs().SetAttributes(leftover, platform::kFaReadOnly));
   FromDirectory();
   boxes().SetHandler([](const platform::ShownBox& box) {
     return box.buttons == platform::BoxButtons::kYesNo ? platform::BoxResult::kYes
@@ -312,7 +325,7 @@ TEST_F(RestoreJobTest, LeftoverOfTheCodeListsSkipsThemAndEndsTheProgram) {
 TEST_F(RestoreJobTest, ReadOnlyLiveTableStopsTheMoveBeforeAnyTableChanges) {
   BackUpToDirectory();
   drives_.WriteFile(data_ + "\\A.PX", "new a index, edited since");
-  ASSERT_TRUE(fs().SetAttributes(data_ + "\\A.PX", platform::kFaReadOnly).ok());
+  ASSERT_OK(fs().SetAttributes(data_ + "\\A.PX", platform::kFaReadOnly));
   FromDirectory();
   boxes().Answer({platform::BoxResult::kYes, platform::BoxResult::kOk});
   Run();
@@ -327,7 +340,7 @@ TEST_F(RestoreJobTest, ReadOnlyLiveTableStopsTheMoveBeforeAnyTableChanges) {
   EXPECT_EQ(drives_.ReadFile(data_ + "\\A.DB"), "new a, edited since");
   EXPECT_EQ(drives_.ReadFile(data_ + "\\A.PX"), "new a index, edited since");
   EXPECT_TRUE(drives_.Exists(std::string(kStagingDir) + "\\a.db"));
-  EXPECT_EQ(app::dgWorking, nullptr);
+  EXPECT_FALSE(windows().AnyShown());
   EXPECT_TRUE(Closed());
 }
 
@@ -372,7 +385,7 @@ TEST_F(RestoreJobTest, DiskettesOfTwoBackupsAreNeverRestoredWithoutAWord) {
     drives_.WriteFile(data_ + "\\A.DB", "edited since");
     diskettes.Insert(newer + "1");
 
-    MakeForm(drives_.settings());
+    MakeProgram(drives_.settings());
     const size_t first = boxes().Shown().size();
     std::string counts_question;
     boxes().SetHandler([&](const platform::ShownBox& box) {

@@ -57,14 +57,14 @@ TEST_F(RoundTripTest, DisketteBackupAndRestoreGiveBackBothAliasesExactly) {
   int diskette = 1;
 
   // Backup of the data and the code lists onto diskettes.
-  form().rgTyp->setItemIndex(1);
+  controls().rgTyp->setItemIndex(1);
   boxes().SetHandler([&](const platform::ShownBox& box) {
     if (box.text.starts_with("Vložte") || box.text == kTryAnother) {
       diskettes.Eject(std::to_string(diskette++));
     }
     return platform::BoxResult::kOk;
   });
-  form().btZaloha->click();
+  controls().btZaloha->click();
   diskettes.Eject(std::to_string(diskette));
   EXPECT_EQ(BoxTexts(), (std::vector<std::string>{
                             InsertDisk(2), "5 súborov je uložených na zálohovacích disketách.",
@@ -98,7 +98,7 @@ TEST_F(RoundTripTest, DisketteBackupAndRestoreGiveBackBothAliasesExactly) {
     return box.buttons == platform::BoxButtons::kYesNo ? platform::BoxResult::kYes
                                                        : platform::BoxResult::kOk;
   });
-  form().btRestore->click();
+  controls().btRestore->click();
   const std::vector<std::string> texts = BoxTexts();
   const std::vector<std::string> restore_texts(texts.begin() + backup_boxes, texts.end());
   ASSERT_EQ(restore_texts.size(), 5u);

@@ -24,6 +24,7 @@
 #include "app/working_dialog.h"
 #include "engine/backup_file.h"
 #include "platform/scripted_message_boxes.h"
+#include "tests/app/form_controls.h"
 #include "tests/support/test_drives.h"
 
 namespace {
@@ -105,16 +106,17 @@ void MainWindow(test_support::TestDrives& drives) {
   platform::Services services = drives.services();
   services.loop = &loop;
   app::TForm1 form(services, drives.settings());
+  const app_test::FormControls controls(form);
   app::Form1 = &form;
   app::dgWorking = new app::TdgWorking(&form);
   form.show();
   form.activateWindow();
   if (!QTest::qWaitForWindowActive(&form)) std::fprintf(stderr, "main window not active\n");
-  form.PageControl1->setCurrentWidget(form.TabSheet1);
-  form.btZaloha->setFocus();
+  controls.PageControl1->setCurrentWidget(controls.TabSheet1);
+  controls.btZaloha->setFocus();
   Save(form, "main_window_backup_page.png");
-  form.PageControl1->setCurrentWidget(form.TabSheet2);
-  form.btRestore->setFocus();
+  controls.PageControl1->setCurrentWidget(controls.TabSheet2);
+  controls.btRestore->setFocus();
   Save(form, "main_window_restore_page.png");
 
   app::dgWorking = new app::TdgWorking(&form);

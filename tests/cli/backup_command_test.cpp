@@ -7,7 +7,6 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
-#include <random>
 #include <set>
 #include <sstream>
 #include <thread>
@@ -16,22 +15,17 @@
 #include "platform/fat_time.h"
 #include "platform/file_system.h"
 #include "tests/engine/writer/archive_image.h"
+#include "tests/support/incompressible.h"
 #include "tests/support/test_drives.h"
 
 namespace {
 
 using bck_test::BckResult;
+using test_support::Incompressible;
 using testing::ElementsAre;
 using testing::HasSubstr;
 
 constexpr int32_t kExampleDate = 0x2A6F53C0;
-
-std::string Incompressible(size_t n) {
-  std::mt19937 random(11);
-  std::string bytes(n, '\0');
-  for (char& c : bytes) c = static_cast<char>(random());
-  return bytes;
-}
 
 class BckBackupTest : public testing::Test {
  protected:
@@ -61,7 +55,9 @@ TEST_F(BckBackupTest, WorkedExampleByteForByte) {
   };
   for (const auto& run : runs) {
     SCOPED_TRACE(run[0]);
-    const BckResult result = Backup(run);
+    std::vector<std::string> args = {"--quiet"};
+    args.insert(args.end(), run.begin(), run.end());
+    const BckResult result = Backup(args);
     EXPECT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(result.err, "");
     EXPECT_EQ(drives_.ReadFile(run[0]), testing_archive::WorkedExample());
@@ -142,7 +138,7 @@ TEST_F(BckBackupTest, FileIdsLeadTheArchive) {
 }
 
 TEST_F(BckBackupTest, DisketteVolumesWithYes) {
-  const std::string data = Incompressible(3000000);
+  const std::string data = Incompressible(3000000, 11);
   drives_.WriteFile("C:\\Data\\big.db", data);
   const BckResult result =
       Backup({"--max-size", "1440000", "--yes", "A:\\Vastor.bck", "c:\\data\\big.db"});
@@ -161,7 +157,7 @@ TEST_F(BckBackupTest, DisketteVolumesWithYes) {
 }
 
 TEST_F(BckBackupTest, VolumeQuestionsAreAnsweredOnStandardInput) {
-  drives_.WriteFile("C:\\Data\\big.db", Incompressible(100000));
+  drives_.WriteFile("C:\\Data\\big.db", Incompressible(100000, 11));
   const std::vector<std::string> args = {"--max-size", "40000", "A:\\v.bck", "c:\\data\\big.db"};
   // OK for disk 2, Cancel for disk 3.
   BckResult result = Backup(args, "o\nc\n");
@@ -180,7 +176,7 @@ TEST_F(BckBackupTest, VolumeQuestionsAreAnsweredOnStandardInput) {
 // The engine's message stays as it is; a line under it says which file
 // (host path) and the host's reason.
 TEST_F(BckBackupTest, FailingRunExitsOneWithTheEngineMessageAndItsCause) {
-  const BckResult result = Backup({"C:\\missing\\x.bck", "c:\\data\\*.txt"});
+  const BckResult result = Backup({"--quiet", "C:\\missing\\x.bck", "c:\\data\\*.txt"});
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(result.err,
             "bck: Cannot write to archive\nbck: " + drives_.HostPath("C:\\missing\\x.bck") +
@@ -188,11 +184,12 @@ TEST_F(BckBackupTest, FailingRunExitsOneWithTheEngineMessageAndItsCause) {
 }
 
 TEST_F(BckBackupTest, FileSizeLimitFailsTheWriteInsteadOfKillingTheProcess) {
-  drives_.WriteFile("C:\\Data\\big.db", Incompressible(300000));
+  drives_.WriteFile("C:\\Data\\big.db", Incompressible(300000, 11));
   drives_.WriteFile("C:\\x.bck", "previous");
-  const BckResult result = bck_.Run(
-      {"backup", "--drive", "C=" + drives_.HostPath("C:\\"), "C:\\x.bck", "c:\\data\\big.db"}, "",
-      "", "ulimit -f 100");
+  const BckResult result =
+      bck_.Run({"backup", "--quiet", "--drive", "C=" + drives_.HostPath("C:\\"), "C:\\x.bck",
+                "c:\\data\\big.db"},
+               "", "", "ulimit -f 100");
   EXPECT_EQ(result.signal, 0);
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(result.err, "bck: Cannot write to archive\nbck: " + drives_.HostPath("C:\\x.bck") +
@@ -295,7 +292,7 @@ TEST_F(BckBackupTest, SpecThatSelectsNothingIsNamedAndExitsOne) {
 }
 
 TEST_F(BckBackupTest, OlderVolumesBesideANewSetAreNamed) {
-  drives_.WriteFile("C:\\Data\\big.db", Incompressible(30000));
+  drives_.WriteFile("C:\\Data\\big.db", Incompressible(30000, 11));
   drives_.WriteFile("A:\\v.005", "from an older set");
   drives_.WriteFile("A:\\v.002", "overwritten");
   drives_.WriteFile("A:\\w.003", "another archive");
@@ -409,7 +406,7 @@ std::vector<std::string> Temporaries(const std::string& folder) {
 // A signal during a question for the next volume ends the wait and the run
 // as a stop: exit 128 + the signal, the incomplete set named.
 TEST_F(BckBackupTest, SignalAtAVolumeQuestionStopsTheRun) {
-  drives_.WriteFile("C:\\Data\\big.db", Incompressible(100000));
+  drives_.WriteFile("C:\\Data\\big.db", Incompressible(100000, 11));
   auto bck = bck_.Start({"backup", "--drive", "C=" + drives_.HostPath("C:\\"), "--drive",
                          "A=" + drives_.HostPath("A:\\"), "--max-size", "40000", "A:\\v.bck",
                          "c:\\data\\big.db"});
@@ -431,7 +428,7 @@ TEST_F(BckBackupTest, SignalAtAVolumeQuestionStopsTheRun) {
 // SIGTERM while a large file is compressed: the run ends as a stop, its
 // temporary is removed and the previous archive is kept.
 TEST_F(BckBackupTest, SignalDuringTheWriteKeepsThePreviousArchive) {
-  drives_.WriteFile("C:\\Data\\big.db", Incompressible(48 << 20));
+  drives_.WriteFile("C:\\Data\\big.db", Incompressible(48 << 20, 11));
   drives_.WriteFile("A:\\x.bck", "previous");
   auto bck = bck_.Start({"backup", "--drive", "C=" + drives_.HostPath("C:\\"), "--drive",
                          "A=" + drives_.HostPath("A:\\"), "--threads", "1", "A:\\x.bck",

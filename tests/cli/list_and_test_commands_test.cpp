@@ -4,6 +4,7 @@
 
 #include "platform/fat_time.h"
 #include "reader_commands_fixture.h"
+#include "tests/support/status_assertions.h"
 
 namespace bck_test {
 namespace {
@@ -93,7 +94,7 @@ TEST_F(BckListTest, TestNamesTheDamagedEntryAndVolume) {
   const size_t stream_end = entry + name.size() + 4 + 4 + 4 + 11;
   first[stream_end - 1] ^= 0x40;
   drives_.WriteFile("A:\\v.bck", first);
-  ASSERT_TRUE(drives_.fs().DeleteFile("A:\\v.003").ok());
+  ASSERT_OK(drives_.fs().DeleteFile("A:\\v.003"));
 
   const BckResult result = Bck("test", {"A:\\v.bck"});
   EXPECT_EQ(result.status, 1);

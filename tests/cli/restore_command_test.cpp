@@ -8,6 +8,7 @@
 #include "platform/fat_time.h"
 #include "reader_commands_fixture.h"
 #include "tests/engine/reader/lzrw_test_encoder.h"
+#include "tests/support/status_assertions.h"
 
 namespace bck_test {
 namespace {
@@ -48,7 +49,7 @@ TEST_F(BckRestoreTest, RestoresWhatBackupWroteAtEveryLevel) {
         const BckResult backup = Bck("backup", args);
         ASSERT_EQ(backup.status, 0) << backup.err;
         const BckResult restore =
-            Bck("restore", {"--yes", "A:\\" + tag + ".bck", "C:\\Out\\" + tag});
+            Bck("restore", {"--quiet", "--yes", "A:\\" + tag + ".bck", "C:\\Out\\" + tag});
         EXPECT_EQ(restore.status, 0) << restore.err;
         EXPECT_EQ(restore.err, "");
         ExpectRestored("C:\\Out\\" + tag);
@@ -124,7 +125,7 @@ TEST_F(BckRestoreTest, MissingVolumeWithYesEndsTheRunNamingTheFile) {
   ASSERT_EQ(Bck("backup", {"--yes", "--max-size", "20000", "A:\\v.bck", "C:\\Data\\b.db"}).status,
             0);
   ASSERT_TRUE(drives_.Exists("A:\\v.003"));
-  ASSERT_TRUE(drives_.fs().DeleteFile("A:\\v.003").ok());
+  ASSERT_OK(drives_.fs().DeleteFile("A:\\v.003"));
   const BckResult result = Bck("restore", {"--yes", "A:\\v.bck", "C:\\Out"});
   EXPECT_EQ(result.status, 1);
   EXPECT_THAT(result.err, HasSubstr("volume 3 is missing: " + drives_.HostPath("A:\\v.003")));
@@ -156,6 +157,33 @@ TEST_F(BckRestoreTest, VolumeQuestionOnTheTerminal) {
   const BckResult accepted = Bck("restore", {"A:\\v.bck", "C:\\Ok"}, "o\no\no\no\no\n");
   EXPECT_EQ(accepted.status, 0) << accepted.err;
   EXPECT_EQ(drives_.ReadFile("C:\\Ok\\b.db"), drives_.ReadFile("C:\\Data\\b.db"));
+}
+
+// Volumes that stand side by side in a folder need no question, whatever
+// standard input is; a missing one is still asked for, and input that is
+// closed declines it.
+TEST_F(BckRestoreTest, VolumesInAFolderAreReadWithStandardInputClosed) {
+  std::filesystem::create_directories(drives_.HostPath("C:\\Vol"));
+  ASSERT_EQ(
+      Bck("backup", {"--yes", "--max-size", "20000", "C:\\Vol\\v.bck", "C:\\Data\\*.db"}).status,
+      0);
+  ASSERT_TRUE(drives_.Exists("C:\\Vol\\v.003"));
+  const auto restore_without_input = [this](const std::string& option, const std::string& target) {
+    return bck_.Run(
+        {"restore", option, "--drive", "C=" + drives_.HostPath("C:\\"), "C:\\Vol\\v.bck", target},
+        "", "", "exec 0<&-");
+  };
+  const BckResult result = restore_without_input("--verbose", "C:\\Out");
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_THAT(result.err, testing::Not(HasSubstr("Please insert")));
+  ExpectRestored("C:\\Out");
+
+  ASSERT_OK(drives_.fs().DeleteFile("C:\\Vol\\v.003"));
+  // --quiet does not hide it.
+  const BckResult missing = restore_without_input("--quiet", "C:\\Missing");
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_THAT(missing.err, HasSubstr("Please insert disk 3 and click OK to continue."));
+  EXPECT_THAT(missing.err, HasSubstr("Cancel (end of input)"));
 }
 
 TEST_F(BckRestoreTest, LegacyArchiveRestoresExactly) {

@@ -10,6 +10,7 @@
 #include "platform/file_system.h"
 #include "platform/services.h"
 #include "tests/platform/host_files.h"
+#include "tests/support/status_assertions.h"
 #include "tests/support/test_drives.h"
 
 namespace {
@@ -55,7 +56,7 @@ TEST_P(AttributesTest, ANewFileHasTheArchiveAttribute) {
 
 TEST_P(AttributesTest, AClearedArchiveAttributeStaysClearUntilTheFileChanges) {
   WriteHost(Host("C:\\a.db"), "first");
-  ASSERT_TRUE(fs_->SetAttributes("C:\\a.db", 0).ok());
+  ASSERT_OK(fs_->SetAttributes("C:\\a.db", 0));
   EXPECT_EQ(fs_->GetAttributes("C:\\a.db"), 0);
   fs_->Open("C:\\a.db", OpenMode::kRead)->Size();
   Reopen();
@@ -65,7 +66,7 @@ TEST_P(AttributesTest, AClearedArchiveAttributeStaysClearUntilTheFileChanges) {
   std::ofstream(Host("C:\\a.db"), std::ios::app) << " and more";
   EXPECT_EQ(fs_->GetAttributes("C:\\a.db"), kFaArchive);
 
-  ASSERT_TRUE(fs_->SetAttributes("C:\\a.db", 0).ok());
+  ASSERT_OK(fs_->SetAttributes("C:\\a.db", 0));
   // Same size, new time: rewritten in place by another program.
   struct timespec later[2] = {{0, UTIME_OMIT}, {1700000000, 5}};
   ASSERT_EQ(utimensat(AT_FDCWD, Host("C:\\a.db").c_str(), later, 0), 0);
@@ -75,7 +76,7 @@ TEST_P(AttributesTest, AClearedArchiveAttributeStaysClearUntilTheFileChanges) {
 TEST_P(AttributesTest, WritingThroughTheLayerSetsTheArchiveAttribute) {
   WriteHost(Host("C:\\a.db"), "12345");
   for (const OpenMode mode : {OpenMode::kWrite, OpenMode::kCreate}) {
-    ASSERT_TRUE(fs_->SetAttributes("C:\\a.db", 0).ok());
+    ASSERT_OK(fs_->SetAttributes("C:\\a.db", 0));
     fs_->Open("C:\\a.db", mode)->WriteBuffer("x", 1);
     EXPECT_EQ(fs_->GetAttributes("C:\\a.db"), kFaArchive);
   }
@@ -83,32 +84,32 @@ TEST_P(AttributesTest, WritingThroughTheLayerSetsTheArchiveAttribute) {
 
 TEST_P(AttributesTest, HiddenAndSystemPersist) {
   WriteHost(Host("C:\\Data\\h.db"), "h");
-  ASSERT_TRUE(fs_->SetAttributes("C:\\Data\\h.db", kFaHidden | kFaSysFile).ok());
-  ASSERT_TRUE(fs_->SetAttributes("C:\\Data", kFaHidden | kFaDirectory).ok());
+  ASSERT_OK(fs_->SetAttributes("C:\\Data\\h.db", kFaHidden | kFaSysFile));
+  ASSERT_OK(fs_->SetAttributes("C:\\Data", kFaHidden | kFaDirectory));
   Reopen();
   EXPECT_EQ(fs_->GetAttributes("C:\\Data\\h.db"), kFaHidden | kFaSysFile);
   EXPECT_EQ(fs_->GetAttributes("C:\\Data"), kFaHidden | kFaDirectory);
   // They follow the file through a rename of it and of its directory.
-  ASSERT_TRUE(fs_->RenameFile("C:\\Data\\h.db", "C:\\Data\\g.db").ok());
-  ASSERT_TRUE(fs_->RenameFile("C:\\Data", "C:\\Moved").ok());
+  ASSERT_OK(fs_->RenameFile("C:\\Data\\h.db", "C:\\Data\\g.db"));
+  ASSERT_OK(fs_->RenameFile("C:\\Data", "C:\\Moved"));
   Reopen();
   EXPECT_EQ(fs_->GetAttributes("C:\\Moved\\g.db"), kFaHidden | kFaSysFile);
   EXPECT_EQ(fs_->GetAttributes("C:\\Moved"), kFaHidden | kFaDirectory);
-  ASSERT_TRUE(fs_->SetAttributes("C:\\Moved\\g.db", kFaArchive).ok());
+  ASSERT_OK(fs_->SetAttributes("C:\\Moved\\g.db", kFaArchive));
   EXPECT_EQ(fs_->GetAttributes("C:\\Moved\\g.db"), kFaArchive);
 }
 
 TEST_P(AttributesTest, AReadOnlyFileTakesTheOtherAttributesAndStaysReadOnly) {
   WriteHost(Host("C:\\r.db"), "r");
-  ASSERT_TRUE(fs_->SetAttributes("C:\\r.db", kFaReadOnly | kFaArchive).ok());
-  ASSERT_TRUE(fs_->SetAttributes("C:\\r.db", kFaReadOnly | kFaHidden).ok());
+  ASSERT_OK(fs_->SetAttributes("C:\\r.db", kFaReadOnly | kFaArchive));
+  ASSERT_OK(fs_->SetAttributes("C:\\r.db", kFaReadOnly | kFaHidden));
   EXPECT_EQ(fs_->GetAttributes("C:\\r.db"), kFaReadOnly | kFaHidden);
   EXPECT_EQ(HostMode(Host("C:\\r.db")) & (S_IWUSR | S_IWGRP | S_IWOTH), 0u);
 }
 
 TEST_P(AttributesTest, AFileMadeLaterUnderTheSameNameStartsAfresh) {
   WriteHost(Host("C:\\x.db"), "old");
-  ASSERT_TRUE(fs_->SetAttributes("C:\\x.db", kFaHidden).ok());
+  ASSERT_OK(fs_->SetAttributes("C:\\x.db", kFaHidden));
   std::filesystem::remove(Host("C:\\x.db"));
   WriteHost(Host("C:\\x.db"), "new");
   EXPECT_EQ(fs_->GetAttributes("C:\\x.db"), kFaArchive);
@@ -121,7 +122,7 @@ TEST_P(AttributesTest, SettingAttributesOfAMissingFileFails) {
 
 TEST_P(AttributesTest, TheStoreIsWhereItBelongs) {
   WriteHost(Host("C:\\a.db"), "a");
-  ASSERT_TRUE(fs_->SetAttributes("C:\\a.db", kFaHidden | kFaArchive).ok());
+  ASSERT_OK(fs_->SetAttributes("C:\\a.db", kFaHidden | kFaArchive));
   const bool in_state_folder = std::filesystem::exists(drives_.Root() + "/state/dosattrib.log");
   if (GetParam()) {
     // The convention of Samba and Wine: "0x%x" of the bits.
@@ -148,7 +149,7 @@ TEST(DosAttribTest, ValuesWrittenByOtherProgramsAreRead) {
   ASSERT_EQ(setxattr(path.c_str(), "user.DOSATTRIB", "0x22\0\x03\x00", 7, 0), 0);
   EXPECT_EQ(drives.fs().GetAttributes("C:\\s.db"), kFaHidden | kFaArchive);
   // A value that another program cleared is not judged by an old stamp of ours.
-  ASSERT_TRUE(drives.fs().SetAttributes("C:\\s.db", 0).ok());
+  ASSERT_OK(drives.fs().SetAttributes("C:\\s.db", 0));
   std::ofstream(path, std::ios::app) << "changed";
   ASSERT_EQ(setxattr(path.c_str(), "user.DOSATTRIB", "0x2", 3, 0), 0);
   EXPECT_EQ(drives.fs().GetAttributes("C:\\s.db"), kFaHidden);
@@ -170,11 +171,11 @@ TEST(StateFileStoreTest, TwoProgramsShareTheStore) {
   auto first = StateFileOnly(drives);
   auto second = StateFileOnly(drives);
   drives.WriteFile("C:\\a.db", "a");
-  ASSERT_TRUE(first->SetAttributes("C:\\a.db", platform::kFaHidden).ok());
+  ASSERT_OK(first->SetAttributes("C:\\a.db", platform::kFaHidden));
   EXPECT_EQ(second->GetAttributes("C:\\a.db"), platform::kFaHidden);
-  ASSERT_TRUE(second->RenameFile("C:\\a.db", "C:\\b.db").ok());
+  ASSERT_OK(second->RenameFile("C:\\a.db", "C:\\b.db"));
   EXPECT_EQ(first->GetAttributes("C:\\b.db"), platform::kFaHidden);
-  ASSERT_TRUE(first->DeleteFile("C:\\b.db").ok());
+  ASSERT_OK(first->DeleteFile("C:\\b.db"));
   drives.WriteFile("C:\\b.db", "new");
   EXPECT_EQ(second->GetAttributes("C:\\b.db"), platform::kFaArchive);
 }
@@ -183,10 +184,10 @@ TEST(StateFileStoreTest, TheLogIsCompactedAndKeepsItsRecords) {
   test_support::TestDrives drives;
   auto fs = StateFileOnly(drives);
   drives.WriteFile("C:\\keep.db", "k");
-  ASSERT_TRUE(fs->SetAttributes("C:\\keep.db", platform::kFaSysFile).ok());
+  ASSERT_OK(fs->SetAttributes("C:\\keep.db", platform::kFaSysFile));
   drives.WriteFile("C:\\flip.db", "f");
   for (int i = 0; i < 600; ++i) {
-    ASSERT_TRUE(fs->SetAttributes("C:\\flip.db", i % 2 == 0 ? 0 : platform::kFaHidden).ok());
+    ASSERT_OK(fs->SetAttributes("C:\\flip.db", i % 2 == 0 ? 0 : platform::kFaHidden));
   }
   const std::string log = platform_test::ReadHost(drives.Root() + "/state/dosattrib.log");
   EXPECT_LT(std::count(log.begin(), log.end(), '\n'), 300);  // of 602 written

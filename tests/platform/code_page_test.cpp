@@ -60,17 +60,6 @@ TEST(CodePageTest, CharactersWithoutAByteAreRefusedOrBecomeQuestionMarks) {
   EXPECT_EQ(cp.FromUtf8Lossy("\xC0\xAF"), "??");  // overlong '/'
 }
 
-TEST(CodePageTest, BytesWithoutACharacter) {
-  const CodePage cp(1250);
-  EXPECT_EQ(cp.ToUtf8("a\x81"
-                      "b"),
-            "a\xEF\xBF\xBD"
-            "b");  // U+FFFD
-  EXPECT_EQ(cp.ToUtf8Exact("a\x81"
-                           "b"),
-            std::nullopt);
-}
-
 TEST(CodePageTest, OtherSingleByteCodePagesGetTheirOwnTables) {
   const CodePage western(1252);
   EXPECT_EQ(western.FromUtf8("Ÿÿ"), "\x9F\xFF");
@@ -98,5 +87,21 @@ TEST(CodePageTest, SelectSwitchesTheCurrentPageAndKeepsEarlierOnesAlive) {
   CodePage::Select(1250);
   EXPECT_EQ(&CodePage::Current(), &before);
 }
+
+#ifndef _WIN32
+// The bytes a code page leaves undefined, as iconv sees them; Windows gives
+// them the C1 control characters of the same number.
+
+TEST(CodePageTest, BytesWithoutACharacter) {
+  const CodePage cp(1250);
+  EXPECT_EQ(cp.ToUtf8("a\x81"
+                      "b"),
+            "a\xEF\xBF\xBD"
+            "b");  // U+FFFD
+  EXPECT_EQ(cp.ToUtf8Exact("a\x81"
+                           "b"),
+            std::nullopt);
+}
+#endif  // _WIN32
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "platform/errors.h"
 #include "platform/fat_time.h"
 #include "tests/platform/host_files.h"
+#include "tests/support/status_assertions.h"
 #include "tests/support/test_drives.h"
 
 namespace {
@@ -24,7 +25,7 @@ class FileSystemTest : public ::testing::Test {
 
 TEST_F(FileSystemTest, ExpandFileNameStaysInTheDriveNamespace) {
   fs().ForceDirectories("C:\\Data").ok();
-  ASSERT_TRUE(fs().SetCurrentDir("C:\\Data").ok());
+  ASSERT_OK(fs().SetCurrentDir("C:\\Data"));
   const struct {
     const char* path;
     const char* expanded;
@@ -77,24 +78,121 @@ TEST_F(FileSystemTest, NamesAreFoundWithoutRegardToCase) {
 
   // A new entry gets the spelling it was given.
   fs().Open("C:\\data\\New.Txt", OpenMode::kCreate);
-  ASSERT_TRUE(fs().CreateDir("c:\\DATA\\Sub").ok());
+  ASSERT_OK(fs().CreateDir("c:\\DATA\\Sub"));
   EXPECT_EQ(HostNames(C("/Data")), (Names{"A.DB", "New.Txt", "Sub"}));
 }
 
-TEST_F(FileSystemTest, SlovakLettersMatchWithoutRegardToCase) {
-  WriteHost(C("/\xC4\x8C\xC3\x8D\xC5\xA0LO.DB"), "x");    // ČÍŠLO.DB
-  EXPECT_TRUE(fs().FileExists("C:\\\xE8\xED\x9Alo.db"));  // číšlo.db in 1250
-  EXPECT_FALSE(fs().FileExists("C:\\CISLO.DB"));
+TEST_F(FileSystemTest, DeleteFile) {
+  drives_.WriteFile("C:\\Data\\A.DB", "a");
+  EXPECT_EQ(fs().DeleteFile("C:\\Data\\B.DB").code(), kErrorFileNotFound);
+  EXPECT_EQ(fs().DeleteFile("C:\\Nowhere\\B.DB").code(), kErrorPathNotFound);
+  EXPECT_EQ(fs().DeleteFile("C:\\Data").code(), kErrorAccessDenied);
+  EXPECT_OK(fs().DeleteFile("c:\\data\\a.db"));
+  EXPECT_TRUE(HostNames(C("/Data")).empty());
 }
 
-TEST_F(FileSystemTest, AnExactSpellingWinsOverOtherCases) {
-  WriteHost(C("/x.db"), "lower");
-  WriteHost(C("/X.DB"), "upper");
-  EXPECT_EQ(drives_.ReadFile("C:\\x.db"), "lower");
-  EXPECT_EQ(drives_.ReadFile("C:\\X.DB"), "upper");
-  // Without an exact match the first in search order is taken.
-  EXPECT_EQ(drives_.ReadFile("C:\\X.db"), "upper");
+TEST_F(FileSystemTest, RenameFileNeverReplaces) {
+  drives_.WriteFile("C:\\a.txt", "a");
+  drives_.WriteFile("C:\\B.TXT", "b");
+  EXPECT_EQ(fs().RenameFile("C:\\a.txt", "C:\\b.txt").code(), kErrorAlreadyExists);
+  EXPECT_EQ(ReadHost(C("/B.TXT")), "b");
+  EXPECT_EQ(fs().RenameFile("C:\\missing", "C:\\c.txt").code(), kErrorFileNotFound);
+  EXPECT_EQ(fs().RenameFile("C:\\a.txt", "C:\\no\\c.txt").code(), kErrorPathNotFound);
+  // A new spelling of the same name is a rename, not a clash.
+  ASSERT_OK(fs().RenameFile("C:\\a.txt", "C:\\A.Txt"));
+  EXPECT_EQ(HostNames(C()), (Names{"A.Txt", "B.TXT", "Temp"}));
+  ASSERT_OK(fs().SetCurrentDir("C:\\"));
+  ASSERT_OK(fs().RenameFile("a.txt", "a.TXT"));  // relative names
+  EXPECT_EQ(HostNames(C()), (Names{"B.TXT", "Temp", "a.TXT"}));
+  ASSERT_OK(fs().RenameFile("c:\\a.txt", "C:\\Temp\\moved.txt"));
+  EXPECT_EQ(ReadHost(C("/Temp/moved.txt")), "a");
+  ASSERT_OK(fs().ForceDirectories("C:\\Dir\\Sub"));
+  EXPECT_OK(fs().RenameFile("C:\\dir", "C:\\Folder"));
+  EXPECT_TRUE(fs().DirectoryExists("C:\\Folder\\Sub"));
 }
+
+TEST_F(FileSystemTest, ReplaceFileTakesTheExistingNamesPlace) {
+  drives_.WriteFile("C:\\Restore\\A.DB", "staged");
+  drives_.WriteFile("C:\\Data\\A.DB", "live");
+  ASSERT_OK(fs().ReplaceFile("C:\\restore\\a.db", "C:\\data\\a.db"));
+  EXPECT_EQ(HostNames(C("/Data")), Names{"A.DB"});
+  EXPECT_EQ(ReadHost(C("/Data/A.DB")), "staged");
+  EXPECT_TRUE(HostNames(C("/Restore")).empty());
+  drives_.WriteFile("C:\\Restore\\new.db", "n");
+  ASSERT_OK(fs().ReplaceFile("C:\\Restore\\new.db", "C:\\Data\\New.DB"));
+  EXPECT_EQ(ReadHost(C("/Data/New.DB")), "n");
+  EXPECT_EQ(fs().ReplaceFile("C:\\Restore\\gone.db", "C:\\Data\\x.db").code(), kErrorFileNotFound);
+  EXPECT_EQ(fs().ReplaceFile("C:\\Data\\A.DB", "C:\\Restore").code(), kErrorAccessDenied);
+}
+
+TEST_F(FileSystemTest, Directories) {
+  EXPECT_TRUE(fs().DirectoryExists("C:\\"));
+  EXPECT_TRUE(fs().DirectoryExists("c:"));
+  EXPECT_EQ(fs().CreateDir("C:\\a\\b").code(), kErrorPathNotFound);
+  EXPECT_EQ(fs().ForceDirectories("").code(), kErrorInvalidParameter);
+  ASSERT_OK(fs().ForceDirectories("C:\\a\\b\\c"));
+  ASSERT_OK(fs().ForceDirectories("c:\\A\\B\\c\\D"));  // goes on in the existing spelling
+  EXPECT_TRUE(std::filesystem::is_directory(C("/a/b/c/D")));
+  EXPECT_EQ(fs().CreateDir("C:\\A").code(), kErrorAlreadyExists);
+  drives_.WriteFile("C:\\file", "f");
+  EXPECT_FALSE(fs().ForceDirectories("C:\\file\\x").ok());
+  EXPECT_EQ(fs().CreateDir("C:\\file").code(), kErrorAlreadyExists);
+
+  EXPECT_EQ(fs().RemoveDir("C:\\a").code(), kErrorDirNotEmpty);
+  EXPECT_EQ(fs().RemoveDir("C:\\file").code(), kErrorDirectory);
+  EXPECT_EQ(fs().RemoveDir("C:\\nothing").code(), kErrorFileNotFound);
+  EXPECT_FALSE(fs().RemoveDir("C:\\").ok());
+  EXPECT_OK(fs().RemoveDir("C:\\A\\B\\C\\D"));
+  EXPECT_FALSE(fs().DirectoryExists("C:\\a\\b\\c\\d"));
+}
+
+TEST_F(FileSystemTest, CurrentDirectory) {
+  ASSERT_OK(fs().ForceDirectories("C:\\Data\\Sub"));
+  EXPECT_EQ(fs().SetCurrentDir("C:\\Missing").code(), kErrorFileNotFound);
+  EXPECT_EQ(fs().GetCurrentDir(), "C:\\");
+  ASSERT_OK(fs().SetCurrentDir("c:\\data\\"));
+  EXPECT_EQ(fs().GetCurrentDir(), "c:\\data");
+  drives_.WriteFile("Sub\\x.db", "x");
+  EXPECT_EQ(ReadHost(C("/Data/Sub/x.db")), "x");
+  ASSERT_OK(fs().SetCurrentDir(".."));
+  EXPECT_EQ(fs().GetCurrentDir(), "c:\\");
+  ASSERT_OK(fs().SetCurrentDir("A:\\"));
+  EXPECT_EQ(fs().GetCurrentDir(), "A:\\");
+  EXPECT_EQ(fs().ExpandFileName("x"), "A:\\x");
+}
+
+TEST_F(FileSystemTest, TemporaryFilesAreNewUniqueAndUnpredictable) {
+  EXPECT_EQ(fs().TempPath(), "C:\\Temp\\");
+  std::vector<std::string> names;
+  for (int i = 0; i < 20; ++i) {
+    const std::string name = fs().CreateTempFile(fs().TempPath(), "FID");
+    ASSERT_EQ(name.rfind("C:\\Temp\\FID", 0), 0u) << name;
+    EXPECT_TRUE(fs().FileExists(name));
+#ifndef _WIN32
+    EXPECT_EQ(HostMode(drives_.HostPath(name)) & 077,
+              0u);  // only the owner may look
+#endif
+    names.push_back(name);
+  }
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(std::unique(names.begin(), names.end()), names.end());
+  EXPECT_EQ(fs().CreateTempFile("C:\\Missing", "FID"), "");
+  EXPECT_EQ(fs().CreateTempFile("", "FID"), "");
+  EXPECT_EQ(fs().CreateTempFile("C:\\Temp", "F?D"), "");
+}
+
+TEST_F(FileSystemTest, FileAgeIsTheLastWriteTime) {
+  const int32_t date = MakeFatTime(1999, 12, 31, 23, 59, 58);
+  drives_.WriteFile("C:\\old.db", "x", date);
+  EXPECT_EQ(fs().FileAge("c:\\OLD.DB"), date);
+  EXPECT_EQ(fs().FileAge("C:\\missing.db"), -1);
+  EXPECT_EQ(fs().FileAge("C:\\Temp"), -1);
+}
+
+#ifndef _WIN32
+// What only a POSIX host shows: drives mapped by the settings, host names
+// the code page cannot spell or that differ only in case, mode bits and
+// symbolic links made on the host.
 
 TEST_F(FileSystemTest, UnmappedAndMissingDrivesDoNotExist) {
   EXPECT_FALSE(fs().DirectoryExists("Z:\\"));
@@ -146,10 +244,25 @@ TEST_F(FileSystemTest, AHostNameTheCodePageCannotWriteCannotBeOpened) {
   EXPECT_EQ(HostNames(C()).size(), 2u);  // the file and Temp
 }
 
+TEST_F(FileSystemTest, SlovakLettersMatchWithoutRegardToCase) {
+  WriteHost(C("/\xC4\x8C\xC3\x8D\xC5\xA0LO.DB"), "x");    // ČÍŠLO.DB
+  EXPECT_TRUE(fs().FileExists("C:\\\xE8\xED\x9Alo.db"));  // číšlo.db in 1250
+  EXPECT_FALSE(fs().FileExists("C:\\CISLO.DB"));
+}
+
+TEST_F(FileSystemTest, AnExactSpellingWinsOverOtherCases) {
+  WriteHost(C("/x.db"), "lower");
+  WriteHost(C("/X.DB"), "upper");
+  EXPECT_EQ(drives_.ReadFile("C:\\x.db"), "lower");
+  EXPECT_EQ(drives_.ReadFile("C:\\X.DB"), "upper");
+  // Without an exact match the first in search order is taken.
+  EXPECT_EQ(drives_.ReadFile("C:\\X.db"), "upper");
+}
+
 TEST_F(FileSystemTest, ReadOnlyFilesAreProtectedEvenForRoot) {
   drives_.WriteFile("C:\\R.DB", "keep");
   drives_.WriteFile("C:\\other.db", "other");
-  ASSERT_TRUE(fs().SetAttributes("c:\\r.db", kFaReadOnly | kFaArchive).ok());
+  ASSERT_OK(fs().SetAttributes("c:\\r.db", kFaReadOnly | kFaArchive));
   EXPECT_EQ(HostMode(C("/R.DB")) & (S_IWUSR | S_IWGRP | S_IWOTH), 0u);
   EXPECT_EQ(fs().GetAttributes("C:\\R.DB") & kFaReadOnly, kFaReadOnly);
 
@@ -162,19 +275,10 @@ TEST_F(FileSystemTest, ReadOnlyFilesAreProtectedEvenForRoot) {
   EXPECT_EQ(drives_.ReadFile("C:\\R.DB"), "keep");
   EXPECT_EQ(HostNames(C()), (Names{"R.DB", "Temp", "other.db"}));
 
-  ASSERT_TRUE(fs().SetAttributes("C:\\R.DB", kFaArchive).ok());
+  ASSERT_OK(fs().SetAttributes("C:\\R.DB", kFaArchive));
   EXPECT_NE(HostMode(C("/R.DB")) & S_IWUSR, 0u);
-  EXPECT_TRUE(fs().DeleteFile("C:\\R.DB").ok());
+  EXPECT_OK(fs().DeleteFile("C:\\R.DB"));
   EXPECT_FALSE(fs().FileExists("C:\\R.DB"));
-}
-
-TEST_F(FileSystemTest, DeleteFile) {
-  drives_.WriteFile("C:\\Data\\A.DB", "a");
-  EXPECT_EQ(fs().DeleteFile("C:\\Data\\B.DB").code(), kErrorFileNotFound);
-  EXPECT_EQ(fs().DeleteFile("C:\\Nowhere\\B.DB").code(), kErrorPathNotFound);
-  EXPECT_EQ(fs().DeleteFile("C:\\Data").code(), kErrorAccessDenied);
-  EXPECT_TRUE(fs().DeleteFile("c:\\data\\a.db").ok());
-  EXPECT_TRUE(HostNames(C("/Data")).empty());
 }
 
 // Links inside a drive that point elsewhere: deleting one removes the link,
@@ -183,7 +287,7 @@ TEST_F(FileSystemTest, LinksAreRemovedThemselvesNeverWhatTheyPointTo) {
   drives_.WriteFile("C:\\Elsewhere\\F.DB", "target file");
   drives_.WriteFile("C:\\Elsewhere\\RO.DB", "read-only target");
   drives_.WriteFile("C:\\Elsewhere\\Dir\\IN.DB", "inside the target directory");
-  ASSERT_TRUE(fs().SetAttributes("C:\\Elsewhere\\RO.DB", kFaReadOnly).ok());
+  ASSERT_OK(fs().SetAttributes("C:\\Elsewhere\\RO.DB", kFaReadOnly));
   std::filesystem::create_directories(C("/A"));
   const struct {
     const char* link;
@@ -201,100 +305,12 @@ TEST_F(FileSystemTest, LinksAreRemovedThemselvesNeverWhatTheyPointTo) {
   EXPECT_TRUE(std::filesystem::is_symlink(C("/A/DIR.LNK")));
   for (const auto& l : kLinks) {
     SCOPED_TRACE(l.link);
-    EXPECT_TRUE(fs().DeleteFile(std::string("C:\\A\\") + l.link).ok());
+    EXPECT_OK(fs().DeleteFile(std::string("C:\\A\\") + l.link));
   }
   EXPECT_TRUE(HostNames(C("/A")).empty());
   EXPECT_EQ(ReadHost(C("/Elsewhere/F.DB")), "target file");
   EXPECT_EQ(ReadHost(C("/Elsewhere/RO.DB")), "read-only target");
   EXPECT_EQ(ReadHost(C("/Elsewhere/Dir/IN.DB")), "inside the target directory");
-}
-
-TEST_F(FileSystemTest, RenameFileNeverReplaces) {
-  drives_.WriteFile("C:\\a.txt", "a");
-  drives_.WriteFile("C:\\B.TXT", "b");
-  EXPECT_EQ(fs().RenameFile("C:\\a.txt", "C:\\b.txt").code(), kErrorAlreadyExists);
-  EXPECT_EQ(ReadHost(C("/B.TXT")), "b");
-  EXPECT_EQ(fs().RenameFile("C:\\missing", "C:\\c.txt").code(), kErrorFileNotFound);
-  EXPECT_EQ(fs().RenameFile("C:\\a.txt", "C:\\no\\c.txt").code(), kErrorPathNotFound);
-  // A new spelling of the same name is a rename, not a clash.
-  ASSERT_TRUE(fs().RenameFile("C:\\a.txt", "C:\\A.Txt").ok());
-  EXPECT_EQ(HostNames(C()), (Names{"A.Txt", "B.TXT", "Temp"}));
-  ASSERT_TRUE(fs().SetCurrentDir("C:\\").ok());
-  ASSERT_TRUE(fs().RenameFile("a.txt", "a.TXT").ok());  // relative names
-  EXPECT_EQ(HostNames(C()), (Names{"B.TXT", "Temp", "a.TXT"}));
-  ASSERT_TRUE(fs().RenameFile("c:\\a.txt", "C:\\Temp\\moved.txt").ok());
-  EXPECT_EQ(ReadHost(C("/Temp/moved.txt")), "a");
-  ASSERT_TRUE(fs().ForceDirectories("C:\\Dir\\Sub").ok());
-  EXPECT_TRUE(fs().RenameFile("C:\\dir", "C:\\Folder").ok());
-  EXPECT_TRUE(fs().DirectoryExists("C:\\Folder\\Sub"));
-}
-
-TEST_F(FileSystemTest, ReplaceFileTakesTheExistingNamesPlace) {
-  drives_.WriteFile("C:\\Restore\\A.DB", "staged");
-  drives_.WriteFile("C:\\Data\\A.DB", "live");
-  ASSERT_TRUE(fs().ReplaceFile("C:\\restore\\a.db", "C:\\data\\a.db").ok());
-  EXPECT_EQ(HostNames(C("/Data")), Names{"A.DB"});
-  EXPECT_EQ(ReadHost(C("/Data/A.DB")), "staged");
-  EXPECT_TRUE(HostNames(C("/Restore")).empty());
-  drives_.WriteFile("C:\\Restore\\new.db", "n");
-  ASSERT_TRUE(fs().ReplaceFile("C:\\Restore\\new.db", "C:\\Data\\New.DB").ok());
-  EXPECT_EQ(ReadHost(C("/Data/New.DB")), "n");
-  EXPECT_EQ(fs().ReplaceFile("C:\\Restore\\gone.db", "C:\\Data\\x.db").code(), kErrorFileNotFound);
-  EXPECT_EQ(fs().ReplaceFile("C:\\Data\\A.DB", "C:\\Restore").code(), kErrorAccessDenied);
-}
-
-TEST_F(FileSystemTest, Directories) {
-  EXPECT_TRUE(fs().DirectoryExists("C:\\"));
-  EXPECT_TRUE(fs().DirectoryExists("c:"));
-  EXPECT_EQ(fs().CreateDir("C:\\a\\b").code(), kErrorPathNotFound);
-  EXPECT_EQ(fs().ForceDirectories("").code(), kErrorInvalidParameter);
-  ASSERT_TRUE(fs().ForceDirectories("C:\\a\\b\\c").ok());
-  ASSERT_TRUE(fs().ForceDirectories("c:\\A\\B\\c\\D").ok());  // goes on in the existing spelling
-  EXPECT_TRUE(std::filesystem::is_directory(C("/a/b/c/D")));
-  EXPECT_EQ(fs().CreateDir("C:\\A").code(), kErrorAlreadyExists);
-  drives_.WriteFile("C:\\file", "f");
-  EXPECT_FALSE(fs().ForceDirectories("C:\\file\\x").ok());
-  EXPECT_EQ(fs().CreateDir("C:\\file").code(), kErrorAlreadyExists);
-
-  EXPECT_EQ(fs().RemoveDir("C:\\a").code(), kErrorDirNotEmpty);
-  EXPECT_EQ(fs().RemoveDir("C:\\file").code(), kErrorDirectory);
-  EXPECT_EQ(fs().RemoveDir("C:\\nothing").code(), kErrorFileNotFound);
-  EXPECT_FALSE(fs().RemoveDir("C:\\").ok());
-  EXPECT_TRUE(fs().RemoveDir("C:\\A\\B\\C\\D").ok());
-  EXPECT_FALSE(fs().DirectoryExists("C:\\a\\b\\c\\d"));
-}
-
-TEST_F(FileSystemTest, CurrentDirectory) {
-  ASSERT_TRUE(fs().ForceDirectories("C:\\Data\\Sub").ok());
-  EXPECT_EQ(fs().SetCurrentDir("C:\\Missing").code(), kErrorFileNotFound);
-  EXPECT_EQ(fs().GetCurrentDir(), "C:\\");
-  ASSERT_TRUE(fs().SetCurrentDir("c:\\data\\").ok());
-  EXPECT_EQ(fs().GetCurrentDir(), "c:\\data");
-  drives_.WriteFile("Sub\\x.db", "x");
-  EXPECT_EQ(ReadHost(C("/Data/Sub/x.db")), "x");
-  ASSERT_TRUE(fs().SetCurrentDir("..").ok());
-  EXPECT_EQ(fs().GetCurrentDir(), "c:\\");
-  ASSERT_TRUE(fs().SetCurrentDir("A:\\").ok());
-  EXPECT_EQ(fs().GetCurrentDir(), "A:\\");
-  EXPECT_EQ(fs().ExpandFileName("x"), "A:\\x");
-}
-
-TEST_F(FileSystemTest, TemporaryFilesAreNewUniqueAndUnpredictable) {
-  EXPECT_EQ(fs().TempPath(), "C:\\Temp\\");
-  std::vector<std::string> names;
-  for (int i = 0; i < 20; ++i) {
-    const std::string name = fs().CreateTempFile(fs().TempPath(), "FID");
-    ASSERT_EQ(name.rfind("C:\\Temp\\FID", 0), 0u) << name;
-    EXPECT_TRUE(fs().FileExists(name));
-    EXPECT_EQ(HostMode(drives_.HostPath(name)) & 077,
-              0u);  // only the owner may look
-    names.push_back(name);
-  }
-  std::sort(names.begin(), names.end());
-  EXPECT_EQ(std::unique(names.begin(), names.end()), names.end());
-  EXPECT_EQ(fs().CreateTempFile("C:\\Missing", "FID"), "");
-  EXPECT_EQ(fs().CreateTempFile("", "FID"), "");
-  EXPECT_EQ(fs().CreateTempFile("C:\\Temp", "F?D"), "");
 }
 
 TEST_F(FileSystemTest, TempPathFollowsTheDriveMap) {
@@ -308,13 +324,6 @@ TEST_F(FileSystemTest, TempPathFollowsTheDriveMap) {
   settings.drives['Z'] = "/";
   EXPECT_EQ(NewHostFileSystem(settings, options)->TempPath(), "Z:\\var\\tmp\\");
 }
-
-TEST_F(FileSystemTest, FileAgeIsTheLastWriteTime) {
-  const int32_t date = MakeFatTime(1999, 12, 31, 23, 59, 58);
-  drives_.WriteFile("C:\\old.db", "x", date);
-  EXPECT_EQ(fs().FileAge("c:\\OLD.DB"), date);
-  EXPECT_EQ(fs().FileAge("C:\\missing.db"), -1);
-  EXPECT_EQ(fs().FileAge("C:\\Temp"), -1);
-}
+#endif  // _WIN32
 
 }  // namespace

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <fstream>
 #include <map>
@@ -9,6 +11,7 @@
 #include "platform/fat_time.h"
 #include "platform/file_system.h"
 #include "tests/platform/host_files.h"
+#include "tests/support/status_assertions.h"
 #include "tests/support/test_drives.h"
 
 namespace {
@@ -27,12 +30,12 @@ class FindFilesTest : public ::testing::Test {
     for (const char* name : {"a_b", "A.B", "ab", "\xC8.db", "c.DB", "h.db", "s.db", "r.db"}) {
       drives_.WriteFile(std::string("C:\\Data\\") + name, name);
     }
-    ASSERT_TRUE(fs().SetAttributes("C:\\Data\\h.db", kFaHidden).ok());
-    ASSERT_TRUE(fs().SetAttributes("C:\\Data\\s.db", kFaSysFile | kFaArchive).ok());
-    ASSERT_TRUE(fs().SetAttributes("C:\\Data\\r.db", kFaReadOnly | kFaArchive).ok());
-    ASSERT_TRUE(fs().CreateDir("C:\\Data\\Sub").ok());
-    ASSERT_TRUE(fs().CreateDir("C:\\Data\\HDir").ok());
-    ASSERT_TRUE(fs().SetAttributes("C:\\Data\\HDir", kFaHidden).ok());
+    ASSERT_OK(fs().SetAttributes("C:\\Data\\h.db", kFaHidden));
+    ASSERT_OK(fs().SetAttributes("C:\\Data\\s.db", kFaSysFile | kFaArchive));
+    ASSERT_OK(fs().SetAttributes("C:\\Data\\r.db", kFaReadOnly | kFaArchive));
+    ASSERT_OK(fs().CreateDir("C:\\Data\\Sub"));
+    ASSERT_OK(fs().CreateDir("C:\\Data\\HDir"));
+    ASSERT_OK(fs().SetAttributes("C:\\Data\\HDir", kFaHidden));
   }
 
   Names Find(const std::string& pattern, int mask) {
@@ -92,7 +95,7 @@ TEST_F(FindFilesTest, NamePatterns) {
   for (const auto& c : cases) {
     EXPECT_EQ(Find(c.pattern, kFaAnyFile), c.names) << c.pattern;
   }
-  ASSERT_TRUE(fs().SetCurrentDir("C:\\Data").ok());
+  ASSERT_OK(fs().SetCurrentDir("C:\\Data"));
   EXPECT_EQ(Find("*.db", 0), (Names{"c.DB", "r.db", "\xC8.db"}));
   EXPECT_EQ(Find("..\\Data\\*.db", 0), (Names{"c.DB", "r.db", "\xC8.db"}));
 }
@@ -122,6 +125,10 @@ TEST_F(FindFilesTest, EntriesCarryAttributesTimeAndSize) {
   }
   EXPECT_TRUE(saw_file && saw_dir && saw_read_only);
 }
+
+#ifndef _WIN32
+// What only a POSIX host makes: pipes, symbolic links and names in UTF-8
+// that the code page cannot spell.
 
 TEST_F(FindFilesTest, ADotFileIsNotHiddenAndSpecialFilesAreLeftOut) {
   drives_.WriteFile("C:\\Data\\.profile", "p");
@@ -153,5 +160,6 @@ TEST_F(FindFilesTest, LinksAndHostNames) {
   EXPECT_EQ(found["?.db"].HostName, "\xE6\x97\xA5.db");
   EXPECT_EQ(found["ab"].HostName, "ab");
 }
+#endif  // _WIN32
 
 }  // namespace

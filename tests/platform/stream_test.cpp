@@ -1,10 +1,12 @@
 #include "platform/stream.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
+#ifndef _WIN32
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#endif
 
 #include <algorithm>
 #include <chrono>
@@ -76,38 +78,6 @@ class FileStreamTest : public ::testing::Test {
   FileSystem& fs() { return drives_.fs(); }
   test_support::TestDrives drives_;
 };
-
-// The stamp tells a file's change apart even when its size and its time to
-// the second stay, and tells two files apart by identity.
-TEST_F(FileStreamTest, StampChangesWithTheFileAndNamesItsIdentity) {
-  drives_.WriteFile("C:\\s.bin", "abc");
-  drives_.WriteFile("C:\\t.bin", "abc");
-  const std::string host = drives_.HostPath("C:\\s.bin");
-  const timespec times[2] = {{0, UTIME_OMIT}, {1000000000, 0}};
-  ASSERT_EQ(utimensat(AT_FDCWD, host.c_str(), times, 0), 0);
-  const FileStamp first = fs().Open("C:\\s.bin", OpenMode::kRead)->Stamp();
-  EXPECT_TRUE(first.known);
-  EXPECT_EQ(first.size, 3);
-  EXPECT_EQ(fs().Open("C:\\S.BIN", OpenMode::kRead)->Stamp(), first);
-  const FileStamp other = fs().Open("C:\\t.bin", OpenMode::kRead)->Stamp();
-  EXPECT_FALSE(other.SameFile(first));
-  EXPECT_FALSE(other == first);
-
-  // The same bytes count and the same modification time, but written
-  // anew: the change time differs once the host's clock has moved on.
-  FileStamp later = first;
-  for (int i = 0; i < 2000 && later == first; ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    auto file = fs().Open("C:\\s.bin", OpenMode::kWrite);
-    file->WriteBuffer("xyz", 3);
-    file.reset();
-    ASSERT_EQ(utimensat(AT_FDCWD, host.c_str(), times, 0), 0);
-    later = fs().Open("C:\\s.bin", OpenMode::kRead)->Stamp();
-  }
-  EXPECT_FALSE(later == first);
-  EXPECT_TRUE(later.SameFile(first));
-  EXPECT_FALSE(FileStamp{} == FileStamp{}) << "stamps not taken are never equal";
-}
 
 TEST_F(FileStreamTest, ReadReturnsWhatThereIs) {
   drives_.WriteFile("C:\\ten.bin", "0123456789");
@@ -228,6 +198,41 @@ TEST_F(FileStreamTest, SetDateSticksAfterLaterWritesAndClose) {
   EXPECT_EQ(reader->GetDate(), MakeFatTime(2003, 4, 5, 6, 7, 8));
 }
 
+#ifndef _WIN32
+// Host times to the nanosecond and file-size limits of a POSIX host.
+
+// The stamp tells a file's change apart even when its size and its time to
+// the second stay, and tells two files apart by identity.
+TEST_F(FileStreamTest, StampChangesWithTheFileAndNamesItsIdentity) {
+  drives_.WriteFile("C:\\s.bin", "abc");
+  drives_.WriteFile("C:\\t.bin", "abc");
+  const std::string host = drives_.HostPath("C:\\s.bin");
+  const timespec times[2] = {{0, UTIME_OMIT}, {1000000000, 0}};
+  ASSERT_EQ(utimensat(AT_FDCWD, host.c_str(), times, 0), 0);
+  const FileStamp first = fs().Open("C:\\s.bin", OpenMode::kRead)->Stamp();
+  EXPECT_TRUE(first.known);
+  EXPECT_EQ(first.size, 3);
+  EXPECT_EQ(fs().Open("C:\\S.BIN", OpenMode::kRead)->Stamp(), first);
+  const FileStamp other = fs().Open("C:\\t.bin", OpenMode::kRead)->Stamp();
+  EXPECT_FALSE(other.SameFile(first));
+  EXPECT_FALSE(other == first);
+
+  // The same bytes count and the same modification time, but written
+  // anew: the change time differs once the host's clock has moved on.
+  FileStamp later = first;
+  for (int i = 0; i < 2000 && later == first; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    auto file = fs().Open("C:\\s.bin", OpenMode::kWrite);
+    file->WriteBuffer("xyz", 3);
+    file.reset();
+    ASSERT_EQ(utimensat(AT_FDCWD, host.c_str(), times, 0), 0);
+    later = fs().Open("C:\\s.bin", OpenMode::kRead)->Stamp();
+  }
+  EXPECT_FALSE(later == first);
+  EXPECT_TRUE(later.SameFile(first));
+  EXPECT_FALSE(FileStamp{} == FileStamp{}) << "stamps not taken are never equal";
+}
+
 // A write that the file takes only in part reports the part: here a
 // file-size limit stands in for a full disk.
 TEST_F(FileStreamTest, AShortWriteReportsTheCountTaken) {
@@ -254,5 +259,6 @@ TEST_F(FileStreamTest, AShortWriteReportsTheCountTaken) {
   EXPECT_TRUE(raised);
   EXPECT_EQ(stream->Size(), 1000);
 }
+#endif  // _WIN32
 
 }  // namespace

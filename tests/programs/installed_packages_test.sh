@@ -30,6 +30,7 @@ for file in usr/bin/bck usr/bin/vastor-backup usr/share/man/man1/bck.1 \
 done
 
 "$root/usr/bin/bck" --help | grep -q "restore" || fail "bck --help"
+"$root/usr/bin/bck" --version | grep -q "^engine 3.00" || fail "bck --version"
 env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$root/usr/bin/vastor-backup" --version |
   grep -q "vastor-backup" || fail "vastor-backup --version"
 echo "installed packages run"

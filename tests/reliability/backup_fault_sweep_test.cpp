@@ -17,6 +17,8 @@
 namespace reliability {
 namespace {
 
+using engine::BackupError;
+using platform::testing::FaultRule;
 using platform::testing::FaultyFileSystem;
 
 enum class Target { kVolumes, kSingleFile };
@@ -35,26 +37,27 @@ Expected Classify(const std::vector<FsCall>& calls, size_t index) {
       // A source is opened to be measured, to be archived, and once more
       // before its archive attribute is cleared; the file-ID list only to
       // be archived.
-      if (IsFileIdList(call.path)) return Expected::Code(1);
+      if (IsFileIdList(call.path)) return Expected::Code(BackupError::kCannotReadFile);
       switch (Occurrence(calls, index)) {
         case 1:
           return Expected::Throws("Cannot open file " + call.path);
         case 2:
-          return Expected::Code(1);
+          return Expected::Code(BackupError::kCannotReadFile);
         default:
           return Expected::Ignored();
       }
     case FsOp::kCreate:
     case FsOp::kWrite:
-      return Expected::Code(IsFileIdList(call.path) ? 7 : 4);
+      return Expected::Code(IsFileIdList(call.path) ? BackupError::kCannotCreateTempFile
+                                                    : BackupError::kCannotWriteArchive);
     case FsOp::kRead:
-      return Expected::Code(1);
+      return Expected::Code(BackupError::kCannotReadFile);
     case FsOp::kSeek:
       // The volume's position, asked before each chunk: without it the
       // writer cannot keep the volume within its size.
-      return Expected::Code(4);
+      return Expected::Code(BackupError::kCannotWriteArchive);
     case FsOp::kRename:
-      return Expected::Code(4);
+      return Expected::Code(BackupError::kCannotWriteArchive);
     case FsOp::kDelete:
     case FsOp::kSetAttributes:
       return Expected::Ignored();
@@ -153,7 +156,7 @@ class BackupFaultSweepTest : public testing::TestWithParam<Sweep> {
   // later one too), checked against what its failures call for.
   void RunFailing(const std::vector<FsOp>& kinds, int64_t n, bool persist) {
     BackupScene scene(target_, threads_);
-    scene.fs().FailNth(kinds, n, persist);
+    scene.fs().AddRule(FaultRule::Fail(kinds).From(n).ForGood(persist));
     const RunOutcome run = scene.Run();
     const Judgement judgement = Judge(run, Classify);
     SCOPED_TRACE("failed: " + judgement.failures);

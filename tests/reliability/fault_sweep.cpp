@@ -31,7 +31,7 @@ RunOutcome RunRecorded(engine::TBackupFile& bf, platform::testing::FaultyFileSys
     run.threw = true;
     run.exception = e.what();
   }
-  run.error_code = bf.ErrorCode();
+  run.error = bf.Error();
   run.busy_after = bf.Busy();
   run.open_streams_after = fs.OpenStreams();
   run.calls = fs.Calls();
@@ -64,18 +64,18 @@ void ExpectOutcome(const RunOutcome& run, const Expected& expected) {
     case Expected::kErrorCode:
       EXPECT_FALSE(run.threw) << run.exception;
       EXPECT_FALSE(run.result);
-      EXPECT_EQ(run.error_code, expected.code);
+      EXPECT_EQ(run.error, expected.error);
       EXPECT_EQ(run.reports.size(), 1u);
       if (!run.reports.empty()) {
-        EXPECT_EQ(run.reports[0].first, expected.code);
-        EXPECT_EQ(run.reports[0].second, engine::ErrorMessage(expected.code));
+        EXPECT_EQ(run.reports[0].first, engine::ToCode(expected.error));
+        EXPECT_EQ(run.reports[0].second, engine::ErrorMessage(expected.error));
       }
       EXPECT_EQ(run.final_progress_events, 1);
       break;
     case Expected::kIgnored:
       EXPECT_FALSE(run.threw) << run.exception;
       EXPECT_TRUE(run.result);
-      EXPECT_EQ(run.error_code, 0);
+      EXPECT_EQ(run.error, engine::BackupError::kNone);
       EXPECT_TRUE(run.reports.empty());
       EXPECT_EQ(run.final_progress_events, 1);
       break;

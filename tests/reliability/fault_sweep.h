@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "engine/backup_file.h"
+#include "engine/error_code.h"
 #include "platform/testing/faulty_file_system.h"
 
 namespace reliability {
@@ -29,12 +30,14 @@ using platform::testing::FsOp;
 struct Expected {
   enum Kind { kIgnored, kErrorCode, kException };
   Kind kind = kIgnored;
-  int code = 0;         // kErrorCode: the error recorded
-  std::string message;  // kException: its message
+  engine::BackupError error = engine::BackupError::kNone;  // kErrorCode: the error recorded
+  std::string message;                                     // kException: its message
 
   static Expected Ignored() { return {}; }
-  static Expected Code(int code) { return {kErrorCode, code, ""}; }
-  static Expected Throws(std::string message) { return {kException, 0, std::move(message)}; }
+  static Expected Code(engine::BackupError error) { return {kErrorCode, error, ""}; }
+  static Expected Throws(std::string message) {
+    return {kException, engine::BackupError::kNone, std::move(message)};
+  }
 };
 
 // The outcome of a run: the first exception ends it; otherwise every failure
@@ -49,7 +52,7 @@ struct RunOutcome {
   bool threw = false;
   std::string exception;
   std::vector<std::pair<int32_t, std::string>> reports;  // OnError
-  int32_t error_code = 0;
+  engine::BackupError error = engine::BackupError::kNone;
   int final_progress_events = 0;  // "" and 100
   bool busy_after = false;
   int open_streams_after = 0;

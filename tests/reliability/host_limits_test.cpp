@@ -10,13 +10,18 @@
 #include <unistd.h>
 
 #include "engine/backup_file.h"
+#include "engine/error_code.h"
 #include "platform/fat_time.h"
 #include "tests/cli/bck_runner.h"
 #include "tests/reliability/source_tree.h"
+#include "tests/support/incompressible.h"
 
 namespace reliability {
 namespace {
 
+using engine::BackupError;
+using engine::ToCode;
+using test_support::Incompressible;
 using testing::HasSubstr;
 
 class HostLimitsTest : public testing::Test {
@@ -72,7 +77,8 @@ TEST_F(HostLimitsTest, EngineReportsTheFileSizeLimitOnceWithError4) {
   int status = 0;
   ASSERT_EQ(waitpid(child, &status, 0), child);
   ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
-  EXPECT_EQ(WEXITSTATUS(status), 4 * 16 + 1 * 4 + 2) << "error code, reports, text, result";
+  EXPECT_EQ(WEXITSTATUS(status), ToCode(BackupError::kCannotWriteArchive) * 16 + 1 * 4 + 2)
+      << "error code, reports, text, result";
   EXPECT_EQ(drives_.fs().Open("A:\\v.bck", platform::OpenMode::kRead)->Size(), 50000);
 }
 
@@ -105,7 +111,8 @@ TEST_F(HostLimitsTest, RestoreAtTheFileSizeLimitKeepsThePreviousFile) {
   int status = 0;
   ASSERT_EQ(waitpid(child, &status, 0), child);
   ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
-  EXPECT_EQ(WEXITSTATUS(status), 1 * 4 + 2) << "error code, failure named, result";
+  EXPECT_EQ(WEXITSTATUS(status), ToCode(BackupError::kCannotReadFile) * 4 + 2)
+      << "error code, failure named, result";
   EXPECT_EQ(drives_.ReadFile("C:\\Out\\big.db"), "previous");
   EXPECT_EQ(ListFiles(drives_.fs(), "C:\\Out"), std::vector<std::string>{"C:\\Out\\big.db"});
 
@@ -134,9 +141,10 @@ TEST_F(TargetInTheWayTest, EngineSkipsEveryEntryAndEndsWithError1) {
     reports.emplace_back(code, text);
   });
   EXPECT_FALSE(bf.Restore("A:\\v.bck", "C:\\Out"));
-  EXPECT_EQ(bf.ErrorCode(), 1);
+  EXPECT_EQ(bf.Error(), BackupError::kCannotReadFile);
   ASSERT_EQ(reports.size(), 1u);
-  EXPECT_EQ(reports[0], std::make_pair(int32_t{1}, std::string("Cannot read file")));
+  EXPECT_EQ(reports[0],
+            std::make_pair(ToCode(BackupError::kCannotReadFile), std::string("Cannot read file")));
   EXPECT_EQ(bf.FilesDone(), 0);
   // The failure is the directory's, not the last entry's.
   EXPECT_THAT(bf.ErrorFile(), testing::StartsWith("C:\\Out"));

@@ -20,7 +20,9 @@
 namespace reliability {
 namespace {
 
+using engine::BackupError;
 using platform::OpenMode;
+using platform::testing::FaultRule;
 using platform::testing::FaultyFileSystem;
 
 enum class Variant { kRestoreAll, kSkipSpanning };
@@ -125,7 +127,7 @@ Expected Classify(const std::vector<FsCall>& calls, size_t index, bool reads_ahe
       break;
     case FsOp::kCreate:
       // The temporary file beside the target, or opening it.
-      return Expected::Code(1);
+      return Expected::Code(BackupError::kCannotReadFile);
     case FsOp::kRead: {
       if (call.path == kArchive && call.position < kHeaderSize) {
         return Expected::Throws("Cannot read archive");
@@ -136,21 +138,22 @@ Expected Classify(const std::vector<FsCall>& calls, size_t index, bool reads_ahe
       const auto volume = record_reads.find(call.path);
       const bool record = volume != record_reads.end() && volume->second.contains(call.position);
       // Only the data of an entry on the volume where it begins is guarded.
-      if (!record && WritingFirstPart(calls, index)) return Expected::Code(1);
+      if (!record && WritingFirstPart(calls, index))
+        return Expected::Code(BackupError::kCannotReadFile);
       return Expected::Throws("Stream read error");
     }
     case FsOp::kWrite:
-      return WritingFirstPart(calls, index) ? Expected::Code(1)
+      return WritingFirstPart(calls, index) ? Expected::Code(BackupError::kCannotReadFile)
                                             : Expected::Throws("Stream write error");
     case FsOp::kSeek:
       // Passing over a block; with threads also telling where a block
       // begins, and going back there after a stop.
       if (!IsVolume(call.path)) break;
-      return WritingFirstPart(calls, index) ? Expected::Code(1)
+      return WritingFirstPart(calls, index) ? Expected::Code(BackupError::kCannotReadFile)
                                             : Expected::Throws("Stream read error");
     case FsOp::kRename:
       // Putting a complete file in its target's place.
-      return Expected::Code(1);
+      return Expected::Code(BackupError::kCannotReadFile);
     case FsOp::kSetDate:
     case FsOp::kDelete:
       // A date that cannot be set, or a temporary file that cannot be
@@ -159,7 +162,8 @@ Expected Classify(const std::vector<FsCall>& calls, size_t index, bool reads_ahe
     case FsOp::kCreateDir:
       // An entry whose directory cannot be made is passed over, and the run
       // ends with error 1 so that it does not pass for complete.
-      return DirectoryMadeBefore(calls, index) ? Expected::Ignored() : Expected::Code(1);
+      return DirectoryMadeBefore(calls, index) ? Expected::Ignored()
+                                               : Expected::Code(BackupError::kCannotReadFile);
     default:
       break;
   }
@@ -269,9 +273,9 @@ class RestoreFaultSweepTest : public testing::TestWithParam<Sweep> {
   // A run with the nth operation of kinds failing (with persist, every
   // later one too), checked against what its failures call for.
   void RunFailing(const std::vector<FsOp>& kinds, int64_t n, bool persist) {
-    scene_.fs().FailNth(kinds, n, persist);
+    scene_.fs().AddRule(FaultRule::Fail(kinds).From(n).ForGood(persist));
     const RunOutcome run = scene_.Run();
-    scene_.fs().Disarm();
+    scene_.fs().ClearRules();
     const Judgement judgement = Judge(run, [this](const std::vector<FsCall>& calls, size_t i) {
       return Classify(calls, i, threads_ > 1, scene_.record_reads());
     });

@@ -13,6 +13,7 @@
 #include "platform/paths.h"
 #include "tests/cli/bck_runner.h"
 #include "tests/reliability/source_tree.h"
+#include "tests/support/status_assertions.h"
 
 namespace reliability {
 namespace {
@@ -26,8 +27,8 @@ class RoundTripTest : public testing::TestWithParam<RoundTrip> {
     const auto& [level, volume_size] = GetParam();
     const std::vector<SourceFile> tree = RoundTripTree(big);
     WriteTree(drives_, tree);
-    ASSERT_TRUE(drives_.fs().SetAttributes(kReadOnlyFile, platform::kFaReadOnly).ok());
-    ASSERT_TRUE(drives_.fs().SetAttributes(kHiddenFile, platform::kFaHidden).ok());
+    ASSERT_OK(drives_.fs().SetAttributes(kReadOnlyFile, platform::kFaReadOnly));
+    ASSERT_OK(drives_.fs().SetAttributes(kHiddenFile, platform::kFaHidden));
     // Odd seconds on the host, which the archive stores rounded down.
     for (size_t i = 0; i < tree.size(); i += 2) {
       const std::string host = drives_.HostPath(tree[i].path);

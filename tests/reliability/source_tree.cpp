@@ -8,15 +8,11 @@
 #include "platform/code_page.h"
 #include "platform/fat_time.h"
 #include "platform/paths.h"
+#include "tests/support/incompressible.h"
 
 namespace reliability {
 
-std::string Incompressible(size_t size, uint32_t seed) {
-  std::mt19937 random(seed);
-  std::string bytes(size, '\0');
-  for (char& c : bytes) c = static_cast<char>(random());
-  return bytes;
-}
+using test_support::Incompressible;
 
 std::string Compressible(size_t size, uint32_t seed) {
   static const char* const kWords[] = {"tabulka ",  "zaloha ", "obnova ", "Vastor ",

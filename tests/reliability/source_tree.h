@@ -11,8 +11,6 @@
 
 namespace reliability {
 
-// Bytes that do not compress (a fixed sequence for each seed).
-std::string Incompressible(size_t size, uint32_t seed);
 // Text-like bytes that compress well.
 std::string Compressible(size_t size, uint32_t seed = 0);
 

@@ -1,7 +1,5 @@
 #include "tests/support/test_drives.h"
 
-#include <stdlib.h>
-
 #include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
@@ -11,38 +9,6 @@
 #include "platform/paths.h"
 
 namespace test_support {
-namespace {
-
-std::string MakeTempFolder() {
-  const char* tmpdir = std::getenv("TMPDIR");
-  std::string pattern =
-      std::string(tmpdir != nullptr && tmpdir[0] == '/' ? tmpdir : "/tmp") + "/vastor-test-XXXXXX";
-  if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-  return pattern;
-}
-
-}  // namespace
-
-TestDrives::TestDrives() : root_(MakeTempFolder()) {
-  std::filesystem::create_directory(root_ + "/drive_c");
-  std::filesystem::create_directory(root_ + "/drive_a");
-  std::filesystem::create_directory(root_ + "/drive_c/Temp");
-  settings_ = platform::Settings::Defaults();
-  settings_.drives = {{'C', root_ + "/drive_c"}, {'A', root_ + "/drive_a"}};
-  platform::HostOptions options;
-  options.state_dir = root_ + "/state";
-  options.temp_dir = root_ + "/drive_c/Temp";
-  fs_ = platform::NewHostFileSystem(settings_, options);
-  if (!fs_->SetCurrentDir("C:\\").ok()) throw std::runtime_error("C:\\ is missing");
-  services_.fs = fs_.get();
-  services_.boxes = &boxes_;
-  services_.loop = &loop_;
-}
-
-TestDrives::~TestDrives() {
-  std::error_code ignored;
-  std::filesystem::remove_all(root_, ignored);
-}
 
 std::string TestDrives::HostPath(const std::string& drive_path) const {
   const std::string expanded = fs_->ExpandFileName(drive_path);
@@ -86,6 +52,15 @@ std::string TestDrives::ReadFile(const std::string& drive_path) const {
 
 bool TestDrives::Exists(const std::string& drive_path) const {
   return fs_->FileExists(drive_path) || fs_->DirectoryExists(drive_path);
+}
+
+bool TestDrives::KeepsArchiveAttribute() {
+  const std::string probe = "C:\\~archive.probe";
+  WriteFile(probe, "");
+  const bool kept =
+      fs_->SetAttributes(probe, 0).ok() && (fs_->GetAttributes(probe) & platform::kFaArchive) == 0;
+  (void)fs_->DeleteFile(probe);
+  return kept;
 }
 
 }  // namespace test_support

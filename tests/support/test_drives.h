@@ -1,4 +1,6 @@
-// A fresh pair of drives for a test, in a temporary host folder.
+// A fresh pair of drives for a test: folders of a temporary host folder on
+// POSIX hosts, emptied scratch folders on drive letters of their own on
+// Windows (test_drives_win32.cpp).
 #ifndef VASTOR_TESTS_SUPPORT_TEST_DRIVES_H_
 #define VASTOR_TESTS_SUPPORT_TEST_DRIVES_H_
 
@@ -21,6 +23,8 @@ namespace test_support {
 // temporary directory is C:\Temp (TempPath() gives "C:\Temp\"); the
 // attribute store for file systems without extended attributes lives in the
 // host folder too, outside the drives. Removes the folder when destroyed.
+// On Windows the host folder is the one that holds the scratch drives, and
+// it stays; only what the drives hold goes.
 class TestDrives {
  public:
   TestDrives();
@@ -46,6 +50,9 @@ class TestDrives {
   std::string ReadFile(const std::string& drive_path) const;
   // True for an existing file or directory, as fs() resolves the name.
   bool Exists(const std::string& drive_path) const;
+  // False where the host reports the archive attribute on every file and
+  // keeps no change to it (Wine): tests of that attribute skip there.
+  bool KeepsArchiveAttribute();
 
  private:
   std::string root_;

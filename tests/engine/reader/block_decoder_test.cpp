@@ -1,8 +1,11 @@
+#include "engine/reader/block_decoder.h"
+
 #include <gtest/gtest.h>
 #include <zlib.h>
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/backup_file.h"
 #include "platform/errors.h"
@@ -62,7 +65,7 @@ TEST_P(BlockDecoderTest, StoredAndCompressedChunksAreWrittenInOrder) {
   CountEvents();
   bf_->ExtractFileData(source, &target, true);
   EXPECT_EQ(target.Bytes(), Cat({stored, prose, tail}));
-  EXPECT_EQ(bf_->ErrorCode(), 0);
+  EXPECT_EQ(bf_->Error(), engine::BackupError::kNone);
   EXPECT_TRUE(bf_->ContinueFlag());
   EXPECT_EQ(source.Position(), source.Size() - 4);
   // One event per chunk and one after the terminator.
@@ -98,7 +101,7 @@ TEST_P(BlockDecoderTest, InflatingPastTheChunkSizeGivesTheFirst16384Bytes) {
   MemoryFileStream target;
   bf_->ExtractFileData(source, &target, true);
   EXPECT_EQ(target.Bytes(), Bytes(big.begin(), big.begin() + 16384));
-  EXPECT_EQ(bf_->ErrorCode(), 0);
+  EXPECT_EQ(bf_->Error(), engine::BackupError::kNone);
   EXPECT_TRUE(bf_->ContinueFlag());
 }
 
@@ -110,7 +113,7 @@ TEST_P(BlockDecoderTest, StreamThatEndsEarlyGivesWhatItProduced) {
       {RawChunk(static_cast<int32_t>(stream.size()), stream), CompressedChunk(TextBytes("xyz"))}));
   MemoryFileStream target;
   bf_->ExtractFileData(source, &target, true);
-  EXPECT_EQ(bf_->ErrorCode(), 0);
+  EXPECT_EQ(bf_->Error(), engine::BackupError::kNone);
   ASSERT_GT(target.Bytes().size(), 3u);
   const size_t first = target.Bytes().size() - 3;
   EXPECT_LT(first, data.size());
@@ -130,7 +133,7 @@ TEST_P(BlockDecoderTest, CorruptChunkSetsError6AndStopsTheBlock) {
   MemoryFileStream target;
   CountEvents();
   bf_->ExtractFileData(source, &target, true);
-  EXPECT_EQ(bf_->ErrorCode(), 6);
+  EXPECT_EQ(bf_->Error(), engine::BackupError::kCompressionError);
   EXPECT_FALSE(bf_->ContinueFlag());
   EXPECT_EQ(target.Bytes(), TextBytes("first "));
   EXPECT_EQ(events_, 2);
@@ -147,7 +150,7 @@ TEST_P(BlockDecoderTest, OutputBeforeADataErrorIsStillWritten) {
       Source(CurrentBlock({RawChunk(static_cast<int32_t>(stream.size()), stream)}));
   MemoryFileStream target;
   bf_->ExtractFileData(source, &target, true);
-  EXPECT_EQ(bf_->ErrorCode(), 6);
+  EXPECT_EQ(bf_->Error(), engine::BackupError::kCompressionError);
   EXPECT_EQ(target.Bytes(), data);
 }
 
@@ -158,7 +161,7 @@ TEST_P(BlockDecoderTest, StreamThatNeedsADictionaryIsACompressionError) {
       Source(CurrentBlock({RawChunk(static_cast<int32_t>(stream.size()), stream)}));
   MemoryFileStream target;
   bf_->ExtractFileData(source, &target, true);
-  EXPECT_EQ(bf_->ErrorCode(), 6);
+  EXPECT_EQ(bf_->Error(), engine::BackupError::kCompressionError);
   EXPECT_FALSE(bf_->ContinueFlag());
 }
 
@@ -204,7 +207,7 @@ TEST_P(BlockDecoderTest, MalformedLegacyChunkIsACompressionError) {
   PieceStream source = Source(block);
   MemoryFileStream target;
   bf_->ExtractFileData(source, &target, true);
-  EXPECT_EQ(bf_->ErrorCode(), 6);
+  EXPECT_EQ(bf_->Error(), engine::BackupError::kCompressionError);
   EXPECT_FALSE(bf_->ContinueFlag());
   EXPECT_EQ(target.Bytes(), TextBytes("ok"));
   EXPECT_EQ(source.Position(), 4 + 4 + 4 + 3 + 4 + 5);
@@ -232,7 +235,7 @@ TEST_P(BlockDecoderTest, HandlerThatClearsContinueStopsAfterTheChunk) {
   bf_->ExtractFileData(source, &target, true);
   EXPECT_EQ(target.Bytes(), Prose(100));
   EXPECT_EQ(source.Position(), static_cast<int64_t>(4 + first.size()));
-  EXPECT_EQ(bf_->ErrorCode(), 0);
+  EXPECT_EQ(bf_->Error(), engine::BackupError::kNone);
 }
 
 TEST_P(BlockDecoderTest, UnknownMagicIsInvalidArchiveType) {
@@ -306,6 +309,36 @@ TEST(BlockDecoderWriteTest, TargetThatTakesTooLittleFailsTheWrite) {
   platform::MemoryStream source(CurrentBlock({StoredChunk(Noise(1000, 2))}));
   MemoryFileStream target(/*write_limit=*/500);
   EXPECT_THROW(bf.ExtractFileData(source, &target, true), platform::EWriteError);
+}
+
+// The decoder keeps no state of a run: it tells a chunk that cannot be
+// decoded, with what came out before the damage, and gives the chunks after
+// it when asked; stopping there is the run's decision. Workers inflating
+// ahead change nothing of what it gives.
+TEST(BlockDecoderAloneTest, TellsADamagedChunkAndGoesOnWhenAsked) {
+  Bytes damaged = ZlibStream(Prose(1000));
+  damaged.back() ^= 1;  // all the data comes out, then the check value fails
+  const Bytes block = CurrentBlock({CompressedChunk(TextBytes("first")),
+                                    RawChunk(static_cast<int32_t>(damaged.size()), damaged),
+                                    StoredChunk(Noise(9, 4))});
+  engine::ChunksAhead workers(2, engine::kChunkSize);
+  for (engine::ChunksAhead* ahead : {static_cast<engine::ChunksAhead*>(nullptr), &workers}) {
+    SCOPED_TRACE(ahead == nullptr ? "alone" : "with workers");
+    platform::MemoryStream source(block);
+    engine::ArchiveReader reader(source);
+    engine::BlockDecoder decoder(reader, /*decode=*/true, /*counts_progress=*/true, ahead);
+    std::vector<Bytes> data;
+    std::vector<bool> damage;
+    engine::DecodedChunk chunk;
+    while (decoder.Next(chunk)) {
+      data.emplace_back(chunk.data, chunk.data + chunk.size);
+      damage.push_back(chunk.damaged);
+    }
+    decoder.Finish();
+    EXPECT_EQ(data, (std::vector<Bytes>{TextBytes("first"), Prose(1000), Noise(9, 4), {}}));
+    EXPECT_EQ(damage, (std::vector<bool>{false, true, false, false}));
+    EXPECT_EQ(source.Position(), source.Size());
+  }
 }
 
 }  // namespace

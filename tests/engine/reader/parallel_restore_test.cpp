@@ -94,7 +94,7 @@ std::vector<Scenario> Scenarios() {
 struct Outcome {
   bool result = false;
   std::string exception;
-  int32_t error = 0;
+  engine::BackupError error = engine::BackupError::kNone;
   int32_t files_done = 0;
   int32_t bytes_done = 0;
   std::vector<std::string> events;
@@ -131,7 +131,7 @@ class ParallelRestoreTest : public RestoreFixture, public testing::WithParamInte
     } catch (const std::exception& e) {
       outcome.exception = e.what();
     }
-    outcome.error = bf.ErrorCode();
+    outcome.error = bf.Error();
     outcome.files_done = bf.FilesDone();
     outcome.bytes_done = bf.BytesDone();
     for (const char* name : {"big", "mixed", "span", "bad", "long", "last"}) {
@@ -175,14 +175,14 @@ TEST_P(ParallelRestoreTest, ScenarioDoesWhatItSays) {
     EXPECT_EQ(Read("C:\\R\\span.db"), Str(Big()));
   }
   if (name.starts_with("Stop")) {
-    EXPECT_EQ(classic.error, 0);
+    EXPECT_EQ(classic.error, engine::BackupError::kNone);
     EXPECT_FALSE(Exists("C:\\R\\last.db"));
   }
   if (name.starts_with("Damaged")) {
-    EXPECT_EQ(classic.error, 6);
+    EXPECT_EQ(classic.error, engine::BackupError::kCompressionError);
   }
   if (name == "ChunkTooLong" || name == "CutShort") {
-    EXPECT_EQ(classic.error, 1);
+    EXPECT_EQ(classic.error, engine::BackupError::kCannotReadFile);
   }
   if (GetParam().stream_mode) {
     EXPECT_GT(classic.stream_position, 0);

@@ -5,12 +5,14 @@
 #include <stdexcept>
 
 #include "platform/errors.h"
-#include "platform/testing/scripted_fault_file_system.h"
+#include "platform/testing/faulty_file_system.h"
 #include "tests/engine/reader/restore_fixture.h"
 
 namespace {
 
 using namespace testing_support;
+using platform::testing::FaultRule;
+using platform::testing::FsOp;
 
 class RestoreFailuresTest : public RestoreFixture {
  protected:
@@ -32,11 +34,11 @@ class RestoreFailuresTest : public RestoreFixture {
     }
     EXPECT_TRUE(progress_.empty());
     EXPECT_TRUE(errors_.empty());
-    EXPECT_EQ(bf.ErrorCode(), 0);
+    EXPECT_EQ(bf.Error(), engine::BackupError::kNone);
     EXPECT_FALSE(bf.Busy());
   }
 
-  platform::testing::ScriptedFaultFileSystem faulty_fs_{drives_.fs()};
+  platform::testing::FaultyFileSystem faulty_fs_{drives_.fs()};
   platform::Services services_;
   std::unique_ptr<engine::TBackupFile> faulty_;
 };
@@ -63,18 +65,20 @@ TEST_F(RestoreFailuresTest, StreamModeWithoutAStreamIsCannotReadArchive) {
 
 TEST_F(RestoreFailuresTest, ArchiveThatCannotBeOpenedIsCannotReadArchive) {
   Put("C:\\a.bck", kTwoFiles);
-  faulty_fs_.FailOpen("C:\\a.bck");
+  faulty_fs_.AddRule(FaultRule::Fail({FsOp::kOpen}).On("C:\\a.bck").ForGood());
   ExpectCannotReadArchive(Faulty(), "C:\\a.bck");
 }
 
 TEST_F(RestoreFailuresTest, TargetThatCannotBeCreatedIsError1) {
   Put("C:\\a.bck", kTwoFiles);
-  faulty_fs_.FailCreate("C:\\R\\");
+  faulty_fs_.AddRule(FaultRule::Fail({FsOp::kCreate}).Under("C:\\R\\").ForGood());
   engine::TBackupFile& bf = Faulty();
   EXPECT_FALSE(bf.Restore("C:\\a.bck", "C:\\R"));
-  EXPECT_EQ(bf.ErrorCode(), 1);
+  EXPECT_EQ(bf.Error(), engine::BackupError::kCannotReadFile);
   EXPECT_FALSE(bf.ContinueFlag());
-  EXPECT_EQ(errors_, (std::vector<std::pair<int32_t, std::string>>{{1, "Cannot read file"}}));
+  EXPECT_EQ(errors_,
+            (std::vector<std::pair<int32_t, std::string>>{
+                {engine::ToCode(engine::BackupError::kCannotReadFile), "Cannot read file"}}));
   ASSERT_EQ(progress_.size(), 1u);
   EXPECT_EQ(progress_[0].percent, 100);
   EXPECT_FALSE(Exists("C:\\R\\b.db"));
@@ -85,7 +89,7 @@ TEST_F(RestoreFailuresTest, TargetThatCannotBeCreatedIsError1) {
 
 TEST_F(RestoreFailuresTest, WithoutOnErrorTheReportIsOneErrorBox) {
   Put("C:\\a.bck", kTwoFiles);
-  faulty_fs_.FailCreate("C:\\R\\");
+  faulty_fs_.AddRule(FaultRule::Fail({FsOp::kCreate}).Under("C:\\R\\").ForGood());
   engine::TBackupFile& bf = Faulty();
   bf.SetOnError(nullptr);
   drives_.boxes().Answer(platform::BoxResult::kOk);
@@ -111,11 +115,13 @@ class RestoreBlockFailureTest : public RestoreFailuresTest,
 TEST_P(RestoreBlockFailureTest, IsError1AndLeavesThePreviousFileAsItWas) {
   drives_.WriteFile("C:\\R\\a.db", "previous", kDate2);
   Put("C:\\a.bck", Cat({Header("", 1, 1), Entry("c:\\a.db", kDate1), GetParam().block}));
-  faulty_fs_.LimitWritesPerFile(GetParam().write_limit);
+  faulty_fs_.AddRule(FaultRule::FileWriteBudget(GetParam().write_limit));
   engine::TBackupFile& bf = Faulty();
   EXPECT_FALSE(bf.Restore("C:\\a.bck", "C:\\R"));
-  EXPECT_EQ(bf.ErrorCode(), 1);
-  EXPECT_EQ(errors_, (std::vector<std::pair<int32_t, std::string>>{{1, "Cannot read file"}}));
+  EXPECT_EQ(bf.Error(), engine::BackupError::kCannotReadFile);
+  EXPECT_EQ(errors_,
+            (std::vector<std::pair<int32_t, std::string>>{
+                {engine::ToCode(engine::BackupError::kCannotReadFile), "Cannot read file"}}));
   EXPECT_EQ(bf.ErrorFile(), "C:\\R\\a.db");
   EXPECT_EQ(bf.ErrorReason(), GetParam().reason);
   EXPECT_EQ(Read("C:\\R\\a.db"), "previous");
@@ -148,8 +154,10 @@ TEST_F(RestoreFailuresTest, CompressionErrorIsError6AndTheEntryIsNotWritten) {
                                       RawChunk(static_cast<int32_t>(stream.size()), stream)}),
                         Entry("c:\\b.db", kDate1), CurrentBlockOf(TextBytes("b")), EndMarker()}));
   EXPECT_FALSE(bf_.Restore("C:\\a.bck", "C:\\R"));
-  EXPECT_EQ(bf_.ErrorCode(), 6);
-  EXPECT_EQ(errors_, (std::vector<std::pair<int32_t, std::string>>{{6, "Compression error"}}));
+  EXPECT_EQ(bf_.Error(), engine::BackupError::kCompressionError);
+  EXPECT_EQ(errors_,
+            (std::vector<std::pair<int32_t, std::string>>{
+                {engine::ToCode(engine::BackupError::kCompressionError), "Compression error"}}));
   EXPECT_EQ(bf_.ErrorFile(), "C:\\R\\a.db");
   EXPECT_FALSE(bf_.ErrorReason().empty());
   EXPECT_EQ(bf_.FilesDone(), 0);
@@ -164,8 +172,10 @@ TEST_F(RestoreFailuresTest, DirectoryThatCannotBeMadeSkipsTheEntryAndFailsTheRun
   bf_.SetRestoreFullPath(true);
   EXPECT_FALSE(bf_.Restore("C:\\a.bck", "C:\\R"));
   EXPECT_EQ(Read("C:\\R\\fine\\b.db"), "b");
-  EXPECT_EQ(bf_.ErrorCode(), 1);
-  EXPECT_EQ(errors_, (std::vector<std::pair<int32_t, std::string>>{{1, "Cannot read file"}}));
+  EXPECT_EQ(bf_.Error(), engine::BackupError::kCannotReadFile);
+  EXPECT_EQ(errors_,
+            (std::vector<std::pair<int32_t, std::string>>{
+                {engine::ToCode(engine::BackupError::kCannotReadFile), "Cannot read file"}}));
   EXPECT_EQ(bf_.FilesDone(), 1);
   ASSERT_EQ(notices_.size(), 1u);
   EXPECT_EQ(notices_[0].notice, engine::rnNoDirectory);
@@ -185,7 +195,7 @@ TEST_F(RestoreFailuresTest, HandlerThatClearsContinueStopsWithoutAReportOrAParti
         if (!file.empty()) go_on = false;
       });
   EXPECT_FALSE(bf_.Restore("C:\\a.bck", "C:\\R"));
-  EXPECT_EQ(bf_.ErrorCode(), 0);
+  EXPECT_EQ(bf_.Error(), engine::BackupError::kNone);
   EXPECT_TRUE(errors_.empty());
   EXPECT_EQ(bf_.FilesDone(), 0);
   EXPECT_EQ(Listing("C:\\R"), std::vector<std::string>{});

@@ -11,6 +11,7 @@
 #include "platform/errors.h"
 #include "tests/engine/reader/lzrw_test_encoder.h"
 #include "tests/engine/reader/restore_fixture.h"
+#include "tests/support/status_assertions.h"
 
 namespace {
 
@@ -25,7 +26,7 @@ class RestoreSafetyTest : public RestoreFixture {
     std::set<std::string> files;
     for (const auto& item : fs::recursive_directory_iterator(drives_.Root())) {
       if (!item.is_regular_file()) continue;
-      const std::string path = fs::relative(item.path(), drives_.Root()).string();
+      const std::string path = fs::relative(item.path(), drives_.Root()).generic_string();
       if (path.rfind("drive_", 0) == 0) files.insert(path);
     }
     return files;
@@ -59,8 +60,10 @@ TEST_P(RestoreHostileNameTest, IsRefusedWithError1) {
   bf_.SetRestoreFullPath(GetParam().full_path);
   Put("C:\\a.bck", ArchiveOf(GetParam().stored));
   EXPECT_FALSE(bf_.Restore("C:\\a.bck", "C:\\R\\S"));
-  EXPECT_EQ(bf_.ErrorCode(), 1);
-  EXPECT_EQ(errors_, (std::vector<std::pair<int32_t, std::string>>{{1, "Cannot read file"}}));
+  EXPECT_EQ(bf_.Error(), engine::BackupError::kCannotReadFile);
+  EXPECT_EQ(errors_,
+            (std::vector<std::pair<int32_t, std::string>>{
+                {engine::ToCode(engine::BackupError::kCannotReadFile), "Cannot read file"}}));
   ASSERT_EQ(notices_.size(), 1u);
   EXPECT_EQ(notices_[0].notice, engine::rnNameRefused);
   EXPECT_EQ(notices_[0].stored_name, GetParam().stored);
@@ -104,7 +107,7 @@ TEST_F(RestoreSafetyTest, WithoutATargetDotsStopAtTheDrivesRoot) {
 TEST_F(RestoreSafetyTest, WithoutATargetZIsRefusedByDefault) {
   Put("C:\\a.bck", ArchiveOf("z:\\tmp\\evil.db"));
   EXPECT_FALSE(bf_.Restore("C:\\a.bck", ""));
-  EXPECT_EQ(bf_.ErrorCode(), 1);
+  EXPECT_EQ(bf_.Error(), engine::BackupError::kCannotReadFile);
   ASSERT_EQ(notices_.size(), 1u);
   EXPECT_EQ(notices_[0].notice, engine::rnDriveRefused);
   EXPECT_FALSE(Exists("C:\\after.db"));
@@ -115,7 +118,7 @@ TEST_F(RestoreSafetyTest, WithoutATargetOnlyTheAllowedDrivesAreReached) {
   EXPECT_TRUE(bf_.Restore("C:\\a.bck", ""));
   EXPECT_EQ(Read("A:\\disk.db"), "evil");
 
-  ASSERT_TRUE(drives_.fs().DeleteFile("A:\\disk.db").ok());
+  ASSERT_OK(drives_.fs().DeleteFile("A:\\disk.db"));
   bf_.SetRestoreDrives("C");
   EXPECT_FALSE(bf_.Restore("C:\\a.bck", ""));
   EXPECT_FALSE(Exists("A:\\disk.db"));
@@ -156,7 +159,7 @@ TEST_F(RestoreSafetyTest, ArchiveCutAtEveryOffset) {
     try {
       const bool result = bf_.Restore("C:\\a.bck", "C:\\R");
       EXPECT_FALSE(result);
-      EXPECT_EQ(bf_.ErrorCode(), 1);
+      EXPECT_EQ(bf_.Error(), engine::BackupError::kCannotReadFile);
       EXPECT_EQ(errors_.size(), 1u);
     } catch (const platform::Exception& e) {
       const std::string what = e.what();

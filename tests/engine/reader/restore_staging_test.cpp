@@ -9,8 +9,9 @@
 #include <functional>
 
 #include "platform/errors.h"
-#include "platform/testing/scripted_fault_file_system.h"
+#include "platform/testing/faulty_file_system.h"
 #include "tests/engine/reader/restore_fixture.h"
+#include "tests/support/status_assertions.h"
 
 namespace {
 
@@ -19,11 +20,13 @@ namespace fs = std::filesystem;
 
 class RestoreStagingTest : public RestoreFixture {
  protected:
+#ifndef _WIN32
   mode_t HostMode(const std::string& path) const {
     struct stat st {};
     EXPECT_EQ(lstat(drives_.HostPath(path).c_str(), &st), 0) << path;
     return st.st_mode;
   }
+#endif
 
   std::atomic<bool> stop_{false};
 };
@@ -48,7 +51,7 @@ TEST_P(RestoreEndedPartWayTest, LeavesThePreviousFileAndNoTemporary) {
   Put("C:\\a.bck", kTwoFiles);
   GetParam().arrange(bf_, stop_);
   EXPECT_FALSE(bf_.Restore("C:\\a.bck", "C:\\R"));
-  EXPECT_EQ(bf_.ErrorCode(), 0);
+  EXPECT_EQ(bf_.Error(), engine::BackupError::kNone);
   EXPECT_TRUE(errors_.empty());
   EXPECT_EQ(Read("C:\\R\\a.db"), "previous");
   EXPECT_EQ(Age("C:\\R\\a.db"), kDate2);
@@ -95,7 +98,7 @@ TEST_F(RestoreStagingTest, StopRequestedBeforeTheRunWritesNothing) {
   stop_ = true;
   bf_.SetStopRequest(&stop_);
   EXPECT_FALSE(bf_.Restore("C:\\a.bck", "C:\\R"));
-  EXPECT_EQ(bf_.ErrorCode(), 0);
+  EXPECT_EQ(bf_.Error(), engine::BackupError::kNone);
   EXPECT_TRUE(errors_.empty());
   EXPECT_EQ(Listing("C:\\R"), std::vector<std::string>{"a.db"});
   EXPECT_EQ(Read("C:\\R\\a.db"), "previous");
@@ -117,10 +120,10 @@ TEST_F(RestoreStagingTest, FilesDoneCountsOnlyTargetsPutInPlace) {
 
 TEST_F(RestoreStagingTest, ReadOnlyTargetIsRefusedAndKept) {
   drives_.WriteFile("C:\\R\\a.db", "previous", kDate2);
-  ASSERT_TRUE(drives_.fs().SetAttributes("C:\\R\\a.db", platform::kFaReadOnly).ok());
+  ASSERT_OK(drives_.fs().SetAttributes("C:\\R\\a.db", platform::kFaReadOnly));
   Put("C:\\a.bck", kTwoFiles);
   EXPECT_FALSE(bf_.Restore("C:\\a.bck", "C:\\R"));
-  EXPECT_EQ(bf_.ErrorCode(), 1);
+  EXPECT_EQ(bf_.Error(), engine::BackupError::kCannotReadFile);
   EXPECT_EQ(bf_.ErrorFile(), "C:\\R\\a.db");
   EXPECT_EQ(bf_.ErrorReason(), "the file is read-only");
   EXPECT_EQ(Read("C:\\R\\a.db"), "previous");
@@ -130,21 +133,26 @@ TEST_F(RestoreStagingTest, ReadOnlyTargetIsRefusedAndKept) {
 TEST_F(RestoreStagingTest, RefusedReplacementIsError1AndKeepsThePreviousFile) {
   drives_.WriteFile("C:\\R\\a.db", "previous", kDate2);
   Put("C:\\a.bck", kTwoFiles);
-  platform::testing::ScriptedFaultFileSystem faulty(drives_.fs());
-  faulty.FailReplace();
+  platform::testing::FaultyFileSystem faulty(drives_.fs());
+  faulty.AddRule(platform::testing::FaultRule::Fail({platform::testing::FsOp::kRename}).ForGood());
   platform::Services services = drives_.services();
   services.fs = &faulty;
   engine::TBackupFile bf(nullptr, &services);
   Record(bf);
   EXPECT_FALSE(bf.Restore("C:\\a.bck", "C:\\R"));
-  EXPECT_EQ(bf.ErrorCode(), 1);
-  EXPECT_EQ(errors_, (std::vector<std::pair<int32_t, std::string>>{{1, "Cannot read file"}}));
+  EXPECT_EQ(bf.Error(), engine::BackupError::kCannotReadFile);
+  EXPECT_EQ(errors_,
+            (std::vector<std::pair<int32_t, std::string>>{
+                {engine::ToCode(engine::BackupError::kCannotReadFile), "Cannot read file"}}));
   EXPECT_EQ(bf.ErrorFile(), "C:\\R\\a.db");
   EXPECT_FALSE(bf.ErrorReason().empty());
   EXPECT_EQ(bf.FilesDone(), 0);
   EXPECT_EQ(Read("C:\\R\\a.db"), "previous");
   EXPECT_EQ(Listing("C:\\R"), std::vector<std::string>{"a.db"});
 }
+
+#ifndef _WIN32
+// Links and permission bits made on a POSIX host.
 
 TEST_F(RestoreStagingTest, LinkInTheTargetsPlaceIsReplacedNotWrittenThrough) {
   drives_.WriteFile("C:\\Other\\real.db", "elsewhere", kDate2);
@@ -173,5 +181,6 @@ TEST_F(RestoreStagingTest, RestoredFileTakesTheReplacedFilesPermissions) {
   // A new file is made as any new file is, not private as a temporary one.
   EXPECT_EQ(HostMode("C:\\R\\b.db") & 0777, 0644u);
 }
+#endif  // _WIN32
 
 }  // namespace

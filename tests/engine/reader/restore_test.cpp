@@ -4,6 +4,7 @@
 
 #include "platform/errors.h"
 #include "tests/engine/reader/restore_fixture.h"
+#include "tests/support/status_assertions.h"
 
 namespace {
 
@@ -166,7 +167,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<ModeCase>& info) { return info.param.name; });
 
 TEST_F(RestoreTest, DirectoryInTheTargetsPlaceCountsAsMissing) {
-  ASSERT_TRUE(drives_.fs().ForceDirectories("C:\\R\\a.db").ok());
+  ASSERT_OK(drives_.fs().ForceDirectories("C:\\R\\a.db"));
   Put("C:\\a.bck", OneFileArchive("c:\\a.db", TextBytes("x"), kDate1));
   bf_.SetRestoreMode(engine::rmExisting);
   EXPECT_TRUE(bf_.Restore("C:\\a.bck", "C:\\R"));
@@ -176,7 +177,7 @@ TEST_F(RestoreTest, DirectoryInTheTargetsPlaceCountsAsMissing) {
   // Other modes try to create it, which fails.
   bf_.SetRestoreMode(engine::rmNoOverwrite);
   EXPECT_FALSE(bf_.Restore("C:\\a.bck", "C:\\R"));
-  EXPECT_EQ(bf_.ErrorCode(), 1);
+  EXPECT_EQ(bf_.Error(), engine::BackupError::kCannotReadFile);
   ASSERT_EQ(errors_.size(), 1u);
   EXPECT_EQ(errors_[0].second, "Cannot read file");
 }
@@ -276,7 +277,7 @@ TEST_F(RestoreTest, ExistingTargetIsReplacedNotAppended) {
 
 TEST_F(RestoreTest, MissingArchiveReturnsFalseAtOnce) {
   EXPECT_FALSE(bf_.Restore("C:\\none.bck", "C:\\R"));
-  EXPECT_EQ(bf_.ErrorCode(), 0);
+  EXPECT_EQ(bf_.Error(), engine::BackupError::kNone);
   EXPECT_TRUE(progress_.empty());
   EXPECT_TRUE(errors_.empty());
   EXPECT_FALSE(Exists("C:\\R"));

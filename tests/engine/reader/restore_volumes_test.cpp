@@ -75,7 +75,7 @@ TEST_F(RestoreVolumesTest, DecliningEndsTheRunWithoutAReportAndKeepsThePreviousF
   drives_.WriteFile("C:\\R\\big.db", "previous", kDate2);
   drives_.boxes().Answer(platform::BoxResult::kCancel);
   EXPECT_FALSE(bf_.Restore("C:\\V\\a.bck", "C:\\R"));
-  EXPECT_EQ(bf_.ErrorCode(), 0);
+  EXPECT_EQ(bf_.Error(), engine::BackupError::kNone);
   EXPECT_TRUE(errors_.empty());
   EXPECT_EQ(Read("C:\\R\\big.db"), "previous");
   EXPECT_EQ(Age("C:\\R\\big.db"), kDate2);
@@ -90,7 +90,7 @@ TEST_F(RestoreVolumesTest, HandlerThatDeclinesEndsTheRun) {
   PutSpanningArchive();
   bf_.SetOnNeedDisk([](platform::TObject*, uint16_t, bool& go_on) { go_on = false; });
   EXPECT_FALSE(bf_.Restore("C:\\V\\a.bck", "C:\\R"));
-  EXPECT_EQ(bf_.ErrorCode(), 0);
+  EXPECT_EQ(bf_.Error(), engine::BackupError::kNone);
   EXPECT_TRUE(errors_.empty());
 }
 
@@ -112,7 +112,7 @@ TEST_F(RestoreVolumesTest, ContinuationInStreamModeStopsTheRun) {
   bf_.SetRestoreStream(&stream);
   AcceptEveryDisk();
   EXPECT_FALSE(bf_.Restore(":STREAM", "C:\\R"));
-  EXPECT_EQ(bf_.ErrorCode(), 0);
+  EXPECT_EQ(bf_.Error(), engine::BackupError::kNone);
   EXPECT_TRUE(errors_.empty());
   EXPECT_TRUE(disks_asked_.empty());
   EXPECT_EQ(Listing("C:\\R"), std::vector<std::string>{});

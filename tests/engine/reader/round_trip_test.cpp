@@ -8,6 +8,7 @@
 
 #include "engine/reader/archive_inspector.h"
 #include "tests/engine/reader/restore_fixture.h"
+#include "tests/support/status_assertions.h"
 
 namespace {
 
@@ -39,7 +40,7 @@ TEST_P(RoundTripTest, RestoresWhatWasBackedUp) {
   for (const SourceFile& file : Sources()) {
     drives_.WriteFile(std::string("C:\\src\\") + file.name, AsString(file.data), file.date);
   }
-  ASSERT_TRUE(drives_.fs().ForceDirectories("C:\\arch").ok());
+  ASSERT_OK(drives_.fs().ForceDirectories("C:\\arch"));
   engine::TBackupFile writer(nullptr, &drives_.services());
   writer.SetCompressionLevel(level);
   writer.SetSaveFileID(file_id);

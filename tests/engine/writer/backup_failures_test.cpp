@@ -5,17 +5,20 @@
 
 #include <fstream>
 #include <functional>
-#include <limits>
 #include <stdexcept>
 
 #include "backup_fixture.h"
+#include "engine/error_code.h"
 #include "platform/errors.h"
 #include "platform/scripted_message_boxes.h"
 #include "platform/stream.h"
+#include "tests/support/status_assertions.h"
 
 namespace engine {
 namespace {
 
+using platform::testing::FaultRule;
+using platform::testing::FsOp;
 using testing::ElementsAre;
 using testing::Pair;
 
@@ -41,9 +44,10 @@ class FailureTest : public BackupTest {
 TEST_F(FailureTest, FileThatCannotBeOpenedForArchivingEndsTheArchiveAfterItsName) {
   UseFaultyFileSystem();
   backup_->SetBackupStream(&stream_);
-  faulty_.FailOpen("C:\\Data\\b.db", 2);  // measured, then not opened again
+  // Measured, then not opened again.
+  faulty_.AddRule(FaultRule::Fail({FsOp::kOpen}).On("C:\\Data\\b.db").From(2).ForGood());
   EXPECT_FALSE(Run({"c:\\data\\*.db"}, ":STREAM"));
-  EXPECT_THAT(errors_, ElementsAre(Pair(1, "Cannot read file")));
+  EXPECT_THAT(errors_, ElementsAre(Pair(ToCode(BackupError::kCannotReadFile), "Cannot read file")));
   const std::string bytes = Bytes(stream_);
   EXPECT_EQ(bytes.substr(bytes.size() - 16), std::string("\x0C\0\0\0", 4) + "c:\\data\\b.db");
   EXPECT_EQ(backup_->FilesDone(), 1);
@@ -57,7 +61,7 @@ struct WhyCase {
   const char* name;
   std::function<void(FailureTest&)> arrange;
   const char* archive;
-  int32_t code;
+  BackupError error;
   const char* file;
   const char* reason;
 };
@@ -70,11 +74,11 @@ TEST_P(FailureReasonTest, NamesTheFileAndTheCause) {
   backup_->SetBackupStream(&stream_);
   c.arrange(*this);
   EXPECT_FALSE(Run({"c:\\data\\*.db"}, c.archive));
-  EXPECT_EQ(backup_->ErrorCode(), c.code);
+  EXPECT_EQ(backup_->Error(), c.error);
   EXPECT_EQ(backup_->ErrorFile(), c.file);
   EXPECT_EQ(backup_->ErrorReason(), c.reason);
 
-  faulty_.LimitWritesTogether(std::numeric_limits<int64_t>::max());
+  faulty_.ClearRules();
   backup_->SetSaveFileID(false);
   backup_->SetMaxSize(0);
   backup_->SetBackupStream(&stream_);
@@ -85,40 +89,50 @@ TEST_P(FailureReasonTest, NamesTheFileAndTheCause) {
 
 INSTANTIATE_TEST_SUITE_P(
     Failures, FailureReasonTest,
-    testing::Values(WhyCase{"FileNotOpened",
-                            [](FailureTest& t) { t.faulty_.FailOpen("C:\\Data\\b.db", 2); },
-                            ":STREAM", 1, "c:\\data\\b.db", "Permission denied (injected)"},
-                    WhyCase{"ArchiveNotCreated", [](FailureTest&) {}, "C:\\missing\\x.bck", 4,
-                            "C:\\missing\\x.bck", "its directory does not exist"},
-                    WhyCase{"DiskFull",
-                            [](FailureTest& t) {
-                              t.backup_->SetMaxSize(1000000);
-                              t.faulty_.LimitWritesTogether(100);
-                            },
-                            "A:\\x.bck", 4, "A:\\x.bck", "No space left on device (injected)"},
-                    WhyCase{"NextVolumeNotCreated",
-                            [](FailureTest& t) {
-                              t.backup_->SetMaxSize(20000);
-                              t.backup_->SetCompressionLevel(clNone);
-                              t.faulty_.FailCreate("a:\\x.002");
-                              t.backup_->SetOnNeedDisk([](TObject*, uint16_t, bool&) {});
-                            },
-                            "A:\\x.bck", 4, "A:\\x.002", "Permission denied (injected)"},
-                    WhyCase{"NoStream", [](FailureTest& t) { t.backup_->SetBackupStream(nullptr); },
-                            ":STREAM", 4, ":STREAM", "no stream was given to write the archive to"},
-                    WhyCase{"NoTemporaryFile",
-                            [](FailureTest& t) {
-                              t.backup_->SetSaveFileID(true);
-                              t.faulty_.FailCreate("C:\\Temp\\FID");
-                            },
-                            ":STREAM", 7, "C:\\Temp\\",
-                            "no temporary file can be created in this directory"}),
+    testing::Values(
+        WhyCase{"FileNotOpened",
+                [](FailureTest& t) {
+                  t.faulty_.AddRule(
+                      FaultRule::Fail({FsOp::kOpen}).On("C:\\Data\\b.db").From(2).ForGood());
+                },
+                ":STREAM", BackupError::kCannotReadFile, "c:\\data\\b.db",
+                "Permission denied (injected)"},
+        WhyCase{"ArchiveNotCreated", [](FailureTest&) {}, "C:\\missing\\x.bck",
+                BackupError::kCannotWriteArchive, "C:\\missing\\x.bck",
+                "its directory does not exist"},
+        WhyCase{"DiskFull",
+                [](FailureTest& t) {
+                  t.backup_->SetMaxSize(1000000);
+                  t.faulty_.AddRule(FaultRule::DiskWriteBudget(100));
+                },
+                "A:\\x.bck", BackupError::kCannotWriteArchive, "A:\\x.bck",
+                "No space left on device (injected)"},
+        WhyCase{"NextVolumeNotCreated",
+                [](FailureTest& t) {
+                  t.backup_->SetMaxSize(20000);
+                  t.backup_->SetCompressionLevel(clNone);
+                  t.faulty_.AddRule(FaultRule::Fail({FsOp::kCreate}).Under("a:\\x.002").ForGood());
+                  t.backup_->SetOnNeedDisk([](TObject*, uint16_t, bool&) {});
+                },
+                "A:\\x.bck", BackupError::kCannotWriteArchive, "A:\\x.002",
+                "Permission denied (injected)"},
+        WhyCase{"NoStream", [](FailureTest& t) { t.backup_->SetBackupStream(nullptr); }, ":STREAM",
+                BackupError::kCannotWriteArchive, ":STREAM",
+                "no stream was given to write the archive to"},
+        WhyCase{"NoTemporaryFile",
+                [](FailureTest& t) {
+                  t.backup_->SetSaveFileID(true);
+                  t.faulty_.AddRule(
+                      FaultRule::Fail({FsOp::kCreate}).Under("C:\\Temp\\FID").ForGood());
+                },
+                ":STREAM", BackupError::kCannotCreateTempFile, "C:\\Temp\\",
+                "no temporary file can be created in this directory"}),
     [](const testing::TestParamInfo<WhyCase>& info) { return info.param.name; });
 
 TEST_F(FailureTest, FileThatCannotBeOpenedWhenMeasuredLeavesBackupAsException) {
   UseFaultyFileSystem();
-  faulty_.FailOpen("C:\\Data\\b.db", 1);
-  ASSERT_TRUE(drives_.fs().CreateDir("C:\\out").ok());
+  faulty_.AddRule(FaultRule::Fail({FsOp::kOpen}).On("C:\\Data\\b.db").ForGood());
+  ASSERT_OK(drives_.fs().CreateDir("C:\\out"));
   EXPECT_THROW(Run({"c:\\data\\*.db"}, "C:\\out\\x.bck"), platform::EFOpenError);
   EXPECT_FALSE(backup_->Busy());
   EXPECT_TRUE(Names("C:\\out\\*.*").empty()) << "the archive was created";
@@ -129,7 +143,7 @@ TEST_F(FailureTest, FileThatCannotBeOpenedWhenMeasuredLeavesBackupAsException) {
 TEST_F(FailureTest, DisappearedFileIsSkippedButCounted) {
   on_progress_ = [&](const ProgressEvent& e, bool&) {
     if (e.file == "c:\\data\\a.db") {
-      ASSERT_TRUE(drives_.fs().DeleteFile("C:\\Data\\b.db").ok());
+      ASSERT_OK(drives_.fs().DeleteFile("C:\\Data\\b.db"));
     }
   };
   ASSERT_TRUE(Run({"c:\\data\\*.db"}, ":STREAM"));
@@ -142,7 +156,8 @@ TEST_F(FailureTest, DisappearedFileIsSkippedButCounted) {
 
 TEST_F(FailureTest, ArchiveThatCannotBeCreated) {
   EXPECT_FALSE(Run({"c:\\data\\*.db"}, "C:\\missing\\dir\\x.bck"));
-  EXPECT_THAT(errors_, ElementsAre(Pair(4, "Cannot write to archive")));
+  EXPECT_THAT(errors_, ElementsAre(Pair(ToCode(BackupError::kCannotWriteArchive),
+                                        "Cannot write to archive")));
   EXPECT_EQ(backup_->FilesDone(), 0);
   EXPECT_EQ(events_.size(), 2u);
 }
@@ -150,15 +165,17 @@ TEST_F(FailureTest, ArchiveThatCannotBeCreated) {
 TEST_F(FailureTest, StreamModeWithoutStream) {
   backup_->SetBackupStream(nullptr);
   EXPECT_FALSE(Run({"c:\\data\\*.db"}, ":STREAM"));
-  EXPECT_THAT(errors_, ElementsAre(Pair(4, "Cannot write to archive")));
+  EXPECT_THAT(errors_, ElementsAre(Pair(ToCode(BackupError::kCannotWriteArchive),
+                                        "Cannot write to archive")));
 }
 
 TEST_F(FailureTest, DiskFullDuringAChunk) {
   UseFaultyFileSystem();
   backup_->SetMaxSize(1000000);
-  faulty_.LimitWritesTogether(100);
+  faulty_.AddRule(FaultRule::DiskWriteBudget(100));
   EXPECT_FALSE(Run({"c:\\data\\*.db"}, "A:\\x.bck"));
-  EXPECT_THAT(errors_, ElementsAre(Pair(4, "Cannot write to archive")));
+  EXPECT_THAT(errors_, ElementsAre(Pair(ToCode(BackupError::kCannotWriteArchive),
+                                        "Cannot write to archive")));
   EXPECT_LE(drives_.ReadFile("A:\\x.bck").size(), 100u);
 }
 
@@ -166,10 +183,11 @@ TEST_F(FailureTest, NextVolumeThatCannotBeCreated) {
   UseFaultyFileSystem();
   backup_->SetMaxSize(20000);
   backup_->SetCompressionLevel(clNone);
-  faulty_.FailCreate("a:\\x.002");
+  faulty_.AddRule(FaultRule::Fail({FsOp::kCreate}).Under("a:\\x.002").ForGood());
   backup_->SetOnNeedDisk([](TObject*, uint16_t, bool&) {});
   EXPECT_FALSE(Run({"c:\\data\\b.db"}, "A:\\x.bck"));
-  EXPECT_THAT(errors_, ElementsAre(Pair(4, "Cannot write to archive")));
+  EXPECT_THAT(errors_, ElementsAre(Pair(ToCode(BackupError::kCannotWriteArchive),
+                                        "Cannot write to archive")));
   const std::string first = drives_.ReadFile("A:\\x.bck");
   EXPECT_EQ(first.substr(first.size() - 12), "NEXT:DISK002");
 }
@@ -177,7 +195,8 @@ TEST_F(FailureTest, NextVolumeThatCannotBeCreated) {
 TEST_F(FailureTest, CompressionErrorTerminatesTheBlockAndStops) {
   backup_->SetCompressionLevel(static_cast<TCompressionLevel>(4));
   EXPECT_FALSE(Run({"c:\\data\\*.db"}, ":STREAM"));
-  EXPECT_THAT(errors_, ElementsAre(Pair(6, "Compression error")));
+  EXPECT_THAT(errors_,
+              ElementsAre(Pair(ToCode(BackupError::kCompressionError), "Compression error")));
   const auto image = testing_archive::Parse(Bytes(stream_));
   ASSERT_EQ(image.entries.size(), 1u);
   EXPECT_TRUE(image.entries[0].blocks[0].lengths.empty());
@@ -196,7 +215,7 @@ TEST_F(FailureTest, HandlerClearingContinueAtTheFirstEventLeavesTheHeaderOnly) {
   EXPECT_EQ(events_.size(), 2u);
   EXPECT_EQ(events_.back().percent, 100);
   EXPECT_TRUE(errors_.empty());
-  EXPECT_EQ(backup_->ErrorCode(), 0);
+  EXPECT_EQ(backup_->Error(), BackupError::kNone);
 }
 
 TEST_F(FailureTest, HandlerClearingContinueAtTheFirstChunkLeavesOneChunk) {
@@ -233,7 +252,8 @@ TEST_F(FailureTest, ExceptionInAPerChunkEventIsAWriteFailure) {
     if (!e.file.empty()) throw std::runtime_error("handler");
   };
   EXPECT_FALSE(Run({"c:\\data\\b.db"}, ":STREAM"));
-  EXPECT_THAT(errors_, ElementsAre(Pair(4, "Cannot write to archive")));
+  EXPECT_THAT(errors_, ElementsAre(Pair(ToCode(BackupError::kCannotWriteArchive),
+                                        "Cannot write to archive")));
   // Returned at once: one chunk, no terminator.
   const auto image = testing_archive::Parse(Bytes(stream_));
   ASSERT_EQ(image.entries.size(), 1u);
@@ -245,7 +265,8 @@ TEST_F(FailureTest, ExceptionInNeedDiskIsAWriteFailure) {
   backup_->SetCompressionLevel(clNone);
   backup_->SetOnNeedDisk([](TObject*, uint16_t, bool&) { throw std::runtime_error("disk"); });
   EXPECT_FALSE(Run({"c:\\data\\b.db"}, "A:\\x.bck"));
-  EXPECT_THAT(errors_, ElementsAre(Pair(4, "Cannot write to archive")));
+  EXPECT_THAT(errors_, ElementsAre(Pair(ToCode(BackupError::kCannotWriteArchive),
+                                        "Cannot write to archive")));
   EXPECT_FALSE(drives_.Exists("A:\\x.002"));
 }
 
@@ -269,20 +290,22 @@ TEST(ErrorBoxTextTest, SecondLineNamesWhatTheCodeConcernsInUtf8) {
     const char* reason;  // the host's (UTF-8) or the engine's (ANSI)
     const char* text;
   } kCases[] = {
-      {4, "A:\\Vastor.bck", "No space left on device",
+      {ToCode(BackupError::kCannotWriteArchive), "A:\\Vastor.bck", "No space left on device",
        "Cannot write to archive\nArchive: A:\\Vastor.bck (No space left on device)"},
-      {1, "C:\\DATA\\\xC8\xEDseln\xEDk.db", "Permission denied",
+      {ToCode(BackupError::kCannotReadFile), "C:\\DATA\\\xC8\xEDseln\xEDk.db", "Permission denied",
        "Cannot read file\nFile: C:\\DATA\\Číselník.db (Permission denied)"},
-      {7, "C:\\TEMP\\FID1.tmp", "",
+      {ToCode(BackupError::kCannotCreateTempFile), "C:\\TEMP\\FID1.tmp", "",
        "Cannot create temporary file to save the file IDs\n"
        "Temporary file: C:\\TEMP\\FID1.tmp"},
-      {6, "C:\\a.db", "Prístup zamietnutý",
+      {ToCode(BackupError::kCompressionError), "C:\\a.db", "Prístup zamietnutý",
        "Compression error\nFile: C:\\a.db (Prístup zamietnutý)"},
-      {1, "C:\\a.db", "Cannot open file C:\\\xC8.db",
+      {ToCode(BackupError::kCannotReadFile), "C:\\a.db", "Cannot open file C:\\\xC8.db",
        "Cannot read file\nFile: C:\\a.db (Cannot open file C:\\Č.db)"},
       // Nothing known: the message alone; a reason alone stands by itself.
-      {4, "", "", "Cannot write to archive"},
-      {4, "", "Input/output error", "Cannot write to archive\nInput/output error"},
+      {ToCode(BackupError::kCannotWriteArchive), "", "", "Cannot write to archive"},
+      {ToCode(BackupError::kCannotWriteArchive), "", "Input/output error",
+       "Cannot write to archive\nInput/output error"},
+      // A code outside the enumeration has no text.
       {9, "", "", ""},
   };
   for (const auto& c : kCases) {
@@ -295,7 +318,7 @@ TEST(ErrorBoxTextTest, NoFileKnownShowsTheMessageAlone) {
   test_support::TestDrives drives;
   TBackupFile bf(nullptr, &drives.services());
   drives.boxes().Answer(platform::BoxResult::kOk);
-  bf.ReportError(4);
+  bf.ReportError(ToCode(BackupError::kCannotWriteArchive));
   ASSERT_EQ(drives.boxes().Shown().size(), 1u);
   EXPECT_EQ(drives.boxes().Shown()[0].text, "Cannot write to archive");
   EXPECT_EQ(drives.boxes().Shown()[0].caption, "Error");

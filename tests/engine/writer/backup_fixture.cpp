@@ -1,18 +1,10 @@
 #include "backup_fixture.h"
 
 #include <filesystem>
-#include <random>
 
 #include "platform/paths.h"
 
 namespace engine {
-
-std::string Incompressible(size_t n, uint32_t seed) {
-  std::mt19937 random(seed);
-  std::string bytes(n, '\0');
-  for (char& c : bytes) c = static_cast<char>(random());
-  return bytes;
-}
 
 BackupTest::BackupTest() { Build(drives_.services()); }
 

@@ -13,7 +13,7 @@
 
 #include "archive_image.h"
 #include "engine/backup_file.h"
-#include "platform/testing/scripted_fault_file_system.h"
+#include "platform/testing/faulty_file_system.h"
 #include "tests/support/test_drives.h"
 
 namespace engine {
@@ -46,7 +46,7 @@ class BackupTest : public testing::Test {
   std::vector<ProgressEvent> ChunkEvents() const;
 
   test_support::TestDrives drives_;
-  platform::testing::ScriptedFaultFileSystem faulty_{drives_.fs()};
+  platform::testing::FaultyFileSystem faulty_{drives_.fs()};
   std::unique_ptr<TBackupFile> backup_;
   std::vector<ProgressEvent> events_;
   std::vector<std::pair<int32_t, std::string>> errors_;
@@ -58,9 +58,6 @@ class BackupTest : public testing::Test {
   void Build(const platform::Services& services);
   platform::Services faulty_services_;
 };
-
-// n bytes that no compression level makes smaller.
-std::string Incompressible(size_t n, uint32_t seed = 7);
 
 }  // namespace engine
 

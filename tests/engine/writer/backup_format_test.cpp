@@ -3,14 +3,18 @@
 #include <gtest/gtest.h>
 
 #include "backup_fixture.h"
+#include "engine/error_code.h"
 #include "engine/format.h"
 #include "platform/fat_time.h"
 #include "platform/paths.h"
 #include "platform/stream.h"
+#include "tests/support/incompressible.h"
+#include "tests/support/status_assertions.h"
 
 namespace engine {
 namespace {
 
+using test_support::Incompressible;
 using testing::ElementsAre;
 
 using testing_archive::Int32;
@@ -23,7 +27,7 @@ class WorkedExampleTest : public BackupTest,
     ASSERT_EQ(platform::MakeFatTime(2001, 3, 15, 10, 30, 0), kExampleDate);
     drives_.WriteFile("C:\\Data\\a.txt", "abc", kExampleDate);
     drives_.WriteFile("C:\\Data\\b.txt", "hello", kExampleDate);
-    ASSERT_TRUE(drives_.fs().CreateDir("C:\\out").ok());
+    ASSERT_OK(drives_.fs().CreateDir("C:\\out"));
   }
 };
 
@@ -38,7 +42,7 @@ TEST_P(WorkedExampleTest, WritesTheExampleByteForByte) {
   EXPECT_EQ(backup_->BytesDone(), 8);
   // Magic and chunk of each block: 4 + (4 + 11) and 4 + (4 + 13).
   EXPECT_EQ(backup_->ArchiveSize(), 40);
-  EXPECT_EQ(backup_->ErrorCode(), 0);
+  EXPECT_EQ(backup_->Error(), BackupError::kNone);
   EXPECT_TRUE(errors_.empty());
   EXPECT_EQ(backup_->CurrentFile(), "c:\\data\\b.txt");
 }
@@ -96,7 +100,7 @@ TEST_F(BackupTest, EmptySpecificationListGivesHeaderAndEndMarker) {
 }
 
 TEST_F(BackupTest, ChunksCutAtFullChunksWithOneEventEach) {
-  const std::string big = Incompressible(40000);
+  const std::string big = Incompressible(40000, 7);
   drives_.WriteFile("C:\\d\\1.bin", std::string(16384, 'a'));
   drives_.WriteFile("C:\\d\\2.bin", big.substr(0, 16385));
   drives_.WriteFile("C:\\d\\3.bin", big);

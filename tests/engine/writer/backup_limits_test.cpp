@@ -8,11 +8,15 @@
 #include <limits>
 
 #include "backup_fixture.h"
+#include "engine/error_code.h"
 #include "platform/stream.h"
+#include "tests/support/incompressible.h"
 
 namespace engine {
 namespace {
 
+using platform::testing::FaultRule;
+using test_support::Incompressible;
 using testing::ElementsAre;
 using testing::Pair;
 
@@ -22,10 +26,11 @@ constexpr char kBeyondFormat[] = "the archive would pass the format's limit of 2
 class LimitTest : public BackupTest {
  protected:
   void ExpectRefusedWithoutArchive(const std::string& archive, const std::string& reason) {
-    EXPECT_EQ(backup_->ErrorCode(), 4);
+    EXPECT_EQ(backup_->Error(), BackupError::kCannotWriteArchive);
     EXPECT_EQ(backup_->ErrorFile(), archive);
     EXPECT_EQ(backup_->ErrorReason(), reason);
-    EXPECT_THAT(errors_, ElementsAre(Pair(4, "Cannot write to archive")));
+    EXPECT_THAT(errors_, ElementsAre(Pair(ToCode(BackupError::kCannotWriteArchive),
+                                          "Cannot write to archive")));
     EXPECT_FALSE(drives_.Exists(archive));
     EXPECT_TRUE(Names("A:\\*.*").empty());
     EXPECT_TRUE(ChunkEvents().empty());
@@ -57,7 +62,7 @@ class VolumeLikeNameTest : public LimitTest, public testing::WithParamInterface<
 // Volume 2 of an archive named x.002 would be written over volume 1.
 TEST_P(VolumeLikeNameTest, FirstVolumeNamedLikeAFurtherOneIsRefusedUntouched) {
   const ArchiveNameCase& c = GetParam();
-  drives_.WriteFile("C:\\Data\\a.db", Incompressible(40000));
+  drives_.WriteFile("C:\\Data\\a.db", Incompressible(40000, 7));
   drives_.WriteFile(c.archive, "an earlier volume");
   backup_->SetMaxSize(c.max_size);
   backup_->SetCompressionLevel(clNone);
@@ -65,8 +70,9 @@ TEST_P(VolumeLikeNameTest, FirstVolumeNamedLikeAFurtherOneIsRefusedUntouched) {
   const bool result = Run({"c:\\data\\a.db"}, c.archive);
   if (c.refused) {
     EXPECT_FALSE(result);
-    EXPECT_EQ(backup_->ErrorCode(), 4);
-    EXPECT_THAT(errors_, ElementsAre(Pair(4, "Cannot write to archive")));
+    EXPECT_EQ(backup_->Error(), BackupError::kCannotWriteArchive);
+    EXPECT_THAT(errors_, ElementsAre(Pair(ToCode(BackupError::kCannotWriteArchive),
+                                          "Cannot write to archive")));
     EXPECT_EQ(backup_->ErrorFile(), c.archive);
     EXPECT_EQ(backup_->ErrorReason(),
               "the archive's name is that of a further volume (.002 to .999)");
@@ -94,7 +100,7 @@ INSTANTIATE_TEST_SUITE_P(Names, VolumeLikeNameTest,
                                          ArchiveNameCase{"A:\\x.002", 0, false}));
 
 TEST_F(LimitTest, SmallestUsableMaxSizeTakesOneChunkPerFurtherVolume) {
-  const std::string data = Incompressible(40000);
+  const std::string data = Incompressible(40000, 7);
   drives_.WriteFile("C:\\Data\\a.db", data);
   backup_->SetMaxSize(16489);
   backup_->SetOnNeedDisk([](TObject*, uint16_t, bool&) {});
@@ -133,7 +139,8 @@ TEST_F(LimitTest, FileGrowingPast2Pow31DuringTheRunIsRefusedAtItsEntry) {
   platform::MemoryStream stream;
   backup_->SetBackupStream(&stream);
   EXPECT_FALSE(Run({"c:\\data\\*.db"}, ":STREAM"));
-  EXPECT_THAT(errors_, ElementsAre(Pair(4, "Cannot write to archive")));
+  EXPECT_THAT(errors_, ElementsAre(Pair(ToCode(BackupError::kCannotWriteArchive),
+                                        "Cannot write to archive")));
   const std::string bytes(stream.Bytes().begin(), stream.Bytes().end());
   EXPECT_EQ(bytes.substr(bytes.size() - 12), "c:\\data\\b.db");  // its name, nothing after
   EXPECT_GE(backup_->BytesDone(), 0);
@@ -142,7 +149,7 @@ TEST_F(LimitTest, FileGrowingPast2Pow31DuringTheRunIsRefusedAtItsEntry) {
 }
 
 TEST_F(LimitTest, SourceThatShrinksEndsItsBlockWithReadError) {
-  drives_.WriteFile("C:\\Data\\a.db", Incompressible(40000));
+  drives_.WriteFile("C:\\Data\\a.db", Incompressible(40000, 7));
   drives_.WriteFile("C:\\Data\\b.db", "b");
   on_progress_ = [this](const ProgressEvent& e, bool&) {
     if (e.file == "c:\\data\\a.db") ResizeFile("C:\\Data\\a.db", 20000);
@@ -150,7 +157,7 @@ TEST_F(LimitTest, SourceThatShrinksEndsItsBlockWithReadError) {
   platform::MemoryStream stream;
   backup_->SetBackupStream(&stream);
   EXPECT_FALSE(Run({"c:\\data\\*.db"}, ":STREAM"));
-  EXPECT_THAT(errors_, ElementsAre(Pair(1, "Cannot read file")));
+  EXPECT_THAT(errors_, ElementsAre(Pair(ToCode(BackupError::kCannotReadFile), "Cannot read file")));
   const auto image =
       testing_archive::Parse(std::string(stream.Bytes().begin(), stream.Bytes().end()));
   ASSERT_EQ(image.entries.size(), 1u);
@@ -165,12 +172,12 @@ TEST_F(LimitTest, SourceThatShrinksEndsItsBlockWithReadError) {
 
 TEST_F(LimitTest, SourceWhoseReadsFailEndsItsBlockWithReadError) {
   UseFaultyFileSystem();
-  drives_.WriteFile("C:\\Data\\a.db", Incompressible(40000));
-  faulty_.FailReadsAfter("C:\\Data\\a.db", 16384);
+  drives_.WriteFile("C:\\Data\\a.db", Incompressible(40000, 7));
+  faulty_.AddRule(FaultRule::ReadBudget(16384).On("C:\\Data\\a.db"));
   platform::MemoryStream stream;
   backup_->SetBackupStream(&stream);
   EXPECT_FALSE(Run({"c:\\data\\a.db"}, ":STREAM"));
-  EXPECT_THAT(errors_, ElementsAre(Pair(1, "Cannot read file")));
+  EXPECT_THAT(errors_, ElementsAre(Pair(ToCode(BackupError::kCannotReadFile), "Cannot read file")));
   const auto image =
       testing_archive::Parse(std::string(stream.Bytes().begin(), stream.Bytes().end()));
   ASSERT_EQ(image.entries.size(), 1u);
@@ -181,7 +188,7 @@ TEST_F(LimitTest, SourceWhoseReadsFailEndsItsBlockWithReadError) {
 }
 
 TEST_F(LimitTest, StreamIgnoresMaxSizeAndStaysOneVolume) {
-  const std::string data = Incompressible(100000);
+  const std::string data = Incompressible(100000, 7);
   drives_.WriteFile("C:\\Data\\a.db", data);
   backup_->SetMaxSize(20000);
   platform::MemoryStream stream;

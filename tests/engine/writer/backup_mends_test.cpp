@@ -11,25 +11,35 @@
 #include <thread>
 
 #include "backup_fixture.h"
+#include "engine/error_code.h"
 #include "platform/fat_time.h"
 #include "platform/scripted_message_boxes.h"
+#include "tests/support/incompressible.h"
+#include "tests/support/status_assertions.h"
 
 namespace engine {
 namespace {
 
 using platform::kFaArchive;
 using platform::kFaReadOnly;
+using platform::testing::FaultRule;
+using platform::testing::FsOp;
+using test_support::Incompressible;
 using testing::ElementsAre;
 
 class ArchiveFlagTest : public BackupTest {
  protected:
   void SetUp() override {
+    // Wine reports the archive attribute on every file and keeps no change
+    // to it; there the Windows layer's own test (a double keeps the bit)
+    // stands in.
+    if (!drives_.KeepsArchiveAttribute()) GTEST_SKIP() << "the host keeps no archive attribute";
     drives_.WriteFile("C:\\Data\\a.db", "abc");
-    drives_.WriteFile("C:\\Data\\b.db", Incompressible(40000));
+    drives_.WriteFile("C:\\Data\\b.db", Incompressible(40000, 7));
     drives_.WriteFile("C:\\Data\\c.db", "ccc");
-    ASSERT_TRUE(drives_.fs().SetAttributes("C:\\Data\\a.db", kFaArchive | kFaReadOnly).ok());
-    ASSERT_TRUE(drives_.fs().SetAttributes("C:\\Data\\c.db", 0).ok());
-    ASSERT_TRUE(drives_.fs().CreateDir("C:\\out").ok());
+    ASSERT_OK(drives_.fs().SetAttributes("C:\\Data\\a.db", kFaArchive | kFaReadOnly));
+    ASSERT_OK(drives_.fs().SetAttributes("C:\\Data\\c.db", 0));
+    ASSERT_OK(drives_.fs().CreateDir("C:\\out"));
     backup_->SetSetArchiveFlag(true);
   }
   int Attributes(const std::string& path) { return drives_.fs().GetAttributes(path); }
@@ -65,12 +75,13 @@ TEST_F(ArchiveFlagTest, FileChangedDuringTheRunKeepsItsAttribute) {
   on_progress_ = [this](const ProgressEvent& e, bool&) {
     if (e.file == "c:\\data\\b.db") drives_.WriteFile("C:\\Data\\a.db", "changed");
   };
-  ASSERT_TRUE(drives_.fs().SetAttributes("C:\\Data\\a.db", kFaArchive).ok());
+  ASSERT_OK(drives_.fs().SetAttributes("C:\\Data\\a.db", kFaArchive));
   ASSERT_TRUE(Run({"c:\\data\\*.db"}, "C:\\out\\x.bck"));
   EXPECT_NE(Attributes("C:\\Data\\a.db") & kFaArchive, 0);
   EXPECT_EQ(Attributes("C:\\Data\\b.db") & kFaArchive, 0);
 }
 
+#ifndef _WIN32
 // Rewritten after it was read, with its size and its time to the two
 // seconds that the archive's dates show kept, as another program may.
 class SameSizeRewriteTest : public ArchiveFlagTest, public testing::WithParamInterface<int> {};
@@ -109,10 +120,11 @@ TEST_P(SameSizeRewriteTest, KeepsTheArchiveAttribute) {
 
 // 0: the time put back as it was; 1: a second later, within the same two.
 INSTANTIATE_TEST_SUITE_P(Times, SameSizeRewriteTest, testing::Values(0, 1));
+#endif  // _WIN32 (host times to the nanosecond)
 
 TEST_F(ArchiveFlagTest, IncrementalRunsPickUpOnlyWhatChanged) {
   backup_->SetBackupMode(bmIncremental);
-  ASSERT_TRUE(drives_.fs().SetAttributes("C:\\Data\\a.db", kFaArchive).ok());
+  ASSERT_OK(drives_.fs().SetAttributes("C:\\Data\\a.db", kFaArchive));
   ASSERT_TRUE(Run({"c:\\data\\*.db"}, "C:\\out\\1.bck"));
   EXPECT_EQ(ParseVolumes("C:\\out\\1.bck").entries.size(), 2u);  // a.db, b.db
   drives_.WriteFile("C:\\Data\\b.db", "new");
@@ -142,7 +154,7 @@ TEST_F(ReplaceTest, SuccessReplacesThePreviousArchiveAndLeavesNoTemporary) {
 }
 
 TEST_F(ReplaceTest, RelativeArchiveNameIsReplacedToo) {
-  ASSERT_TRUE(drives_.fs().SetCurrentDir("C:\\Data").ok());
+  ASSERT_OK(drives_.fs().SetCurrentDir("C:\\Data"));
   ASSERT_TRUE(Run({"c:\\data\\a.db"}, "x.bck"));
   EXPECT_TRUE(ParseVolumes("C:\\Data\\x.bck").end_marker);
   EXPECT_THAT(Names("C:\\Data\\*.*"), ElementsAre("a.db", "b.db", "x.bck"));
@@ -151,7 +163,7 @@ TEST_F(ReplaceTest, RelativeArchiveNameIsReplacedToo) {
 enum class Breakage { kStop, kUnreadable, kDiskFull, kReplaceRefused };
 
 class ReplaceFailureTest : public ReplaceTest,
-                           public testing::WithParamInterface<std::pair<Breakage, int>> {};
+                           public testing::WithParamInterface<std::pair<Breakage, BackupError>> {};
 
 TEST_P(ReplaceFailureTest, FailureOrStopKeepsThePreviousArchive) {
   switch (GetParam().first) {
@@ -162,34 +174,35 @@ TEST_P(ReplaceFailureTest, FailureOrStopKeepsThePreviousArchive) {
       break;
     case Breakage::kUnreadable:
       UseFaultyFileSystem();
-      faulty_.FailOpen("C:\\Data\\b.db", 2);
+      faulty_.AddRule(FaultRule::Fail({FsOp::kOpen}).On("C:\\Data\\b.db").From(2).ForGood());
       break;
     case Breakage::kDiskFull:
       UseFaultyFileSystem();
-      faulty_.LimitWritesTogether(50);
+      faulty_.AddRule(FaultRule::DiskWriteBudget(50));
       break;
     case Breakage::kReplaceRefused:
       UseFaultyFileSystem();
-      faulty_.FailReplace();
+      faulty_.AddRule(FaultRule::Fail({FsOp::kRename}).ForGood());
       break;
   }
   EXPECT_FALSE(Run({"c:\\data\\*.db"}, "C:\\Data\\x.bck"));
-  EXPECT_EQ(backup_->ErrorCode(), GetParam().second);
-  EXPECT_EQ(errors_.size(), GetParam().second != 0 ? 1u : 0u);
+  EXPECT_EQ(backup_->Error(), GetParam().second);
+  EXPECT_EQ(errors_.size(), GetParam().second != BackupError::kNone ? 1u : 0u);
   EXPECT_EQ(drives_.ReadFile("C:\\Data\\x.bck"), "previous archive");
   EXPECT_THAT(Names("C:\\Data\\*.*"), ElementsAre("a.db", "b.db", "x.bck"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Breakages, ReplaceFailureTest,
-                         testing::Values(std::make_pair(Breakage::kStop, 0),
-                                         std::make_pair(Breakage::kUnreadable, 1),
-                                         std::make_pair(Breakage::kDiskFull, 4),
-                                         std::make_pair(Breakage::kReplaceRefused, 4)));
+INSTANTIATE_TEST_SUITE_P(
+    Breakages, ReplaceFailureTest,
+    testing::Values(std::make_pair(Breakage::kStop, BackupError::kNone),
+                    std::make_pair(Breakage::kUnreadable, BackupError::kCannotReadFile),
+                    std::make_pair(Breakage::kDiskFull, BackupError::kCannotWriteArchive),
+                    std::make_pair(Breakage::kReplaceRefused, BackupError::kCannotWriteArchive)));
 
 TEST_F(ReplaceTest, ReadOnlyArchiveIsNotReplaced) {
-  ASSERT_TRUE(drives_.fs().SetAttributes("C:\\Data\\x.bck", kFaReadOnly).ok());
+  ASSERT_OK(drives_.fs().SetAttributes("C:\\Data\\x.bck", kFaReadOnly));
   EXPECT_FALSE(Run({"c:\\data\\a.db"}, "C:\\Data\\x.bck"));
-  EXPECT_EQ(backup_->ErrorCode(), 4);
+  EXPECT_EQ(backup_->Error(), BackupError::kCannotWriteArchive);
   EXPECT_EQ(drives_.ReadFile("C:\\Data\\x.bck"), "previous archive");
 }
 

@@ -45,7 +45,8 @@ class NoticeTest : public BackupTest {
   }
   // Creates a host entry whose name (UTF-8) the drive path cannot carry.
   void WriteHostFile(const std::string& host_relative, const std::string& bytes) {
-    const std::filesystem::path path = drives_.HostPath("C:\\") + "/" + host_relative;
+    const std::filesystem::path path = std::filesystem::path(drives_.HostPath("C:\\")) /
+                                       std::u8string(host_relative.begin(), host_relative.end());
     std::filesystem::create_directories(path.parent_path());
     std::ofstream(path, std::ios::binary) << bytes;
   }
@@ -84,14 +85,33 @@ TEST_P(UnspellableTest, FileAndDirectoryAreLeftOutAndTold) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Scripts, UnspellableTest,
-                         testing::Values(UnspellableCase{"Kanji", "\xE6\x97\xA5", "?"},
-                                         UnspellableCase{"Cyrillic", "\xD0\x94\xD0\xB0", "??"},
-                                         UnspellableCase{"Emoji", "x\xF0\x9F\x98\x80", "x?"},
-                                         // Spellable, but no drive path can carry a "|".
-                                         UnspellableCase{"ReservedCharacter", "a|b", "a|b"}),
+                         testing::Values(
+                             UnspellableCase{"Kanji", "\xE6\x97\xA5", "?"},
+                             UnspellableCase{"Cyrillic", "\xD0\x94\xD0\xB0", "??"},
+                             UnspellableCase { "Emoji", "x\xF0\x9F\x98\x80", "x?" }
+#ifndef _WIN32
+                             // Spellable, but no drive path can carry a "|"
+                             // (nor can a Windows name).
+                             ,
+                             UnspellableCase{"ReservedCharacter", "a|b", "a|b"}
+#endif
+                             ),
                          [](const testing::TestParamInfo<UnspellableCase>& info) {
                            return info.param.name;
                          });
+
+TEST_F(NoticeTest, SpecificationThatSelectsNothingIsToldButNotCounted) {
+  ASSERT_TRUE(Run({"c:\\data\\*.xyz", "c:\\data\\a.db", "c:\\missing\\*.* /s"}, ":STREAM"));
+  EXPECT_THAT(notices_, ElementsAre(Notice{"c:\\data\\*.xyz", bnNothingSelected, ""},
+                                    Notice{"c:\\missing\\*.* /s", bnNothingSelected, ""}));
+  EXPECT_EQ(backup_->FilesLeftOut(), 0);
+  EXPECT_THAT(EntryNames(Archive()), ElementsAre("c:\\data\\a.db"));
+}
+
+}  // namespace
+#ifndef _WIN32
+// Names that differ only in case, and symbolic links: what a POSIX host
+// holds and a Windows file system does not.
 
 TEST_F(NoticeTest, NamesDifferingInCaseKeepTheFirstAndTellTheOther) {
   WriteHostFile("Data/README", "upper");
@@ -107,14 +127,6 @@ TEST_F(NoticeTest, NamesDifferingInCaseKeepTheFirstAndTellTheOther) {
               ElementsAre("c:\\data\\a.db", "c:\\data\\b.db", "c:\\data\\readme"));
   EXPECT_EQ(image.entries[2].Content(), "upper");
   EXPECT_EQ(image.file_count, 3);
-}
-
-TEST_F(NoticeTest, SpecificationThatSelectsNothingIsToldButNotCounted) {
-  ASSERT_TRUE(Run({"c:\\data\\*.xyz", "c:\\data\\a.db", "c:\\missing\\*.* /s"}, ":STREAM"));
-  EXPECT_THAT(notices_, ElementsAre(Notice{"c:\\data\\*.xyz", bnNothingSelected, ""},
-                                    Notice{"c:\\missing\\*.* /s", bnNothingSelected, ""}));
-  EXPECT_EQ(backup_->FilesLeftOut(), 0);
-  EXPECT_THAT(EntryNames(Archive()), ElementsAre("c:\\data\\a.db"));
 }
 
 TEST_F(NoticeTest, LinksToDirectoriesAreNotEnteredAndLinksToFilesAreFollowed) {
@@ -135,6 +147,6 @@ TEST_F(NoticeTest, LinksToDirectoriesAreNotEnteredAndLinksToFilesAreFollowed) {
   EXPECT_EQ(image.entries[3].Content(), "abc");
   EXPECT_EQ(image.entries[4].Content(), "hello");
 }
+#endif  // _WIN32
 
-}  // namespace
 }  // namespace engine

@@ -8,6 +8,7 @@
 #include <atomic>
 
 #include "backup_fixture.h"
+#include "engine/error_code.h"
 #include "platform/testing/forwarding_file_system.h"
 
 namespace engine {
@@ -78,7 +79,7 @@ TEST_P(StopWhileSelectingTest, EndsTheRunAsAStopDoes) {
   EXPECT_FALSE(Run({"c:\\data\\*.* /s", "c:\\data\\a.db"}, "C:\\Data\\x.bck"));
   EXPECT_TRUE(stop);
   EXPECT_EQ(fs.after_stop_, 0) << "went on after the stop";
-  EXPECT_EQ(backup_->ErrorCode(), 0);
+  EXPECT_EQ(backup_->Error(), BackupError::kNone);
   EXPECT_TRUE(errors_.empty());
   EXPECT_TRUE(ChunkEvents().empty());
   EXPECT_EQ(events_.back().percent, 100);

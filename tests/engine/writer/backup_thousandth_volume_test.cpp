@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "backup_fixture.h"
+#include "engine/error_code.h"
 
 namespace engine {
 namespace {
@@ -34,8 +35,9 @@ TEST_F(BackupTest, ThousandthVolumeIsRefusedWithoutEndMarker) {
   const std::string last = drives_.ReadFile("A:\\many.999");
   EXPECT_EQ(last.substr(last.size() - 4), std::string(4, '\0'));  // the block's terminator
   EXPECT_EQ(last.find("NEXT:DISK"), std::string::npos);
-  EXPECT_EQ(backup_->ErrorCode(), 4);
-  EXPECT_THAT(errors_, ElementsAre(Pair(4, "Cannot write to archive")));
+  EXPECT_EQ(backup_->Error(), BackupError::kCannotWriteArchive);
+  EXPECT_THAT(errors_, ElementsAre(Pair(ToCode(BackupError::kCannotWriteArchive),
+                                        "Cannot write to archive")));
 }
 
 }  // namespace

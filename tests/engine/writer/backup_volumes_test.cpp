@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "backup_fixture.h"
+#include "engine/error_code.h"
 #include "platform/scripted_message_boxes.h"
+#include "tests/support/incompressible.h"
 
 namespace engine {
 namespace {
@@ -11,6 +13,7 @@ namespace {
 using platform::BoxButtons;
 using platform::BoxIcon;
 using platform::BoxResult;
+using test_support::Incompressible;
 using testing::ElementsAre;
 
 class VolumeTest : public BackupTest {
@@ -19,7 +22,7 @@ class VolumeTest : public BackupTest {
 };
 
 TEST_F(VolumeTest, DisketteSizedVolumesChainWithQuestions) {
-  const std::string data = Incompressible(3000000);
+  const std::string data = Incompressible(3000000, 7);
   drives_.WriteFile("C:\\Data\\big.db", data);
   backup_->SetMaxSize(1440000);
   drives_.boxes().Answer({BoxResult::kOk, BoxResult::kOk});
@@ -52,7 +55,7 @@ TEST_F(VolumeTest, DisketteSizedVolumesChainWithQuestions) {
 }
 
 TEST_F(VolumeTest, NeedDiskHandlerGetsEachVolumeNumber) {
-  drives_.WriteFile("C:\\Data\\big.db", Incompressible(100000));
+  drives_.WriteFile("C:\\Data\\big.db", Incompressible(100000, 7));
   backup_->SetMaxSize(40000);
   std::vector<int> disks;
   backup_->SetOnNeedDisk([&](TObject*, uint16_t disk, bool& Continue) {
@@ -77,7 +80,7 @@ struct LimitCase {
 class VolumeLimitTest : public VolumeTest, public testing::WithParamInterface<LimitCase> {};
 
 TEST_P(VolumeLimitTest, PositionAtTheLimitGetsNoChunk) {
-  drives_.WriteFile("C:\\f", Incompressible(20000));
+  drives_.WriteFile("C:\\f", Incompressible(20000, 7));
   backup_->SetMaxSize(GetParam().max_size);
   backup_->SetOnNeedDisk([](TObject*, uint16_t, bool&) {});
   ASSERT_TRUE(Run({"c:\\f"}, "A:\\v.bck"));
@@ -95,7 +98,7 @@ INSTANTIATE_TEST_SUITE_P(Limits, VolumeLimitTest,
                          testing::Values(LimitCase{34 + 16484, 0}, LimitCase{34 + 16485, 1}));
 
 TEST_F(VolumeTest, CancelEndsTheRunAfterTheContinuationRecordWithoutReport) {
-  drives_.WriteFile("C:\\Data\\big.db", Incompressible(100000));
+  drives_.WriteFile("C:\\Data\\big.db", Incompressible(100000, 7));
   drives_.WriteFile("C:\\Data\\later.db", "later");
   backup_->SetMaxSize(40000);
   drives_.boxes().Answer(BoxResult::kCancel);
@@ -106,7 +109,7 @@ TEST_F(VolumeTest, CancelEndsTheRunAfterTheContinuationRecordWithoutReport) {
   const auto image = testing_archive::Parse(first);
   EXPECT_FALSE(image.end_marker);
   EXPECT_EQ(image.entries.size(), 1u);
-  EXPECT_EQ(backup_->ErrorCode(), 0);
+  EXPECT_EQ(backup_->Error(), BackupError::kNone);
   EXPECT_TRUE(errors_.empty());
   EXPECT_EQ(drives_.boxes().Shown().size(), 1u);
   EXPECT_EQ(events_.back().percent, 100);
@@ -114,12 +117,12 @@ TEST_F(VolumeTest, CancelEndsTheRunAfterTheContinuationRecordWithoutReport) {
 }
 
 TEST_F(VolumeTest, HandlerDecliningTheDiskStopsLikeCancel) {
-  drives_.WriteFile("C:\\Data\\big.db", Incompressible(100000));
+  drives_.WriteFile("C:\\Data\\big.db", Incompressible(100000, 7));
   backup_->SetMaxSize(40000);
   backup_->SetOnNeedDisk([](TObject*, uint16_t, bool& Continue) { Continue = false; });
   EXPECT_FALSE(Run({"c:\\data\\big.db"}, "A:\\Vastor.bck"));
   EXPECT_FALSE(drives_.Exists("A:\\Vastor.002"));
-  EXPECT_EQ(backup_->ErrorCode(), 0);
+  EXPECT_EQ(backup_->Error(), BackupError::kNone);
   EXPECT_TRUE(errors_.empty());
 }
 
@@ -127,7 +130,7 @@ TEST_F(VolumeTest, VolumeFullBeforeAFilesFirstChunkHoldsAnEmptyBlock) {
   // Header (18), entry of c:\d\1 (14), magic (4), its stored chunk (16388)
   // and terminator (4), then the entry of c:\d\2 (14) and magic (4): the
   // second file's first chunk test is at 16446, just at the limit.
-  drives_.WriteFile("C:\\d\\1", Incompressible(16384));
+  drives_.WriteFile("C:\\d\\1", Incompressible(16384, 7));
   drives_.WriteFile("C:\\d\\2", "second");
   backup_->SetMaxSize(16446 + 16484);
   backup_->SetOnNeedDisk([](TObject*, uint16_t, bool&) {});

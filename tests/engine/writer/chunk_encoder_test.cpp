@@ -3,21 +3,16 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
-#include <random>
 #include <string>
 #include <vector>
 
 #include "engine/format.h"
+#include "tests/support/incompressible.h"
 
 namespace engine {
 namespace {
 
-std::string Incompressible(size_t size, uint32_t seed = 1) {
-  std::mt19937 random(seed);
-  std::string bytes(size, '\0');
-  for (char& c : bytes) c = static_cast<char>(random());
-  return bytes;
-}
+using test_support::Incompressible;
 
 struct Encoded {
   EncodedChunk chunk;
@@ -74,16 +69,18 @@ TEST_P(ChunkKindTest, StoredExactlyWhenTheStreamDoesNotFit) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ChunkKindTest,
-    testing::Values(
-        StoredCase{"IncompressibleFullChunk", Incompressible(kChunkSize), 9, EncodedChunk::kStored},
-        StoredCase{"IncompressibleFullChunkFastest", Incompressible(kChunkSize, 2), 1,
-                   EncodedChunk::kStored},
-        StoredCase{"FullChunkAtLevel0", std::string(kChunkSize, 'x'), 0, EncodedChunk::kStored},
-        StoredCase{"ShortChunkAtLevel0", "abc", 0, EncodedChunk::kCompressed},
-        StoredCase{"IncompressibleShortChunk", Incompressible(1000), 9, EncodedChunk::kCompressed},
-        StoredCase{"RepetitiveFullChunk", std::string(kChunkSize, 'x'), -1,
-                   EncodedChunk::kCompressed},
-        StoredCase{"OneByte", "z", 9, EncodedChunk::kCompressed}),
+    testing::Values(StoredCase{"IncompressibleFullChunk", Incompressible(kChunkSize, 1), 9,
+                               EncodedChunk::kStored},
+                    StoredCase{"IncompressibleFullChunkFastest", Incompressible(kChunkSize, 2), 1,
+                               EncodedChunk::kStored},
+                    StoredCase{"FullChunkAtLevel0", std::string(kChunkSize, 'x'), 0,
+                               EncodedChunk::kStored},
+                    StoredCase{"ShortChunkAtLevel0", "abc", 0, EncodedChunk::kCompressed},
+                    StoredCase{"IncompressibleShortChunk", Incompressible(1000, 1), 9,
+                               EncodedChunk::kCompressed},
+                    StoredCase{"RepetitiveFullChunk", std::string(kChunkSize, 'x'), -1,
+                               EncodedChunk::kCompressed},
+                    StoredCase{"OneByte", "z", 9, EncodedChunk::kCompressed}),
     [](const testing::TestParamInfo<StoredCase>& info) { return info.param.name; });
 
 TEST(ChunkEncoderTest, LevelsMapAndUnknownLevelIsRefused) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/file_system.h"
+#include "tests/support/status_assertions.h"
 #include "tests/support/test_drives.h"
 
 namespace engine {
@@ -18,7 +19,9 @@ class FileSelectionTest : public testing::Test {
     drives_.WriteFile("C:\\Data\\A.DB", "a");
     drives_.WriteFile("C:\\Data\\a.px", "p");
     drives_.WriteFile("C:\\Data\\z.db", "z");
+    // A folder that *.db matches, holding a file that *.db does not.
     drives_.WriteFile("C:\\Data\\x.db\\inner.db", "i");
+    drives_.WriteFile("C:\\Data\\x.db\\inner.txt", "n");
     drives_.WriteFile("C:\\Data\\sub\\deep.db", "d");
     drives_.WriteFile("C:\\Data\\sub\\deep.txt", "t");
   }
@@ -51,8 +54,13 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, FileSpecTest,
     testing::Values(
         SpecCase{"DuplicateInOtherCase", {"C:\\Data\\A.DB", "c:\\data\\a.db"}, {"c:\\data\\a.db"}},
-        SpecCase{"SwitchInEitherCase",
-                 {"C:\\Data\\*.DB /S", "c:\\data\\*.db /s"},
+        // A folder the mask matches is entered, and there too only the
+        // mask's files are taken.
+        SpecCase{"SwitchInLowerCase",
+                 {"c:\\data\\*.db /s"},
+                 {"c:\\data\\a.db", "c:\\data\\x.db\\inner.db", "c:\\data\\z.db"}},
+        SpecCase{"SwitchInUpperCase",
+                 {"C:\\Data\\*.DB /S"},
                  {"c:\\data\\a.db", "c:\\data\\x.db\\inner.db", "c:\\data\\z.db"}},
         SpecCase{"SpacesBeforeSwitchAreTrimmed",
                  {"c:\\data\\*.db   /s"},
@@ -63,7 +71,8 @@ INSTANTIATE_TEST_SUITE_P(
         SpecCase{"EveryDirectoryEnteredWithStarStar",
                  {"c:\\data\\*.* /s"},
                  {"c:\\data\\a.db", "c:\\data\\a.px", "c:\\data\\sub\\deep.db",
-                  "c:\\data\\sub\\deep.txt", "c:\\data\\x.db\\inner.db", "c:\\data\\z.db"}},
+                  "c:\\data\\sub\\deep.txt", "c:\\data\\x.db\\inner.db",
+                  "c:\\data\\x.db\\inner.txt", "c:\\data\\z.db"}},
         SpecCase{"MissingDirectoryAddsNothing", {"c:\\nothere\\*.db /s"}, {}},
         SpecCase{"MaskMatchingNothing", {"c:\\data\\*.xyz"}, {}},
         SpecCase{"DirectoryWithoutMask", {"c:\\data"}, {}},
@@ -84,14 +93,15 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<SpecCase>& info) { return info.param.name; });
 
 TEST_F(FileSelectionTest, HiddenAndSystemFilesAreSelected) {
-  ASSERT_TRUE(drives_.fs().SetAttributes("C:\\Data\\A.DB", platform::kFaHidden).ok());
-  ASSERT_TRUE(drives_.fs().SetAttributes("C:\\Data\\z.db", platform::kFaSysFile).ok());
+  ASSERT_OK(drives_.fs().SetAttributes("C:\\Data\\A.DB", platform::kFaHidden));
+  ASSERT_OK(drives_.fs().SetAttributes("C:\\Data\\z.db", platform::kFaSysFile));
   EXPECT_THAT(Select({"c:\\data\\*.db"}), ElementsAre("c:\\data\\a.db", "c:\\data\\z.db"));
 }
 
 TEST_F(FileSelectionTest, IncrementalSelectsOnlyFilesWithTheArchiveAttribute) {
-  ASSERT_TRUE(drives_.fs().SetAttributes("C:\\Data\\A.DB", 0).ok());
-  ASSERT_TRUE(drives_.fs().SetAttributes("C:\\Data\\z.db", platform::kFaArchive).ok());
+  if (!drives_.KeepsArchiveAttribute()) GTEST_SKIP() << "the host keeps no archive attribute";
+  ASSERT_OK(drives_.fs().SetAttributes("C:\\Data\\A.DB", 0));
+  ASSERT_OK(drives_.fs().SetAttributes("C:\\Data\\z.db", platform::kFaArchive));
   EXPECT_THAT(Select({"c:\\data\\*.db"}, bmIncremental), ElementsAre("c:\\data\\z.db"));
   EXPECT_THAT(Select({"c:\\data\\*.db"}, bmAll), ElementsAre("c:\\data\\a.db", "c:\\data\\z.db"));
 }
@@ -101,7 +111,7 @@ TEST_F(FileSelectionTest, ArchiveNamedByFullPathIsNotSelected) {
   EXPECT_THAT(Select({"c:\\data\\*.bck"}, bmAll, "C:\\Data\\Backup.BCK"), IsEmpty());
   EXPECT_THAT(Select({"c:\\data\\*.bck"}, bmAll, "C:/Data/Backup.BCK"), IsEmpty());
   // A relative name is not expanded, so it never matches.
-  ASSERT_TRUE(drives_.fs().SetCurrentDir("C:\\Data").ok());
+  ASSERT_OK(drives_.fs().SetCurrentDir("C:\\Data"));
   EXPECT_THAT(Select({"c:\\data\\*.bck"}, bmAll, "backup.bck"),
               ElementsAre("c:\\data\\backup.bck"));
 }

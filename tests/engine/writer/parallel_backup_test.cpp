@@ -10,13 +10,17 @@
 #include <vector>
 
 #include "backup_fixture.h"
+#include "engine/error_code.h"
+#include "tests/support/incompressible.h"
 
 namespace engine {
 namespace {
 
+using platform::testing::FaultRule;
+using test_support::Incompressible;
 struct Outcome {
   bool result = false;
-  int32_t error = 0;
+  BackupError error = BackupError::kNone;
   int32_t bytes_done = 0;
   int32_t files_done = 0;
   std::vector<std::string> events;  // progress and disk requests, in order
@@ -43,7 +47,7 @@ class ParallelBackupTest : public BackupTest, public testing::WithParamInterface
     const Scenario& s = GetParam();
     if (s.failing_read) {
       UseFaultyFileSystem();
-      faulty_.FailReadsAfter("C:\\Data\\d text.db", 50000);
+      faulty_.AddRule(FaultRule::ReadBudget(50000).On("C:\\Data\\d text.db"));
     }
     backup_->SetThreads(threads);
     backup_->SetCompressionLevel(s.level);
@@ -60,7 +64,7 @@ class ParallelBackupTest : public BackupTest, public testing::WithParamInterface
       for (uint16_t declined : s.declined_disks) go_on = go_on && disk != declined;
     });
     outcome.result = Run({"C:\\Data\\*.*"}, "A:\\set.bck");
-    outcome.error = backup_->ErrorCode();
+    outcome.error = backup_->Error();
     outcome.bytes_done = backup_->BytesDone();
     outcome.files_done = backup_->FilesDone();
     outcome.volumes = Volumes("A:\\set.bck");
@@ -73,7 +77,7 @@ class ParallelBackupTest : public BackupTest, public testing::WithParamInterface
       text += "Záznam " + std::to_string(i * 7919 % 100003) + " Košice, Žilina; ";
     }
     drives_.WriteFile("C:\\Data\\a table.db", text.substr(0, 120000));
-    drives_.WriteFile("C:\\Data\\b noise.db", Incompressible(70000));
+    drives_.WriteFile("C:\\Data\\b noise.db", Incompressible(70000, 7));
     drives_.WriteFile("C:\\Data\\c small.px", "index");
     drives_.WriteFile("C:\\Data\\d text.db", text);
     drives_.WriteFile("C:\\Data\\e empty.mb", "");
@@ -107,11 +111,11 @@ TEST_P(ParallelBackupTest, ScenarioDoesWhatItSays) {
     EXPECT_GT(classic.volumes.size(), 2u);
   }
   if (s.failing_read) {
-    EXPECT_EQ(classic.error, 1);
+    EXPECT_EQ(classic.error, BackupError::kCannotReadFile);
   }
   if (s.go_on || !s.declined_disks.empty()) {
     EXPECT_FALSE(classic.result);
-    EXPECT_EQ(classic.error, 0);
+    EXPECT_EQ(classic.error, BackupError::kNone);
   }
   if (!s.go_on && s.declined_disks.empty() && !s.failing_read) {
     EXPECT_TRUE(classic.result);

@@ -1,17 +1,18 @@
-#include "platform/settings.h"
-
+// The settings file on a POSIX host: drives mapped to host folders, the
+// file and the program's folders where the XDG base directories put them,
+// read with inih.
 #include <ini.h>
 #include <pwd.h>
 #include <unistd.h>
 
-#include <cctype>
-#include <charconv>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 
-#include "platform/code_page.h"
+#include "platform/settings.h"
+#include "platform/settings_rules.h"
 
 namespace platform {
 namespace {
@@ -47,15 +48,6 @@ std::optional<std::string> ExpandHostFolder(const std::string& value) {
   if (value.rfind("~/", 0) == 0) return HomeDir() + value.substr(1);
   if (!value.empty() && value[0] == '/') return value;
   return std::nullopt;
-}
-
-std::optional<char> DriveLetter(const std::string& text) {
-  if (text.size() != 1 || !std::isalpha(static_cast<unsigned char>(text[0]))) return std::nullopt;
-  return static_cast<char>(std::toupper(static_cast<unsigned char>(text[0])));
-}
-
-bool SameAscii(const std::string& a, const std::string& b) {
-  return a.size() == b.size() && strncasecmp(a.c_str(), b.c_str(), a.size()) == 0;
 }
 
 // State of one parse. inih does not tell the handler its line, so the
@@ -102,32 +94,8 @@ std::string Apply(Settings& settings, const std::string& section, const std::str
     settings.chosen_drives.insert(*letter);
     return "";
   }
-  if (SameAscii(section, "Names")) {
-    if (!SameAscii(name, "CodePage")) return "unknown setting \"" + name + "\"";
-    int number = 0;
-    const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), number);
-    if (ec != std::errc() || end != value.data() + value.size()) {
-      return "CodePage needs a number, not \"" + value + "\"";
-    }
-    try {
-      CodePage probe(number);
-    } catch (const std::invalid_argument& e) {
-      return e.what();
-    }
-    settings.code_page = number;
-    return "";
-  }
-  if (SameAscii(section, "Aliases")) {
-    if (value.size() < 3 || !DriveLetter(value.substr(0, 1)) || value[1] != ':' ||
-        (value[2] != '\\' && value[2] != '/')) {
-      return "alias " + name + " needs a full drive path such as C:\\Data, not \"" + value + "\"";
-    }
-    std::string key = name;
-    for (const auto& [existing, path] : settings.aliases) {
-      if (SameAscii(existing, name)) key = existing;
-    }
-    settings.aliases[key] = value;
-    return "";
+  if (std::optional<std::string> problem = ApplySharedSetting(settings, section, name, value)) {
+    return *problem;
   }
   return "unknown section [" + section + "]";
 }

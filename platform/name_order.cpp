@@ -1,8 +1,8 @@
-#include "platform/posix/name_order.h"
+#include "platform/name_order.h"
 
 #include "platform/unicode.h"
 
-namespace platform::posix {
+namespace platform {
 
 std::u16string NameOrderKey(const std::string& host_name) {
   std::u16string key = Utf8ToUtf16(host_name);
@@ -19,4 +19,4 @@ bool NameOrderLess(const std::string& a, const std::string& b) {
   return a < b;
 }
 
-}  // namespace platform::posix
+}  // namespace platform

@@ -1,0 +1,79 @@
+// The restore job behind "Spustiť" on the restore page: the archive of alias
+// "Data" and then, when the user agrees, that of "Ciselniky" are unpacked
+// into their staging directories and moved over the live tables; then the
+// program ends.
+#ifndef VASTOR_APP_RESTORE_JOB_H_
+#define VASTOR_APP_RESTORE_JOB_H_
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "app/data_set_locator.h"
+#include "app/job_context.h"
+
+namespace app {
+
+// The choices of the restore page.
+struct RestoreChoice {
+  bool from_diskette = true;  // RadioGroup2: "Z diskety (A:)", else "Z harddisku:"
+  std::string directory;      // DirectoryEdit2 as typed (UTF-8)
+};
+
+class RestoreJob {
+ public:
+  // Everything given must outlive the job.
+  RestoreJob(const JobContext& context, const DataSetLocator& locator)
+      : context_(context), locator_(locator) {}
+
+  // Runs the job. Catches nothing but the errors of moving the staged
+  // files, which it explains itself.
+  void Run(const RestoreChoice& choice);
+
+  // The disk-change handler's answer while a restore runs: the next
+  // diskette is asked for, not examined.
+  bool NeedDisk(uint16_t DiskID);
+
+  // Moves the files of the staging directory over those of the alias
+  // directory as one set: every table is checked, the restored copies and
+  // copies of the tables they replace are made beside the tables, then each
+  // is put in place in one step. On a failure what was replaced is put back
+  // and the error raised; a staged file whose table does not exist yet is
+  // renamed into place.
+  void MoveStagedFiles(const std::string& StagingDir, const std::string& AliasDir);
+
+ private:
+  platform::FileSystem& fs() const { return context_.fs; }
+  platform::MessageBoxes& boxes() const { return context_.boxes; }
+  ProgressView& progress() const { return context_.progress; }
+  MainWindowControl& window() const { return context_.window; }
+
+  // True, after saying so, when the staging directory still holds files
+  // that could not be cleared.
+  bool StagingHoldsLeftovers(const std::string& staging);
+  // Unpacks archive into staging; true when every file arrived and, where
+  // the archive does not hold what it announces, the user has chosen to go
+  // on all the same.
+  bool RestoreInto(const std::string& archive, const std::string& staging, bool from_diskette);
+  // MoveStagedFiles; false, after saying why, when it failed.
+  bool MoveIntoPlace(const std::string& staging, const std::string& alias_dir);
+  // Notes that the archive does not hold what its header announces.
+  void BackupFile1RestoreNotice(platform::TObject* Sender, const std::string& StoredName,
+                                const std::string& Filename, engine::TRestoreNotice Notice,
+                                const std::string& Detail);
+
+  JobContext context_;
+  const DataSetLocator& locator_;
+  // The archive being restored does not hold what its header announces.
+  bool counts_differ_ = false;
+  // Of the last MoveStagedFiles that failed: the table it failed on, and
+  // each table it could not put back with the file that holds its old bytes
+  // (empty for a table that was not there before).
+  std::string move_failed_table_;
+  std::vector<std::pair<std::string, std::string>> not_put_back_;
+};
+
+}  // namespace app
+
+#endif  // VASTOR_APP_RESTORE_JOB_H_

@@ -1,0 +1,71 @@
+// What bck restore does with each entry that the engine offers through
+// OnRestoreFile: picks it by --include, places it (the file name alone in
+// TARGET_DIR, or its stored path, less the first --strip folders, below
+// it), decides by the restore mode on that place, and with --dry-run
+// writes nothing. The command then has the engine name every entry along
+// its stored path under the mode "all" (Placement), so that the stored path
+// is known here; the notice that the engine raises for a skipped entry
+// follows at once, and Last() says why it was skipped.
+#ifndef VASTOR_CLI_RESTORE_CHOICE_H_
+#define VASTOR_CLI_RESTORE_CHOICE_H_
+
+#include <cstdint>
+#include <set>
+#include <string>
+
+#include "cli/path_pattern.h"
+#include "engine/backup_file.h"
+#include "platform/file_system.h"
+
+namespace cli {
+
+class RestoreChoice {
+ public:
+  enum class Outcome {
+    kWrite,         // restored (with --dry-run: would be)
+    kReplace,       // --dry-run: would replace an existing file
+    kWrittenTwice,  // --dry-run: would replace what an earlier entry wrote
+    kNotIncluded,   // no --include pattern picks it
+    kByMode,        // the restore mode decided against it
+    kTooShallow,    // it lies in no more than --strip folders
+  };
+
+  struct Options {
+    engine::TRestoreMode mode = engine::rmAll;
+    PathPatterns include;
+    int strip = 0;
+    bool full_path = false;
+    bool dry_run = false;
+  };
+
+  // target_dir: the drive path given to Restore; empty for none.
+  RestoreChoice(platform::FileSystem& fs, Options options, const std::string& target_dir);
+
+  // The engine's RestoreMode and RestoreFullPath for this choice.
+  engine::TRestoreMode EngineMode() const {
+    return mode_by_engine_ ? options_.mode : engine::rmAll;
+  }
+  bool EngineFullPath() const { return options_.full_path || !mode_by_engine_; }
+
+  // The OnRestoreFile handler's work: may change the target and the
+  // decision.
+  void Choose(std::string& filename, int32_t stored_date, bool& do_restore);
+  // What Choose decided for the entry it was asked about last.
+  Outcome Last() const { return last_; }
+
+ private:
+  bool ModeAllows(const std::string& target, int32_t stored_date);
+
+  platform::FileSystem& fs_;
+  const Options options_;
+  const std::string target_dir_;  // with its trailing "\", or empty
+  // Without --include and --strip the engine places and decides itself.
+  const bool mode_by_engine_;
+  Outcome last_ = Outcome::kWrite;
+  // --dry-run: the targets (expanded, upper case) that entries would write.
+  std::set<std::string> targets_;
+};
+
+}  // namespace cli
+
+#endif  // VASTOR_CLI_RESTORE_CHOICE_H_

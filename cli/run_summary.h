@@ -1,0 +1,47 @@
+// The one line that ends every command on standard error unless --quiet:
+// "archived 3 files: 70000 bytes in, 20480 bytes out (29.3%), 1 volume,
+// 0.12 s". The percentage is the archive's size as a share of the files';
+// bytes in and out are the files' and the archive's for a backup, the
+// other way round for a command that reads an archive.
+#ifndef VASTOR_CLI_RUN_SUMMARY_H_
+#define VASTOR_CLI_RUN_SUMMARY_H_
+
+#include <chrono>
+#include <cstdint>
+#include <string>
+
+#include "platform/file_system.h"
+
+namespace cli {
+
+// A byte count of -1 is not known and not shown.
+struct RunTotals {
+  int64_t files = 0;
+  int64_t file_bytes = 0;
+  int64_t archive_bytes = -1;
+  int volumes = 0;  // 0: not shown
+  bool reads_archive = false;
+};
+
+class RunSummary {
+ public:
+  // The clock starts with the command.
+  RunSummary() : start_(std::chrono::steady_clock::now()) {}
+
+  // The line, without its end; done says what happened to the files
+  // ("archived", "restored", ...).
+  std::string Line(const std::string& done, const RunTotals& totals) const;
+  // Prints the line on standard error unless quiet.
+  void Print(bool quiet, const std::string& done, const RunTotals& totals) const;
+
+ private:
+  std::chrono::steady_clock::time_point start_;
+};
+
+// The sizes of an archive's volumes that exist: the first (archive) and
+// its further volumes up to last_volume; files that are missing count 0.
+int64_t VolumeBytes(platform::FileSystem& fs, const std::string& archive, int last_volume);
+
+}  // namespace cli
+
+#endif  // VASTOR_CLI_RUN_SUMMARY_H_

@@ -1,0 +1,142 @@
+#include "engine/reader/archive_reader.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <utility>
+
+#include "engine/lzrw1kh/lzrw_decompress.h"
+
+namespace engine {
+
+ArchiveReader::ArchiveReader(platform::FileSystem& fs, std::string first_volume)
+    : fs_(&fs), volume_name_(std::move(first_volume)) {}
+
+ArchiveReader::ArchiveReader(platform::Stream& stream)
+    : volume_name_(kStreamName), volume_(&stream) {}
+
+void ArchiveReader::OpenVolume() {
+  volume_file_ = fs_->Open(volume_name_, platform::OpenMode::kRead);
+  volume_ = volume_file_.get();
+}
+
+void ArchiveReader::ReleaseVolume() {
+  if (in_stream()) return;
+  volume_ = nullptr;
+  volume_file_.reset();
+}
+
+void ArchiveReader::TurnTo(const Continuation& next) {
+  ReleaseVolume();
+  volume_name_ = VolumeFileName(volume_name_, next.digits);
+  volume_number_ = next.number;
+}
+
+bool ArchiveReader::AtEndOfVolume() {
+  uint8_t probe;
+  return volume_->Read(&probe, 1) == 0;
+}
+
+std::string ArchiveReader::ReadTitle(size_t kept) {
+  std::string title;
+  const int32_t length = ReadInt32("the header");
+  if (length < 0) throw ArchiveDamage(Damage::kNegativeTitle, length);
+  // Read in pieces: the title's length is the archive's to say.
+  int64_t left = length;
+  while (left > 0) {
+    char piece[4096];
+    const int64_t n = std::min<int64_t>(left, sizeof piece);
+    Read(piece, n, "the header");
+    title.append(piece, std::min(static_cast<size_t>(n), kept - title.size()));
+    left -= n;
+  }
+  return title;
+}
+
+ArchiveRecord ArchiveReader::NextRecord() {
+  ArchiveRecord record;
+  const int32_t length = ReadInt32("a record length");
+  if (length == 0) return record;
+  if (length < 0) {
+    record.kind = ArchiveRecord::Kind::kPassedOver;
+    return record;
+  }
+  if (length > kMaxRecordLength) throw ArchiveDamage(Damage::kRecordTooLong, length);
+  record.text.resize(static_cast<size_t>(length));
+  Read(record.text.data(), length, "a record's name");
+  record.kind = record.text.starts_with(kContinuationPrefix) ? ArchiveRecord::Kind::kContinuation
+                                                             : ArchiveRecord::Kind::kEntry;
+  return record;
+}
+
+int32_t ArchiveReader::ReadDate() { return ReadInt32("an entry's date"); }
+
+BlockKind ArchiveReader::ReadBlockMagic() {
+  uint8_t magic[4];
+  Read(magic, 4, "a data block's magic");
+  return ProbeBlockMagic(magic);
+}
+
+void ArchiveReader::ReadChunk(ChunkRecord& chunk, bool read_payload) {
+  chunk.length = 0;
+  chunk.length_read = false;
+  chunk.payload_read = 0;
+  chunk.failure.reset();
+  try {
+    chunk.length = ReadInt32("a chunk length");
+    chunk.length_read = true;
+    if (chunk.length == 0) return;
+    const int64_t size = std::llabs(static_cast<int64_t>(chunk.length));
+    // The buffers hold one chunk: a longer one is refused before any of it
+    // is read.
+    if (size > kChunkSize) throw ArchiveDamage(Damage::kChunkTooLong, size);
+    if (read_payload) {
+      Read(chunk.input.data(), size, "a chunk");
+    } else {
+      Skip(size, "a chunk");
+    }
+    chunk.payload_read = size;
+  } catch (const ArchiveDamage& damage) {
+    chunk.failure = damage;
+  }
+}
+
+int64_t ArchiveReader::ReadLegacyTotal() { return ReadInt32("a legacy block's length"); }
+
+int32_t ArchiveReader::ReadLegacyChunk(uint8_t* input) {
+  const int32_t length = ReadInt32("a chunk length");
+  if (length < 1 || length > lzrw1kh::kLzrwBufferSize) {
+    throw ArchiveDamage(Damage::kLegacyChunkLength, length);
+  }
+  Read(input, length, "a chunk");
+  return length;
+}
+
+int64_t ArchiveReader::Position() { return volume_->Position(); }
+
+void ArchiveReader::ReturnTo(int64_t position) {
+  if (volume_->Seek(position, platform::SeekOrigin::kBegin) < 0) throw platform::EReadError();
+}
+
+void ArchiveReader::Read(void* buffer, int64_t count, const char* field) {
+  try {
+    volume_->ReadBuffer(buffer, count);
+  } catch (const platform::EReadError& e) {
+    throw ArchiveDamage::EndsEarly(field, e.Reason());
+  }
+}
+
+int32_t ArchiveReader::ReadInt32(const char* field) {
+  uint8_t bytes[4];
+  Read(bytes, 4, field);
+  return Int32At(bytes);
+}
+
+// Skipping by moving the position is why a skipped current block costs
+// only its lengths; a source that cannot seek would read through here.
+void ArchiveReader::Skip(int64_t count, const char* field) {
+  if (volume_->Seek(count, platform::SeekOrigin::kCurrent) < 0) {
+    throw ArchiveDamage::EndsEarly(field, "");
+  }
+}
+
+}  // namespace engine

@@ -1,0 +1,97 @@
+// The decoder of one data block as Restore reads it, chunk by chunk: a
+// current block's chunks inflated (zlib) or taken as stored, or a legacy
+// block's chunks decoded with LZRW1-KH; or the block passed over. It keeps
+// no state of the component: each call gives what one chunk yielded, and
+// the run that drives it decides what that means (writes the data, counts
+// it, raises the events, stops).
+//
+// It is lenient where the format leaves room, as Restore has always been: a
+// zlib stream that ends early gives what it produced, one that would give
+// more than a chunk gives its first 16384 bytes, neither of them as
+// damage. A chunk whose data cannot be decoded at all is told as damaged.
+//
+// A current block's chunks may be read ahead and inflated on workers; the
+// chunks still come out in order, and Finish leaves the reader where it
+// would stand without them.
+#ifndef VASTOR_ENGINE_READER_BLOCK_DECODER_H_
+#define VASTOR_ENGINE_READER_BLOCK_DECODER_H_
+
+#include <cstdint>
+#include <memory>
+
+#include "engine/format.h"
+#include "engine/reader/archive_reader.h"
+#include "engine/reader/chunk_record.h"
+#include "engine/reader/inflate_pipeline.h"
+#include "engine/reader/zlib_chunk_inflater.h"
+
+namespace engine {
+
+// What the decoder took from one chunk of a block.
+struct DecodedChunk {
+  // The chunk's data, valid until the decoder is called again; none when
+  // the block is passed over, and for a current block's terminator.
+  const uint8_t* data = nullptr;
+  int size = 0;
+  // The chunk's data could not be decoded: data holds what came out before
+  // the damage.
+  bool damaged = false;
+  // The chunk counts towards the run's progress (BytesDone, OnProgress).
+  bool counted = false;
+};
+
+class BlockDecoder {
+ public:
+  // Reads the magic of the block where reader stands (and a legacy block's
+  // byte count); "Invalid archive type" for a magic of neither kind.
+  //   decode: the chunks' data is decoded; else a current block's chunks
+  //     are passed over unread and a legacy block is read through.
+  //   counts_progress: a current block's chunks count (for a target that is
+  //     a file); a legacy block's always do.
+  //   ahead: workers that inflate a current block's chunks ahead while
+  //     decoding; null for none.
+  BlockDecoder(ArchiveReader& reader, bool decode, bool counts_progress, ChunksAhead* ahead);
+  // Also after an exception: nothing stays in flight.
+  ~BlockDecoder();
+  BlockDecoder(const BlockDecoder&) = delete;
+  BlockDecoder& operator=(const BlockDecoder&) = delete;
+
+  // Takes the block's next chunk into chunk; a current block's terminator
+  // is a chunk without data. False once the block has ended.
+  bool Next(DecodedChunk& chunk);
+  // Leaves the reader after the last chunk taken, as without workers; for a
+  // run that stops inside the block.
+  void Finish();
+
+ private:
+  bool NextCurrent(DecodedChunk& chunk);
+  bool NextAhead(DecodedChunk& chunk);
+  bool NextLegacy(DecodedChunk& chunk);
+  // The data of a current block's record that has been read.
+  void Take(const ChunkRecord& record, DecodedChunk& chunk);
+
+  ArchiveReader& reader_;
+  const bool decode_;
+  BlockKind kind_;
+  bool counted_ = true;
+  bool ended_ = false;
+
+  // A current block read here.
+  ChunkRecord record_;
+  std::unique_ptr<ChunkInflater> inflater_;
+  // A current block read ahead: where its records began, the bytes of the
+  // records taken so far, and whether the last one is still held.
+  ChunksAhead* ahead_ = nullptr;
+  int64_t start_ = 0;
+  int64_t taken_ = 0;
+  bool holding_ = false;
+
+  // A legacy block: the bytes of chunks still to come, and the buffers.
+  int64_t remainder_ = 0;
+  std::unique_ptr<uint8_t[]> input_;
+  std::unique_ptr<uint8_t[]> output_;
+};
+
+}  // namespace engine
+
+#endif  // VASTOR_ENGINE_READER_BLOCK_DECODER_H_

@@ -1,0 +1,56 @@
+#include "engine/reader/block_run.h"
+
+#include <limits>
+#include <memory>
+
+#include "engine/reader/block_decoder.h"
+
+namespace engine {
+namespace {
+
+// Why a chunk that could not be decompressed fails the entry.
+constexpr char kDamagedData[] = "the compressed data is damaged";
+
+// BytesDone stays within its 32 bits even for a block larger than the
+// format allows.
+int32_t AddSaturated(int32_t total, int64_t amount) {
+  const int64_t sum = static_cast<int64_t>(total) + amount;
+  return sum > std::numeric_limits<int32_t>::max() ? std::numeric_limits<int32_t>::max()
+                                                   : static_cast<int32_t>(sum);
+}
+
+}  // namespace
+
+void RunBlock(TBackupFile& bf, ArchiveReader& reader, platform::Stream* target, bool write,
+              ChunksAhead* ahead) {
+  const bool decode = write && target != nullptr;
+  BlockDecoder block(reader, decode, target != nullptr && target->IsFileStream(),
+                     decode ? ahead : nullptr);
+  DecodedChunk chunk;
+  while (bf.ContinueFlag_ && block.Next(chunk)) {
+    if (chunk.damaged) {
+      bf.ErrorCode_ = ToCode(BackupError::kCompressionError);
+      bf.ErrorFile_ = bf.CurrentFile_;
+      bf.ErrorReason_ = kDamagedData;
+      bf.ContinueFlag_ = false;
+    }
+    if (decode) target->WriteBuffer(chunk.data, chunk.size);
+    bf.ProcessMessages();
+    if (chunk.counted) {
+      bf.BytesDone_ = AddSaturated(bf.BytesDone_, chunk.size);
+      bf.Progress(bf.CurrentFile_, Percentage(bf.BytesDone_, bf.TotalSize_));
+    }
+  }
+  block.Finish();
+}
+
+void TBackupFile::ExtractFileData(platform::Stream& source, platform::Stream* target, bool write) {
+  ArchiveReader reader(source);
+  std::unique_ptr<ChunksAhead> ahead;
+  if (write && target != nullptr && EffectiveThreads(Threads_) > 1) {
+    ahead = std::make_unique<ChunksAhead>(EffectiveThreads(Threads_), kChunkSize);
+  }
+  RunBlock(*this, reader, target, write, ahead.get());
+}
+
+}  // namespace engine

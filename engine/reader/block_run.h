@@ -1,0 +1,24 @@
+// One data block decoded for the component: the decoder gives each chunk,
+// and the component's run decides what it means for the component's state.
+#ifndef VASTOR_ENGINE_READER_BLOCK_RUN_H_
+#define VASTOR_ENGINE_READER_BLOCK_RUN_H_
+
+#include "engine/backup_file.h"
+#include "engine/reader/archive_reader.h"
+#include "engine/reader/inflate_pipeline.h"
+#include "platform/stream.h"
+
+namespace engine {
+
+// Decodes the block where reader stands into target (given exactly when
+// write is set), or passes over it, while ContinueFlag is set, which is
+// tested before every chunk. A chunk that cannot be decoded fails the run
+// with "Compression error" (its data is still written); after every chunk
+// the event loop runs, and a counted chunk adds its data to BytesDone and
+// raises OnProgress. ahead: workers lent for inflating; null for none.
+void RunBlock(TBackupFile& bf, ArchiveReader& reader, platform::Stream* target, bool write,
+              ChunksAhead* ahead);
+
+}  // namespace engine
+
+#endif  // VASTOR_ENGINE_READER_BLOCK_RUN_H_
