@@ -13,6 +13,7 @@
 #include "app/directory_edit.h"
 #include "app/drive_folder_model.h"
 #include "tests/app/app_fixture.h"
+#include "tests/support/status_assertions.h"
 
 namespace app_test {
 namespace {
@@ -41,7 +42,7 @@ class DriveFolderTest : public ::testing::Test {
     options.state_dir = root + "/state";
     options.temp_dir = root + "/drive_c/Temp";
     fs_ = platform::NewHostFileSystem(settings_, options);
-    EXPECT_TRUE(fs_->SetAttributes("C:\\Skryt\xE9", platform::kFaHidden).ok());
+    EXPECT_OK(fs_->SetAttributes("C:\\Skryt\xE9", platform::kFaHidden));
   }
 
   std::unique_ptr<app::TDriveFolderDialog> Dialog(const QString& start) {

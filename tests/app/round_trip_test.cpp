@@ -7,6 +7,7 @@
 #include "platform/fat_time.h"
 #include "tests/app/app_fixture.h"
 #include "tests/app/diskettes.h"
+#include "tests/support/status_assertions.h"
 
 namespace app_test {
 namespace {
@@ -81,7 +82,7 @@ TEST_F(RoundTripTest, DisketteBackupAndRestoreGiveBackBothAliasesExactly) {
   for (const auto& [path, table] : tables_) {
     drives_.WriteFile(path, "changed since the backup");
   }
-  ASSERT_TRUE(fs().DeleteFile(std::string(kDataDir) + "\\FAKTURY.MB").ok());
+  ASSERT_OK(fs().DeleteFile(std::string(kDataDir) + "\\FAKTURY.MB"));
 
   // A new run of the program restores both from the diskettes.
   MakeForm(drives_.settings());

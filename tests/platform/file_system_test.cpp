@@ -24,7 +24,7 @@ class FileSystemTest : public ::testing::Test {
 };
 
 TEST_F(FileSystemTest, ExpandFileNameStaysInTheDriveNamespace) {
-  fs().ForceDirectories("C:\\Data").ok();
+  ASSERT_OK(fs().ForceDirectories("C:\\Data"));
   ASSERT_OK(fs().SetCurrentDir("C:\\Data"));
   const struct {
     const char* path;

@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "platform/file_system.h"
+#include "tests/support/status_assertions.h"
 #include "tests/support/test_drives.h"
 
 namespace {
@@ -28,17 +29,17 @@ class AttributesWin32Test : public ::testing::Test {
 
 TEST_F(AttributesWin32Test, WhatTheLayerSetsTheSystemShows) {
   drives_.WriteFile("C:\\a.db", "a");
-  ASSERT_TRUE(fs().CreateDir("C:\\Dir").ok());
+  ASSERT_OK(fs().CreateDir("C:\\Dir"));
   const int cases[] = {kFaHidden, kFaSysFile, kFaReadOnly | kFaHidden, kFaHidden | kFaSysFile, 0};
   for (const int bits : cases) {
-    ASSERT_TRUE(fs().SetAttributes("C:\\a.db", bits).ok()) << bits;
+    ASSERT_OK(fs().SetAttributes("C:\\a.db", bits)) << bits;
     EXPECT_EQ(Host("a.db") & kShown, static_cast<DWORD>(bits)) << bits;
     EXPECT_EQ(fs().GetAttributes("C:\\a.db") & ~kFaArchive, bits) << bits;
     EXPECT_EQ((fs().GetAttributes("C:\\a.db") & kFaArchive) != 0,
               (Host("a.db") & FILE_ATTRIBUTE_ARCHIVE) != 0);
   }
   // A directory takes hidden and system, never read-only.
-  ASSERT_TRUE(fs().SetAttributes("C:\\Dir", kFaHidden | kFaReadOnly | kFaDirectory).ok());
+  ASSERT_OK(fs().SetAttributes("C:\\Dir", kFaHidden | kFaReadOnly | kFaDirectory));
   EXPECT_EQ(Host("Dir") & (kShown | FILE_ATTRIBUTE_DIRECTORY),
             static_cast<DWORD>(FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_DIRECTORY));
   EXPECT_EQ(fs().GetAttributes("C:\\Dir") & ~kFaArchive, kFaHidden | kFaDirectory);

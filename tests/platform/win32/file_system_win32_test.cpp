@@ -10,6 +10,7 @@
 #include "platform/errors.h"
 #include "platform/file_system.h"
 #include "platform/services.h"
+#include "tests/support/status_assertions.h"
 #include "tests/support/test_drives.h"
 
 namespace {
@@ -63,7 +64,7 @@ TEST_F(FileSystemWin32Test, AHostNameTheCodePageCannotSpellCannotBeOpened) {
 TEST_F(FileSystemWin32Test, ReadOnlyFilesAreProtected) {
   drives_.WriteFile("C:\\R.DB", "keep");
   drives_.WriteFile("C:\\other.db", "other");
-  ASSERT_TRUE(fs().SetAttributes("c:\\r.db", kFaReadOnly).ok());
+  ASSERT_OK(fs().SetAttributes("c:\\r.db", kFaReadOnly));
   EXPECT_NE(GetFileAttributesW((C() / L"R.DB").c_str()) & FILE_ATTRIBUTE_READONLY, 0u);
   EXPECT_EQ(fs().DeleteFile("C:\\R.DB").code(), kErrorAccessDenied);
   EXPECT_EQ(fs().RenameFile("C:\\R.DB", "C:\\S.DB").code(), kErrorAccessDenied);
@@ -72,9 +73,9 @@ TEST_F(FileSystemWin32Test, ReadOnlyFilesAreProtected) {
   EXPECT_THROW(fs().Open("C:\\R.DB", OpenMode::kCreate), EFCreateError);
   EXPECT_THROW(fs().Open("C:\\r.db", OpenMode::kWrite), EFOpenError);
   EXPECT_EQ(drives_.ReadFile("C:\\R.DB"), "keep");
-  ASSERT_TRUE(fs().SetAttributes("C:\\R.DB", 0).ok());
+  ASSERT_OK(fs().SetAttributes("C:\\R.DB", 0));
   EXPECT_EQ(GetFileAttributesW((C() / L"R.DB").c_str()) & FILE_ATTRIBUTE_READONLY, 0u);
-  EXPECT_TRUE(fs().DeleteFile("C:\\R.DB").ok());
+  EXPECT_OK(fs().DeleteFile("C:\\R.DB"));
 }
 
 TEST_F(FileSystemWin32Test, HostPathsAreDrivePaths) {
@@ -104,7 +105,7 @@ TEST_F(FileSystemWin32Test, HostPathsAreDrivePaths) {
             "");
   wchar_t saved[MAX_PATH];
   ASSERT_GT(GetCurrentDirectoryW(MAX_PATH, saved), 0u);
-  ASSERT_TRUE(fs().ForceDirectories("C:\\Data\\Sub").ok());
+  ASSERT_OK(fs().ForceDirectories("C:\\Data\\Sub"));
   ASSERT_TRUE(SetCurrentDirectoryW(L"T:\\Data"));
   const std::string relative = HostToDrivePath(settings, "Sub\\x.db");
   // A new file system starts where the process is.
@@ -123,7 +124,7 @@ TEST_F(FileSystemWin32Test, TheTemporaryDirectoryIsTheSystems) {
   const std::string name = host->CreateTempFile(host->TempPath(), "FID");
   ASSERT_FALSE(name.empty());
   EXPECT_TRUE(host->FileExists(name));
-  EXPECT_TRUE(host->DeleteFile(name).ok());
+  EXPECT_OK(host->DeleteFile(name));
 }
 
 }  // namespace

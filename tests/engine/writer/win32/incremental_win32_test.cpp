@@ -13,6 +13,7 @@
 #include "platform/code_page.h"
 #include "platform/fat_time.h"
 #include "platform/paths.h"
+#include "tests/support/status_assertions.h"
 #include "tests/support/test_drives.h"
 
 namespace {
@@ -117,7 +118,7 @@ TEST_F(IncrementalWin32Test, OnlyFilesUnchangedSinceTheyWereReadLoseTheAttribute
   EXPECT_EQ(Backup(engine::bmIncremental), 0);
 
   bits_.Open("C:\\Data\\rewritten.db", OpenMode::kCreate)->WriteBuffer("new", 3);
-  ASSERT_TRUE(bits_.SetAttributes("C:\\Data\\changed meanwhile.db", kFaArchive).ok());
+  ASSERT_OK(bits_.SetAttributes("C:\\Data\\changed meanwhile.db", kFaArchive));
   // Another program appends to a file after the backup has read it and
   // before the attribute is cleared: the stamp taken when it was read tells.
   const std::string host = drives_.HostPath("C:\\Data\\changed meanwhile.db");
