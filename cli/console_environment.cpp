@@ -29,7 +29,13 @@ void AddConsoleOptions(CLI::App& command, ConsoleOptions& options) {
                   "Map drive letter X to host folder DIR, over the settings file "
                   "(repeatable)")
       ->type_name("X=DIR")
-      ->allow_extra_args(false);
+      ->allow_extra_args(false)
+#ifdef _WIN32
+      // Windows' drive letters are its own: the option is refused there, so
+      // help does not offer it.
+      ->group("")
+#endif
+      ;
   command.add_flag("-q,--quiet", options.quiet,
                    "Draw no progress bar and print no summary line (questions are still asked)");
 }

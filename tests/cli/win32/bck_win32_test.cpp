@@ -75,6 +75,7 @@ TEST_F(BckWin32Test, UsageErrors) {
   const BckResult drive = Bck({"backup", "--drive", "C=D:\\x", "U:\\x.bck", "T:\\Data"});
   EXPECT_EQ(drive.status, 2);
   EXPECT_THAT(drive.err, HasSubstr("not used on Windows"));
+  EXPECT_THAT(Bck({"backup", "--help"}).out, testing::Not(HasSubstr("--drive")));
   EXPECT_EQ(Bck({"restore", "U:\\missing.bck"}).status, 1);
 }
 
