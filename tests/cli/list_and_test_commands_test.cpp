@@ -50,6 +50,26 @@ TEST_F(BckListTest, ShowsTheFileIdListAndFollowsVolumes) {
   EXPECT_THAT(result.out, HasSubstr("2010-12-31T23:59:58        50000  c:\\data\\big.db\n"));
 }
 
+// --long adds the bytes of the entry's chunks and its volumes: 11 for the
+// zlib stream of "abc"; at level none the data as it is, across volumes.
+TEST_F(BckListTest, LongAddsCompressedSizeAndVolume) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"max", "\n2001-03-15T10:30:00            3           11       1  c:\\data\\a.txt\n"},
+      {"none", "\n2010-12-31T23:59:58        50000        50000     1-3  c:\\data\\big.db\n"}};
+  for (const auto& [level, line] : cases) {
+    SCOPED_TRACE(level);
+    const std::string archive = "A:\\" + level + ".bck";
+    ASSERT_EQ(Bck("backup", {"--yes", "--level", level, "--max-size", "20000", archive,
+                             "C:\\Data\\a.txt", "C:\\Data\\big.db"})
+                  .status,
+              0);
+    const BckResult result = Bck("list", {"--long", archive});
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_THAT(result.out, HasSubstr(line));
+    EXPECT_EQ(Bck("list", {"-v", archive}).out, result.out);
+  }
+}
+
 TEST_F(BckListTest, DamageEndsTheListWithAnError) {
   Put("A:\\cut.bck", Cat({Header("T", 3, 1), Entry("c:\\a.db", kDate), Bytes{'E', 'C', '2', 0}}));
   const BckResult result = Bck("list", {"A:\\cut.bck"});
