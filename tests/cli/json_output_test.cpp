@@ -22,7 +22,8 @@ class BckJsonTest : public ReaderCommandsTest {
  protected:
   void SetUp() override {
     drives_.WriteFile("C:\\Data\\a.txt", "abc", kDate);
-    drives_.WriteFile("C:\\Data\\big.db", AsString(Noise(50000, 1)), kDate);
+    // Noise in full chunks: each is stored as it is, not compressed.
+    drives_.WriteFile("C:\\Data\\big.db", AsString(Noise(3 * 16384, 1)), kDate);
     // A name in the code page's own letters, from a host (UTF-8) name.
     std::ofstream(drives_.HostPath("C:\\Data") + "/žltý.txt") << "hello";
   }
@@ -46,11 +47,10 @@ class BckJsonTest : public ReaderCommandsTest {
 };
 
 TEST_F(BckJsonTest, ListOfAVolumeSet) {
-  ASSERT_EQ(
-      Bck("backup", {"--yes", "--file-ids", "--level", "none", "--max-size", "20000", "A:\\v.bck",
-                     "C:\\Data\\a.txt", "C:\\Data\\žltý.txt", "C:\\Data\\big.db"})
-          .status,
-      0);
+  ASSERT_EQ(Bck("backup", {"--yes", "--file-ids", "--max-size", "20000", "A:\\v.bck",
+                           "C:\\Data\\a.txt", "C:\\Data\\žltý.txt", "C:\\Data\\big.db"})
+                .status,
+            0);
   const BckResult result = Bck("list", {"--json", "A:\\v.bck"});
   EXPECT_EQ(result.status, 0) << result.err;
   // The summary line stays on standard error.
@@ -74,10 +74,9 @@ TEST_F(BckJsonTest, ListOfAVolumeSet) {
   EXPECT_EQ((*a)["volume"], 1);
   EXPECT_EQ((*a)["findings"], json::array());
   EXPECT_NE(Named(document, "c:\\data\\žltý.txt"), nullptr);
-  // At level none every chunk is stored as it is.
   const json* big = Named(document, "c:\\data\\big.db");
   ASSERT_NE(big, nullptr);
-  EXPECT_EQ((*big)["compressed_size"], 50000);
+  EXPECT_EQ((*big)["compressed_size"], 3 * 16384);
   EXPECT_EQ((*big)["volume"], 1);
   EXPECT_EQ((*big)["last_volume"], 3);
 

@@ -51,23 +51,23 @@ TEST_F(BckListTest, ShowsTheFileIdListAndFollowsVolumes) {
 }
 
 // --long adds the bytes of the entry's chunks and its volumes: 11 for the
-// zlib stream of "abc"; at level none the data as it is, across volumes.
+// zlib stream of "abc"; full chunks of noise are stored as they are, one a
+// volume at this size.
 TEST_F(BckListTest, LongAddsCompressedSizeAndVolume) {
-  const std::vector<std::pair<std::string, std::string>> cases = {
-      {"max", "\n2001-03-15T10:30:00            3           11       1  c:\\data\\a.txt\n"},
-      {"none", "\n2010-12-31T23:59:58        50000        50000     1-3  c:\\data\\big.db\n"}};
-  for (const auto& [level, line] : cases) {
-    SCOPED_TRACE(level);
-    const std::string archive = "A:\\" + level + ".bck";
-    ASSERT_EQ(Bck("backup", {"--yes", "--level", level, "--max-size", "20000", archive,
-                             "C:\\Data\\a.txt", "C:\\Data\\big.db"})
-                  .status,
-              0);
-    const BckResult result = Bck("list", {"--long", archive});
-    EXPECT_EQ(result.status, 0) << result.err;
-    EXPECT_THAT(result.out, HasSubstr(line));
-    EXPECT_EQ(Bck("list", {"-v", archive}).out, result.out);
-  }
+  drives_.WriteFile("C:\\Data\\even.db", AsString(Noise(3 * 16384, 2)), kDate);
+  ASSERT_EQ(Bck("backup", {"--yes", "--max-size", "20000", "A:\\v.bck", "C:\\Data\\a.txt",
+                           "C:\\Data\\even.db"})
+                .status,
+            0);
+  const BckResult result = Bck("list", {"--long", "A:\\v.bck"});
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_THAT(
+      result.out,
+      HasSubstr("\n2001-03-15T10:30:00            3           11       1  c:\\data\\a.txt\n"));
+  EXPECT_THAT(
+      result.out,
+      HasSubstr("\n2001-03-15T10:30:00        49152        49152     1-3  c:\\data\\even.db\n"));
+  EXPECT_EQ(Bck("list", {"-v", "A:\\v.bck"}).out, result.out);
 }
 
 TEST_F(BckListTest, DamageEndsTheListWithAnError) {
