@@ -39,12 +39,26 @@ CLI::Option* ArchiveWalkCommand::AddJsonOption(CLI::App& command, const std::str
 }
 
 engine::InspectionSummary ArchiveWalkCommand::WalkAsJson(
-    std::function<bool(const std::string&)> listed, bool with_verdict, int64_t& listed_files,
-    int64_t& listed_bytes) {
+    std::function<bool(const std::string&)> listed, bool with_verdict, bool findings_on_stderr,
+    int64_t& listed_files, int64_t& listed_bytes) {
   InspectionJson json(Environment(), std::move(listed));
   json.Begin(archive_);
   try {
-    const engine::InspectionSummary summary = Walk(json.Callbacks());
+    engine::InspectionCallbacks callbacks = json.Callbacks();
+    if (findings_on_stderr) {
+      // Each finding also told as the command tells it without --json.
+      const engine::InspectionCallbacks lines =
+          FindingCallbacks(*env_, [](const std::string& line) { PrintError(line); });
+      for (auto [to, also] : {std::pair{&callbacks.problem, &lines.problem},
+                              std::pair{&callbacks.mismatch, &lines.mismatch},
+                              std::pair{&callbacks.note, &lines.note}}) {
+        *to = [into_json = *to, also = *also](const engine::ArchiveProblem& problem) {
+          into_json(problem);
+          also(problem);
+        };
+      }
+    }
+    const engine::InspectionSummary summary = Walk(callbacks);
     json.Finish(summary, with_verdict ? Verdict(summary) : "");
     listed_files = json.listed_files();
     listed_bytes = json.listed_bytes();

@@ -33,11 +33,12 @@ class ArchiveWalkCommand : public Command {
   bool json() const { return json_; }
   // Walk, printing its JSON document (cli/inspection_json.h) with the
   // entries that listed picks (all when empty) and, with_verdict, the
-  // verdict of bck test. A failure that escapes the walk still closes the
-  // document, with an error object. Sets the files and bytes listed.
+  // verdict of bck test, and findings_on_stderr, each finding on standard
+  // error too. A failure that escapes the walk still closes the document,
+  // with an error object. Sets the files and bytes listed.
   engine::InspectionSummary WalkAsJson(std::function<bool(const std::string&)> listed,
-                                       bool with_verdict, int64_t& listed_files,
-                                       int64_t& listed_bytes);
+                                       bool with_verdict, bool findings_on_stderr,
+                                       int64_t& listed_files, int64_t& listed_bytes);
   // A volume's name as the user knows it (host path), while Walk runs.
   std::string HostPath(const std::string& drive_path) const { return env_->ToHostPath(drive_path); }
   // ProblemLine with the volume by its host path.

@@ -52,7 +52,7 @@ class ListCommand final : public ArchiveWalkCommand {
     if (json()) {
       const engine::InspectionSummary summary =
           WalkAsJson([&include](const std::string& name) { return Picks(include, name); }, false,
-                     listed_files, listed_bytes);
+                     true, listed_files, listed_bytes);
       PrintListed(summary, listed_files, listed_bytes);
       return ExitStatus(summary, summary.header_read && summary.end_marker);
     }

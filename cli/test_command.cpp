@@ -38,7 +38,7 @@ class TestCommand final : public ArchiveWalkCommand {
     if (json()) {
       int64_t files = 0;
       int64_t bytes = 0;
-      const engine::InspectionSummary summary = WalkAsJson({}, true, files, bytes);
+      const engine::InspectionSummary summary = WalkAsJson({}, true, false, files, bytes);
       PrintSummary(summary, "tested");
       return ExitStatus(summary, summary.intact());
     }

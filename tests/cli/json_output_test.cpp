@@ -122,6 +122,10 @@ TEST_F(BckJsonTest, TestOfADamagedSet) {
   EXPECT_EQ(document["error"]["what"], "the archive cannot be read to its end");
   EXPECT_EQ(document["error"]["damage"]["entry"], "c:\\data\\big.db");
   EXPECT_EQ(document["error"]["damage"]["volume"], 3);
+  // bck list tells damage on standard error, and still does with --json.
+  const BckResult list = Bck("list", {"--json", "A:\\v.bck"});
+  EXPECT_EQ(Parse(list)["error"], document["error"]);
+  EXPECT_THAT(list.err, HasSubstr("c:\\data\\a.txt: chunk 1: the zlib stream is damaged"));
 }
 
 TEST_F(BckJsonTest, FailuresBeforeAnyEntryAreObjectsInTheDocument) {
