@@ -2,10 +2,10 @@
 
 #include <cstdio>
 
+#include "cli/archive_check.h"
 #include "cli/console_errors.h"
-#include "cli/inspection_report.h"
+#include "cli/inspection_json.h"
 #include "cli/stop_signals.h"
-#include "engine/format.h"
 
 namespace cli {
 
@@ -28,26 +28,49 @@ ConsoleEnvironment& ArchiveWalkCommand::Environment() {
 
 engine::InspectionSummary ArchiveWalkCommand::Walk(const engine::InspectionCallbacks& callbacks) {
   Environment();
-  const std::string archive = env_->ToDrivePath(archive_, "ARCHIVE");
-  archive_drive_path_ = archive;
-  engine::ArchiveInspector inspector(env_->fs());
-  inspector.SetThreads(threads_);
-  inspector.SetStopRequest(StopFlag());
-  const engine::InspectionSummary summary = inspector.Inspect(archive, callbacks);
-  std::fflush(stdout);
-  if (!summary.opened) {
-    PrintError("ARCHIVE \"" + archive_ + "\" cannot be opened" +
-               (summary.open_reason.empty() ? "" : ": " + summary.open_reason));
+  archive_drive_path_ = env_->ToDrivePath(archive_, "ARCHIVE");
+  return WalkArchive(*env_, archive_drive_path_, archive_, threads_, callbacks);
+}
+
+CLI::Option* ArchiveWalkCommand::AddJsonOption(CLI::App& command, const std::string& what) {
+  return command.add_flag("--json", json_,
+                          "Print one JSON document on standard output: the header's values, " +
+                              what + " and the result, with an error object when the run fails");
+}
+
+engine::InspectionSummary ArchiveWalkCommand::WalkAsJson(
+    std::function<bool(const std::string&)> listed, bool with_verdict, bool findings_on_stderr,
+    int64_t& listed_files, int64_t& listed_bytes) {
+  InspectionJson json(Environment(), std::move(listed));
+  json.Begin(archive_);
+  try {
+    engine::InspectionCallbacks callbacks = json.Callbacks();
+    if (findings_on_stderr) {
+      // Each finding also told as the command tells it without --json.
+      const engine::InspectionCallbacks lines =
+          FindingCallbacks(*env_, [](const std::string& line) { PrintError(line); });
+      for (auto [to, also] : {std::pair{&callbacks.problem, &lines.problem},
+                              std::pair{&callbacks.mismatch, &lines.mismatch},
+                              std::pair{&callbacks.note, &lines.note}}) {
+        *to = [into_json = *to, also = *also](const engine::ArchiveProblem& problem) {
+          into_json(problem);
+          also(problem);
+        };
+      }
+    }
+    const engine::InspectionSummary summary = Walk(callbacks);
+    json.Finish(summary, with_verdict ? Verdict(summary) : "");
+    listed_files = json.listed_files();
+    listed_bytes = json.listed_bytes();
+    return summary;
+  } catch (const std::exception& e) {
+    json.Fail(e.what());
+    throw;
   }
-  if (summary.stopped) PrintError("stopped by " + StopSignalName());
-  return summary;
 }
 
 std::string ArchiveWalkCommand::Line(const engine::ArchiveProblem& problem) const {
-  const std::string volume = problem.volume_name == engine::kStreamName
-                                 ? problem.volume_name
-                                 : HostPath(problem.volume_name);
-  return ProblemLine(problem, volume);
+  return FindingLine(*env_, problem);
 }
 
 void ArchiveWalkCommand::PrintSummary(const engine::InspectionSummary& summary,

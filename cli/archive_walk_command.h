@@ -5,6 +5,7 @@
 #define VASTOR_CLI_ARCHIVE_WALK_COMMAND_H_
 
 #include <CLI/CLI.hpp>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -27,6 +28,17 @@ class ArchiveWalkCommand : public Command {
   // The exit status of a walk: that of the stop for a stopped one, else 0
   // when whole is set (the command got all it asks for) and 1 otherwise.
   static int ExitStatus(const engine::InspectionSummary& summary, bool whole);
+  // Adds --json: the walk as one JSON document on standard output.
+  CLI::Option* AddJsonOption(CLI::App& command, const std::string& what);
+  bool json() const { return json_; }
+  // Walk, printing its JSON document (cli/inspection_json.h) with the
+  // entries that listed picks (all when empty) and, with_verdict, the
+  // verdict of bck test, and findings_on_stderr, each finding on standard
+  // error too. A failure that escapes the walk still closes the document,
+  // with an error object. Sets the files and bytes listed.
+  engine::InspectionSummary WalkAsJson(std::function<bool(const std::string&)> listed,
+                                       bool with_verdict, bool findings_on_stderr,
+                                       int64_t& listed_files, int64_t& listed_bytes);
   // A volume's name as the user knows it (host path), while Walk runs.
   std::string HostPath(const std::string& drive_path) const { return env_->ToHostPath(drive_path); }
   // ProblemLine with the volume by its host path.
@@ -43,6 +55,7 @@ class ArchiveWalkCommand : public Command {
   std::string archive_drive_path_;
   ConsoleOptions options_;
   int threads_ = 0;
+  bool json_ = false;
   std::unique_ptr<ConsoleEnvironment> env_;
 };
 

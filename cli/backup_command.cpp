@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/archive_check.h"
 #include "cli/command.h"
 #include "cli/console_environment.h"
 #include "cli/console_errors.h"
@@ -104,6 +105,10 @@ class BackupCommand final : public Command {
     cmd->add_flag("--dry-run", dry_run_,
                   "Write nothing: name what would be archived, with the totals, and what "
                   "would be left out");
+    cmd->add_flag("--verify", verify_,
+                  "Read the archive back when written, every volume, as bck test does; exit 1 "
+                  "with the damage when it is not intact")
+        ->excludes(cmd->get_option("--dry-run"));
     cmd->add_flag("--yes", yes_, "Answer OK to every question for the next volume");
     AddConsoleOptions(*cmd, options_);
     AddVerboseOption(*cmd, options_, "added or left out by --exclude");
@@ -207,7 +212,11 @@ class BackupCommand final : public Command {
       PrintReason(e);
     }
     progress.EndLine();
-    const int status = Outcome(env, backup, archive, complete);
+    int status = Outcome(env, backup, archive, complete);
+    if (verify_ && complete) {
+      const int verified = Verify(env, archive);
+      if (verified != kExitOk) status = verified;
+    }
     RunTotals totals;
     if (dry_run_) {
       totals.files = backup.FileCount();
@@ -258,6 +267,22 @@ class BackupCommand final : public Command {
     }
     if (max_size_ != 0 && !dry_run_) TellOtherVolumes(env, archive);
     return left_out_ > 0 || nothing_selected_ ? kExitFailed : kExitOk;
+  }
+
+  // The written archive read back with the walk of bck test; its findings
+  // go to standard error.
+  int Verify(ConsoleEnvironment& env, const std::string& archive) const {
+    const engine::InspectionSummary summary = WalkArchive(
+        env, archive, archive_, threads_,
+        FindingCallbacks(env, [](const std::string& line) { PrintError("verify: " + line); }));
+    if (summary.stopped) return StopSignal() != 0 ? StopExitStatus() : kExitFailed;
+    const std::string verdict = Verdict(summary);
+    if (summary.intact()) {
+      if (options_.verbose) std::printf("verified %s\n", verdict.c_str());
+      return kExitOk;
+    }
+    if (!verdict.empty()) PrintError("verify: " + verdict);
+    return kExitFailed;
   }
 
   std::string DriveSpec(ConsoleEnvironment& env, const std::string& arg) const {
@@ -353,6 +378,7 @@ class BackupCommand final : public Command {
   std::vector<std::string> excludes_;
   std::vector<std::string> exclude_files_;
   bool dry_run_ = false;
+  bool verify_ = false;
   bool yes_ = false;
   ConsoleOptions options_;
   // Each file pattern as typed, keyed by the lower-case drive path made of it,

@@ -40,9 +40,9 @@ void AddConsoleOptions(CLI::App& command, ConsoleOptions& options) {
                    "Draw no progress bar and print no summary line (questions are still asked)");
 }
 
-void AddVerboseOption(CLI::App& command, ConsoleOptions& options, const std::string& what) {
-  command.add_flag("-v,--verbose", options.verbose,
-                   "Name each file on standard output as it is " + what);
+CLI::Option* AddVerboseOption(CLI::App& command, ConsoleOptions& options, const std::string& what) {
+  return command.add_flag("-v,--verbose", options.verbose,
+                          "Name each file on standard output as it is " + what);
 }
 
 void AddThreadsOption(CLI::App& command, int& threads, const std::string& work) {

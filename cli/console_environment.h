@@ -29,7 +29,7 @@ struct ConsoleOptions {
 // Adds --drive and --quiet to a command.
 void AddConsoleOptions(CLI::App& command, ConsoleOptions& options);
 // Adds -v/--verbose: name each file as it is (what) ("added", ...).
-void AddVerboseOption(CLI::App& command, ConsoleOptions& options, const std::string& what);
+CLI::Option* AddVerboseOption(CLI::App& command, ConsoleOptions& options, const std::string& what);
 // Adds --threads (0, the default, one per core; 1 none besides the caller)
 // for the threads that do work (compress, inflate) ahead of the caller.
 void AddThreadsOption(CLI::App& command, int& threads, const std::string& work);

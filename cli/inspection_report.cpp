@@ -6,8 +6,8 @@
 
 namespace cli {
 
-std::string IsoDate(int32_t fat_date) {
-  if (fat_date == -1) return "-";
+std::optional<std::string> LocalTime(int32_t fat_date) {
+  if (fat_date == -1) return std::nullopt;
   const auto value = static_cast<uint32_t>(fat_date);
   const unsigned date = value >> 16;
   const unsigned time = value & 0xFFFF;
@@ -17,13 +17,20 @@ std::string IsoDate(int32_t fat_date) {
   const unsigned hour = time >> 11;
   const unsigned minute = (time >> 5) & 0x3F;
   const unsigned second = (time & 0x1F) * 2;
-  char text[32];
   if (month < 1 || month > 12 || day < 1 || hour > 23 || minute > 59 || second > 59) {
-    std::snprintf(text, sizeof text, "invalid (0x%08X)", value);
-  } else {
-    std::snprintf(text, sizeof text, "%04u-%02u-%02uT%02u:%02u:%02u", year, month, day, hour,
-                  minute, second);
+    return std::nullopt;
   }
+  char text[32];
+  std::snprintf(text, sizeof text, "%04u-%02u-%02uT%02u:%02u:%02u", year, month, day, hour, minute,
+                second);
+  return text;
+}
+
+std::string IsoDate(int32_t fat_date) {
+  if (fat_date == -1) return "-";
+  if (std::optional<std::string> time = LocalTime(fat_date)) return *time;
+  char text[32];
+  std::snprintf(text, sizeof text, "invalid (0x%08X)", static_cast<uint32_t>(fat_date));
   return text;
 }
 

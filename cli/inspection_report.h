@@ -3,11 +3,17 @@
 #define VASTOR_CLI_INSPECTION_REPORT_H_
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "engine/reader/archive_inspector.h"
 
 namespace cli {
+
+// A FAT date-time as local ISO 8601 without an offset (the format keeps no
+// zone): "2001-03-15T10:30:00"; none for -1 (no time known) and for fields
+// out of range.
+std::optional<std::string> LocalTime(int32_t fat_date);
 
 // A FAT date-time as local ISO 8601 ("2001-03-15T10:30:00"); "-" for -1
 // (no time known) and "invalid (0x...)" for fields out of range.

@@ -26,15 +26,36 @@ class ListCommand final : public ArchiveWalkCommand {
         "differences from what the header or the file-ID list announces, are told on "
         "standard error. Exit status: 0 when the whole archive could be listed; 1 when it "
         "could not; 2 for a usage error; 130 or 143 when stopped by SIGINT or SIGTERM. "
-        "--include takes the patterns of bck restore --include.");
+        "--include takes the patterns of bck restore --include. --long adds to each line "
+        "the bytes of the entry's chunks in the archive and its volume (2-3 for an entry "
+        "that goes on into a further volume). --json prints the listing as one JSON "
+        "document instead; the summary line and the messages stay on standard error.");
     cmd->add_option("-i,--include", include_,
                     "List only the entries that PATTERN picks (repeatable)")
         ->type_name("PATTERN")
         ->allow_extra_args(false);
+    CLI::Option* long_option = cmd->add_flag(
+        "-l,--long,-v,--verbose", long_, "Add each entry's compressed size and volume to its line");
+    AddJsonOption(*cmd,
+                  "one object per entry (stored name, the host path it restores to "
+                  "without TARGET_DIR, size, local time, compressed size, volume)")
+        ->excludes(long_option);
     return cmd;
   }
 
   int Run() override {
+    PathPatterns include;
+    AddPatterns(Environment(), include_, "--include", include);
+    // What is listed: the summary line counts only that.
+    int64_t listed_files = 0;
+    int64_t listed_bytes = 0;
+    if (json()) {
+      const engine::InspectionSummary summary =
+          WalkAsJson([&include](const std::string& name) { return Picks(include, name); }, false,
+                     true, listed_files, listed_bytes);
+      PrintListed(summary, listed_files, listed_bytes);
+      return ExitStatus(summary, summary.header_read && summary.end_marker);
+    }
     engine::InspectionCallbacks callbacks;
     callbacks.header = [](const engine::InspectedHeader& header) {
       std::printf("Title: %s\nFiles: %" PRId32 "\nTotal size: %" PRId32 "\n",
@@ -44,17 +65,18 @@ class ListCommand final : public ArchiveWalkCommand {
     callbacks.volume = [this](int number, const std::string& name) {
       if (number > 1) std::printf("-- volume %d: %s\n", number, HostPath(name).c_str());
     };
-    PathPatterns include;
-    AddPatterns(Environment(), include_, "--include", include);
-    // What is listed: the summary line counts only that.
-    int64_t listed_files = 0;
-    int64_t listed_bytes = 0;
     callbacks.entry = [&](const engine::InspectedEntry& entry) {
-      if (!include.Empty() && !include.AnyMatches(entry.name)) return;
+      if (!Picks(include, entry.name)) return;
       if (!entry.file_list) ++listed_files;
       listed_bytes += entry.size;
-      std::printf("%-19s %12" PRId64 "  %s\n", IsoDate(entry.date).c_str(), entry.size,
-                  EntryName(entry).c_str());
+      if (long_) {
+        std::printf("%-19s %12" PRId64 " %12" PRId64 " %7s  %s\n", IsoDate(entry.date).c_str(),
+                    entry.size, entry.stored_size, Volumes(entry).c_str(),
+                    EntryName(entry).c_str());
+      } else {
+        std::printf("%-19s %12" PRId64 "  %s\n", IsoDate(entry.date).c_str(), entry.size,
+                    EntryName(entry).c_str());
+      }
     };
     callbacks.problem = [this](const engine::ArchiveProblem& problem) {
       std::fflush(stdout);
@@ -65,16 +87,32 @@ class ListCommand final : public ArchiveWalkCommand {
       std::fflush(stdout);
       PrintError("note: " + Line(problem));
     };
-    engine::InspectionSummary summary = Walk(callbacks);
-    const int status = ExitStatus(summary, summary.header_read && summary.end_marker);
-    summary.entries = listed_files;
-    summary.bytes = listed_bytes;
-    PrintSummary(summary, "listed");
-    return status;
+    const engine::InspectionSummary summary = Walk(callbacks);
+    PrintListed(summary, listed_files, listed_bytes);
+    return ExitStatus(summary, summary.header_read && summary.end_marker);
   }
 
  private:
+  static bool Picks(const PathPatterns& include, const std::string& name) {
+    return include.Empty() || include.AnyMatches(name);
+  }
+  // "3", or "2-3" for an entry that goes on into further volumes.
+  static std::string Volumes(const engine::InspectedEntry& entry) {
+    std::string volumes = std::to_string(entry.first_volume);
+    if (entry.last_volume != entry.first_volume) {
+      volumes += "-" + std::to_string(entry.last_volume);
+    }
+    return volumes;
+  }
+  // The summary line counts only what was listed.
+  void PrintListed(engine::InspectionSummary summary, int64_t files, int64_t bytes) const {
+    summary.entries = files;
+    summary.bytes = bytes;
+    PrintSummary(summary, "listed");
+  }
+
   std::vector<std::string> include_;
+  bool long_ = false;
 };
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "cli/next_volume_answers.h"
 #include "cli/pattern_options.h"
 #include "cli/restore_choice.h"
+#include "cli/restore_drives.h"
 #include "cli/run_summary.h"
 #include "cli/stop_signals.h"
 #include "engine/backup_file.h"
@@ -49,17 +50,6 @@ const char* SkipReason(engine::TRestoreMode mode) {
       break;
   }
   return "";
-}
-
-// The drives that stored names may reach without a target directory: every
-// mapped drive, but Z: (which stands for the host's root by default) only
-// when the user mapped it, on the command line or in the settings file.
-std::string AllowedDrives(const platform::Settings& settings) {
-  std::string letters;
-  for (const auto& [letter, folder] : settings.drives) {
-    if (letter != 'Z' || settings.chosen_drives.contains('Z')) letters += letter;
-  }
-  return letters;
 }
 
 class RestoreCommand final : public Command {

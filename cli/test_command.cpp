@@ -1,9 +1,10 @@
 // bck test: reads every volume of an archive and decodes every chunk without
 // writing anything, and says what is wrong with it.
-#include <cinttypes>
+#include <cstdint>
 #include <cstdio>
 #include <string>
 
+#include "cli/archive_check.h"
 #include "cli/archive_walk_command.h"
 #include "cli/console_environment.h"
 #include "cli/console_errors.h"
@@ -27,35 +28,30 @@ class TestCommand final : public ArchiveWalkCommand {
         "archive that does not hold what it announces (more files than announced is "
         "damage). Prints each fault with its volume and entry. " +
             std::string(kExitStatusHelp));
-    AddVerboseOption(*cmd, console_options(), "tested");
+    CLI::Option* verbose = AddVerboseOption(*cmd, console_options(), "tested");
+    AddJsonOption(*cmd, "one object per entry with the findings about it, the other findings")
+        ->excludes(verbose);
     return cmd;
   }
 
   int Run() override {
-    engine::InspectionCallbacks callbacks;
-    callbacks.problem = [this](const engine::ArchiveProblem& problem) {
-      std::printf("%s\n", Line(problem).c_str());
-    };
-    callbacks.mismatch = callbacks.problem;
-    callbacks.note = [this](const engine::ArchiveProblem& problem) {
-      std::printf("note: %s\n", Line(problem).c_str());
-    };
+    if (json()) {
+      int64_t files = 0;
+      int64_t bytes = 0;
+      const engine::InspectionSummary summary = WalkAsJson({}, true, false, files, bytes);
+      PrintSummary(summary, "tested");
+      return ExitStatus(summary, summary.intact());
+    }
+    engine::InspectionCallbacks callbacks = FindingCallbacks(
+        Environment(), [](const std::string& line) { std::printf("%s\n", line.c_str()); });
     if (console_options().verbose) {
       callbacks.entry = [](const engine::InspectedEntry& entry) {
         std::printf("tested %s\n", EntryName(entry).c_str());
       };
     }
     const engine::InspectionSummary summary = Walk(callbacks);
-    if (summary.intact()) {
-      std::printf("intact: %" PRId64 " files in %d volume%s\n", summary.entries, summary.volumes,
-                  summary.volumes == 1 ? "" : "s");
-    } else if (summary.problems > 0) {
-      std::printf("damaged: %" PRId64 " fault%s found\n", summary.problems,
-                  summary.problems == 1 ? "" : "s");
-    } else if (summary.mismatches > 0) {
-      std::printf("does not hold what it announces: %" PRId64 " difference%s\n", summary.mismatches,
-                  summary.mismatches == 1 ? "" : "s");
-    }
+    const std::string verdict = Verdict(summary);
+    if (!verdict.empty()) std::printf("%s\n", verdict.c_str());
     std::fflush(stdout);
     PrintSummary(summary, "tested");
     return ExitStatus(summary, summary.intact());

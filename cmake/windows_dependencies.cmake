@@ -1,9 +1,10 @@
 # What a MinGW build takes from Debian besides the sysroot's zlib: GoogleTest
 # built from the sources of the googletest package with the same toolchain,
-# and CLI11's headers exposed alone (the host's include folder holds glibc
-# headers that would shadow MinGW's).
+# and the headers of CLI11 and nlohmann-json exposed alone (the host's include
+# folder holds glibc headers that would shadow MinGW's).
 set(VASTOR_GOOGLETEST_SOURCE /usr/src/googletest CACHE PATH "GoogleTest sources")
 set(VASTOR_CLI11_INCLUDE /usr/include/CLI CACHE PATH "CLI11's header folder")
+set(VASTOR_NLOHMANN_JSON_INCLUDE /usr/include/nlohmann CACHE PATH "nlohmann-json's header folder")
 
 if(BUILD_TESTING)
   set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
@@ -22,3 +23,8 @@ file(COPY ${VASTOR_CLI11_INCLUDE}/ DESTINATION ${CMAKE_BINARY_DIR}/include/CLI)
 add_library(CLI11::CLI11 INTERFACE IMPORTED)
 set_target_properties(CLI11::CLI11 PROPERTIES INTERFACE_INCLUDE_DIRECTORIES
                                               ${CMAKE_BINARY_DIR}/include)
+
+file(COPY ${VASTOR_NLOHMANN_JSON_INCLUDE}/ DESTINATION ${CMAKE_BINARY_DIR}/include/nlohmann)
+add_library(nlohmann_json::nlohmann_json INTERFACE IMPORTED)
+set_target_properties(nlohmann_json::nlohmann_json PROPERTIES INTERFACE_INCLUDE_DIRECTORIES
+                                                              ${CMAKE_BINARY_DIR}/include)

@@ -6,7 +6,7 @@ packages=("$@")
 [ ${#packages[@]} -gt 0 ] || packages=(
   build-essential cmake pkg-config
   zlib1g-dev libgtest-dev libgmock-dev
-  libcli11-dev libinih-dev libdeflate-dev
+  libcli11-dev libinih-dev libdeflate-dev nlohmann-json3-dev
   qt6-base-dev libgl-dev qt6-translations-l10n
   attr
   clang libclang-rt-14-dev clang-format

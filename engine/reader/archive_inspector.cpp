@@ -68,6 +68,8 @@ class Walk {
   void ReadRecords();
   void BeginEntry(const std::string& name);
   void FinishEntry();
+  // Holds a finished entry against the file-ID list, or takes the list.
+  void CheckEntry();
   void ReadBlock();
   void ReadCurrentBlock();
   void ReadLegacyBlock();
@@ -147,6 +149,7 @@ void Walk::Tell(const std::function<void(const ArchiveProblem&)>& callback,
   problem.volume_name = reader_.volume_name();
   problem.entry = entry;
   problem.what = what;
+  problem.of_entry = in_entry_ && !entry.empty() && entry == entry_.name;
   callback(problem);
 }
 
@@ -242,10 +245,14 @@ void Walk::BeginEntry(const std::string& name) {
 
 void Walk::FinishEntry() {
   if (!in_entry_) return;
-  in_entry_ = false;
   summary_.bytes += entry_.size;
   if (!entry_.file_list) ++summary_.entries;
+  CheckEntry();
+  in_entry_ = false;
   if (callbacks_.entry) callbacks_.entry(entry_);
+}
+
+void Walk::CheckEntry() {
   // What damage or a stop cut short says nothing about the list.
   if (damaged_end_ || summary_.stopped) return;
   if (reading_list_) {
@@ -330,6 +337,7 @@ bool Walk::TakeChunk(const ChunkRecord& record) {
   }
   if (produced == 0) Problem(chunk + " holds no data");
   if (produced < kChunkSize) short_chunk_seen_ = true;
+  entry_.stored_size += record.length < 0 ? -static_cast<int64_t>(record.length) : record.length;
   TakeData(data, produced);
   return true;
 }
@@ -340,6 +348,7 @@ void Walk::ReadLegacyBlock() {
     TestStop();
     ++chunk_number_;
     const int32_t length = reader_.ReadLegacyChunk(input_.data());
+    entry_.stored_size += length;
     const lzrw1kh::LzrwResult decoded =
         lzrw1kh::LzrwDecompress(input_.data(), output_.data(), static_cast<uint16_t>(length));
     if (!decoded.ok) {

@@ -46,9 +46,10 @@ struct InspectedHeader {
 };
 
 struct InspectedEntry {
-  std::string name;   // stored name (ANSI)
-  int32_t date = -1;  // FAT date-time as stored
-  int64_t size = 0;   // bytes its chunks decode to
+  std::string name;         // stored name (ANSI)
+  int32_t date = -1;        // FAT date-time as stored
+  int64_t size = 0;         // bytes its chunks decode to
+  int64_t stored_size = 0;  // bytes of its chunks' data in the archive, lengths not counted
   bool file_list = false;
   bool legacy = false;  // its data is in LZRW1-KH blocks
   int first_volume = 1;
@@ -60,13 +61,17 @@ struct ArchiveProblem {
   std::string volume_name;  // the volume's file name (ANSI); ":STREAM" for a stream
   std::string entry;        // the stored name of the entry concerned; empty if none
   std::string what;         // English description
+  // Told while that entry was walked: its entry callback follows. Findings
+  // about names the archive lacks (file-ID list lines) are not.
+  bool of_entry = false;
 };
 
 struct InspectionCallbacks {
   std::function<void(const InspectedHeader&)> header;
   // A volume has been opened (number, file name); volume 1 included.
   std::function<void(int, const std::string&)> volume;
-  // An entry whose data has been walked to its end (or to the damage).
+  // An entry whose data has been walked to its end (or to the damage),
+  // after every finding about it.
   std::function<void(const InspectedEntry&)> entry;
   // The bytes that the data of the entry being walked decodes to, in order,
   // a chunk at a time (of a zlib stream, its first 16384 bytes).

@@ -77,6 +77,12 @@ bool BckProcess::WaitForErr(const std::string& text) const {
 
 void BckProcess::Signal(int signal) const { kill(pid_, signal); }
 
+void BckProcess::Answer(const std::string& text) const {
+  if (write(stdin_fd_, text.data(), text.size()) != static_cast<ssize_t>(text.size())) {
+    throw std::runtime_error("cannot answer bck");
+  }
+}
+
 BckResult BckProcess::Wait() {
   if (stdin_fd_ >= 0) close(stdin_fd_);
   stdin_fd_ = -1;

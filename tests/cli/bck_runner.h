@@ -39,6 +39,8 @@ class BckProcess {
   // first or 20 seconds passed.
   bool WaitForErr(const std::string& text) const;
   void Signal(int signal) const;
+  // Writes text to its standard input (the answer to a question).
+  void Answer(const std::string& text) const;
   // Closes standard input, waits for the end and collects the outputs.
   BckResult Wait();
 

@@ -50,6 +50,26 @@ TEST_F(BckListTest, ShowsTheFileIdListAndFollowsVolumes) {
   EXPECT_THAT(result.out, HasSubstr("2010-12-31T23:59:58        50000  c:\\data\\big.db\n"));
 }
 
+// --long adds the bytes of the entry's chunks and its volumes: 11 for the
+// zlib stream of "abc"; full chunks of noise are stored as they are, one a
+// volume at this size.
+TEST_F(BckListTest, LongAddsCompressedSizeAndVolume) {
+  drives_.WriteFile("C:\\Data\\even.db", AsString(Noise(3 * 16384, 2)), kDate);
+  ASSERT_EQ(Bck("backup", {"--yes", "--max-size", "20000", "A:\\v.bck", "C:\\Data\\a.txt",
+                           "C:\\Data\\even.db"})
+                .status,
+            0);
+  const BckResult result = Bck("list", {"--long", "A:\\v.bck"});
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_THAT(
+      result.out,
+      HasSubstr("\n2001-03-15T10:30:00            3           11       1  c:\\data\\a.txt\n"));
+  EXPECT_THAT(
+      result.out,
+      HasSubstr("\n2001-03-15T10:30:00        49152        49152     1-3  c:\\data\\even.db\n"));
+  EXPECT_EQ(Bck("list", {"-v", "A:\\v.bck"}).out, result.out);
+}
+
 TEST_F(BckListTest, DamageEndsTheListWithAnError) {
   Put("A:\\cut.bck", Cat({Header("T", 3, 1), Entry("c:\\a.db", kDate), Bytes{'E', 'C', '2', 0}}));
   const BckResult result = Bck("list", {"A:\\cut.bck"});

@@ -41,6 +41,10 @@ expect "restore --mode ne" newer
 expect "restore --mode ex" existing-newer
 expect "backup --level m" max
 expect "list --in" --include
+expect "list --lo" --long
+expect "test --js" --json
+expect "backup --ver" --verify
+refuse "restore --" --json
 refuse "list --" --mode
 refuse "test --" --exclude
 [ "$failures" -eq 0 ] && echo "completion offers what each command takes"

@@ -19,9 +19,18 @@ class ArchiveInspectorTest : public RestoreFixture {
     callbacks.volume = [this](int number, const std::string& name) {
       volumes_.push_back(std::to_string(number) + " " + name);
     };
-    callbacks.entry = [this](const engine::InspectedEntry& e) { entries_.push_back(e); };
-    callbacks.problem = [this](const engine::ArchiveProblem& p) { problems_.push_back(p); };
-    callbacks.mismatch = [this](const engine::ArchiveProblem& p) { mismatches_.push_back(p); };
+    callbacks.entry = [this](const engine::InspectedEntry& e) {
+      entries_.push_back(e);
+      events_.push_back("entry " + e.name);
+    };
+    callbacks.problem = [this](const engine::ArchiveProblem& p) {
+      problems_.push_back(p);
+      Finding(p);
+    };
+    callbacks.mismatch = [this](const engine::ArchiveProblem& p) {
+      mismatches_.push_back(p);
+      Finding(p);
+    };
     callbacks.note = [this](const engine::ArchiveProblem& p) { notes_.push_back(p); };
     engine::ArchiveInspector inspector(drives_.fs());
     inspector.SetThreads(threads_);
@@ -39,7 +48,11 @@ class ArchiveInspectorTest : public RestoreFixture {
     }
     return told;
   }
+  void Finding(const engine::ArchiveProblem& p) {
+    events_.push_back("finding " + p.entry + (p.of_entry ? "" : " (of no entry walked)"));
+  }
   void Forget() {
+    events_.clear();
     volumes_.clear();
     entries_.clear();
     problems_.clear();
@@ -61,6 +74,8 @@ class ArchiveInspectorTest : public RestoreFixture {
   std::vector<engine::ArchiveProblem> problems_;
   std::vector<engine::ArchiveProblem> mismatches_;
   std::vector<engine::ArchiveProblem> notes_;
+  // Entries and findings (problems, mismatches) in the order told.
+  std::vector<std::string> events_;
 };
 
 TEST_F(ArchiveInspectorTest, ListsAnIntactArchiveAcrossVolumes) {
@@ -68,12 +83,14 @@ TEST_F(ArchiveInspectorTest, ListsAnIntactArchiveAcrossVolumes) {
   const std::string list = "c:\\big.db\t" + std::to_string(kDate1) + "=40000\r\nc:\\old.db\t" +
                            std::to_string(kDate2) + "=6\r\n";
   const auto total = static_cast<int32_t>(list.size() + 40006);
+  const Bytes big_first = CurrentBlockOf(Prefix(big, 32768));
+  const Bytes big_rest = CurrentBlockOf(Bytes(big.begin() + 32768, big.end()));
+  const Bytes legacy = LzrwEncodeChunk(TextBytes("legacy"));
   Put("C:\\V\\a.bck",
       Cat({Header("Vastor", total, 2), Entry("FILE:LIST", kDate2), CurrentBlockOf(TextBytes(list)),
-           Entry("c:\\big.db", kDate1), CurrentBlockOf(Prefix(big, 32768)), Continuation(2)}));
+           Entry("c:\\big.db", kDate1), big_first, Continuation(2)}));
   Put("C:\\V\\a.002",
-      Cat({CurrentBlockOf(Bytes(big.begin() + 32768, big.end())), Entry("c:\\old.db", kDate2),
-           LegacyBlock({LzrwEncodeChunk(TextBytes("legacy"))}), EndMarker()}));
+      Cat({big_rest, Entry("c:\\old.db", kDate2), LegacyBlock({legacy}), EndMarker()}));
   const engine::InspectionSummary summary = Inspect();
   EXPECT_TRUE(summary.intact());
   EXPECT_TRUE(problems_.empty());
@@ -90,8 +107,14 @@ TEST_F(ArchiveInspectorTest, ListsAnIntactArchiveAcrossVolumes) {
   EXPECT_EQ(entries_[1].date, kDate1);
   EXPECT_EQ(entries_[1].first_volume, 1);
   EXPECT_EQ(entries_[1].last_volume, 2);
+  // The chunks' data on both volumes: each block less its magic, its
+  // terminator and one length for each chunk (two, then one).
+  EXPECT_EQ(entries_[1].stored_size,
+            static_cast<int64_t>(big_first.size() - 16 + big_rest.size() - 12));
   EXPECT_TRUE(entries_[2].legacy);
   EXPECT_EQ(entries_[2].size, 6);
+  EXPECT_EQ(entries_[2].stored_size, static_cast<int64_t>(legacy.size()));
+  EXPECT_EQ(entries_[2].first_volume, 2);
   EXPECT_EQ(summary.entries, 2);
   EXPECT_EQ(summary.volumes, 2);
 }
@@ -126,6 +149,8 @@ TEST_P(InspectorDamageTest, IsReportedWithItsEntry) {
   EXPECT_EQ(problems_[0].volume, 1);
   EXPECT_EQ(problems_[0].volume_name, "C:\\V\\a.bck");
   EXPECT_EQ(problems_[0].entry, GetParam().entry);
+  // Damage inside an entry is told while that entry is walked.
+  EXPECT_EQ(problems_[0].of_entry, !GetParam().entry.empty());
   EXPECT_EQ(summary.end_marker, !GetParam().walk_ends);
 }
 
@@ -342,6 +367,11 @@ TEST_F(ArchiveInspectorTest, EntriesAreHeldAgainstTheFileIdList) {
                   "c:\\b.db: dated 2004-07-01 08:00:02, the file-ID list says 2001-03-15 10:30:00",
                   "c:\\new.db: not in the file-ID list",
                   "c:\\gone.db: in the file-ID list, not in the archive"}));
+    // Each finding about an entry comes before the entry itself.
+    EXPECT_EQ(events_, (std::vector<std::string>{
+                           "entry FILE:LIST", "entry c:\\a.db", "finding c:\\b.db",
+                           "finding c:\\b.db", "entry c:\\b.db", "finding c:\\new.db",
+                           "entry c:\\new.db", "finding c:\\gone.db (of no entry walked)"}));
   }
 }
 

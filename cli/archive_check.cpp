@@ -1,0 +1,69 @@
+#include "cli/archive_check.h"
+
+#include <cstdio>
+
+#include "cli/console_errors.h"
+#include "cli/inspection_report.h"
+#include "cli/stop_signals.h"
+#include "engine/format.h"
+
+namespace cli {
+namespace {
+
+std::string Count(int64_t count, const char* one, const char* many) {
+  return std::to_string(count) + " " + (count == 1 ? one : many);
+}
+
+}  // namespace
+
+engine::InspectionSummary WalkArchive(ConsoleEnvironment& env, const std::string& archive,
+                                      const std::string& shown, int threads,
+                                      const engine::InspectionCallbacks& callbacks) {
+  engine::ArchiveInspector inspector(env.fs());
+  inspector.SetThreads(threads);
+  inspector.SetStopRequest(StopFlag());
+  const engine::InspectionSummary summary = inspector.Inspect(archive, callbacks);
+  std::fflush(stdout);
+  if (!summary.opened) {
+    PrintError("ARCHIVE \"" + shown + "\" cannot be opened" +
+               (summary.open_reason.empty() ? "" : ": " + summary.open_reason));
+  }
+  if (summary.stopped) PrintError("stopped by " + StopSignalName());
+  return summary;
+}
+
+std::string FindingLine(const ConsoleEnvironment& env, const engine::ArchiveProblem& problem) {
+  const std::string volume = problem.volume_name == engine::kStreamName
+                                 ? problem.volume_name
+                                 : env.ToHostPath(problem.volume_name);
+  return ProblemLine(problem, volume);
+}
+
+engine::InspectionCallbacks FindingCallbacks(const ConsoleEnvironment& env,
+                                             const std::function<void(const std::string&)>& tell) {
+  engine::InspectionCallbacks callbacks;
+  callbacks.problem = [&env, tell](const engine::ArchiveProblem& problem) {
+    tell(FindingLine(env, problem));
+  };
+  callbacks.mismatch = callbacks.problem;
+  callbacks.note = [&env, tell](const engine::ArchiveProblem& problem) {
+    tell("note: " + FindingLine(env, problem));
+  };
+  return callbacks;
+}
+
+std::string Verdict(const engine::InspectionSummary& summary) {
+  if (summary.intact()) {
+    return "intact: " + std::to_string(summary.entries) + " files in " +
+           Count(summary.volumes, "volume", "volumes");
+  }
+  if (summary.problems > 0)
+    return "damaged: " + Count(summary.problems, "fault", "faults") + " found";
+  if (summary.mismatches > 0) {
+    return "does not hold what it announces: " +
+           Count(summary.mismatches, "difference", "differences");
+  }
+  return "";
+}
+
+}  // namespace cli

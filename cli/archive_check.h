@@ -1,0 +1,37 @@
+// The walk of bck test: every volume of an archive read and every chunk
+// decoded, nothing written. bck list and bck test walk with it, and so does
+// bck backup --verify on the archive it has just written.
+#ifndef VASTOR_CLI_ARCHIVE_CHECK_H_
+#define VASTOR_CLI_ARCHIVE_CHECK_H_
+
+#include <functional>
+#include <string>
+
+#include "cli/console_environment.h"
+#include "engine/reader/archive_inspector.h"
+
+namespace cli {
+
+// Walks the archive whose first volume is archive (a drive path) to its end
+// or a stop by a signal, with threads inflating ahead. Says on standard
+// error when it cannot be opened (naming it as shown) or was stopped.
+engine::InspectionSummary WalkArchive(ConsoleEnvironment& env, const std::string& archive,
+                                      const std::string& shown, int threads,
+                                      const engine::InspectionCallbacks& callbacks);
+
+// Callbacks that tell each finding (damage, a difference from what the
+// archive announces, a note) as one line, the volume by its host path.
+engine::InspectionCallbacks FindingCallbacks(const ConsoleEnvironment& env,
+                                             const std::function<void(const std::string&)>& tell);
+
+// ProblemLine with the volume by its host path.
+std::string FindingLine(const ConsoleEnvironment& env, const engine::ArchiveProblem& problem);
+
+// "intact: 3 files in 1 volume", "damaged: 2 faults found" or "does not
+// hold what it announces: 1 difference"; empty for a walk that could not
+// judge (not opened, stopped).
+std::string Verdict(const engine::InspectionSummary& summary);
+
+}  // namespace cli
+
+#endif  // VASTOR_CLI_ARCHIVE_CHECK_H_
