@@ -4,6 +4,7 @@
 
 #include "cli/console_errors.h"
 #include "cli/inspection_report.h"
+#include "cli/standard_archive.h"
 #include "cli/stop_signals.h"
 #include "engine/format.h"
 
@@ -14,7 +15,8 @@ CLI::App* ArchiveWalkCommand::RegisterWalk(CLI::App& app, const std::string& nam
                                            const std::string& footer) {
   CLI::App* cmd = app.add_subcommand(name, description);
   cmd->footer(footer);
-  cmd->add_option("ARCHIVE", archive_, "The archive (first volume): drive or host path")
+  cmd->add_option("ARCHIVE", archive_,
+                  "The archive (first volume): drive or host path; - for standard input")
       ->required();
   AddThreadsOption(*cmd, threads_, "inflate");
   AddConsoleOptions(*cmd, options_);
@@ -22,18 +24,27 @@ CLI::App* ArchiveWalkCommand::RegisterWalk(CLI::App& app, const std::string& nam
 }
 
 ConsoleEnvironment& ArchiveWalkCommand::Environment() {
-  if (!env_) env_ = std::make_unique<ConsoleEnvironment>(options_, false);
+  if (!env_) {
+    const bool from_stdin = IsStandardArchive(archive_);
+    if (from_stdin) archive_stream_ = OpenStandardArchive(ArchiveStream::kStandardInput);
+    env_ = std::make_unique<ConsoleEnvironment>(
+        options_, false, from_stdin ? ArchiveStream::kStandardInput : ArchiveStream::kNone);
+  }
   return *env_;
 }
 
 engine::InspectionSummary ArchiveWalkCommand::Walk(const engine::InspectionCallbacks& callbacks) {
   Environment();
-  const std::string archive = env_->ToDrivePath(archive_, "ARCHIVE");
-  archive_drive_path_ = archive;
   engine::ArchiveInspector inspector(env_->fs());
   inspector.SetThreads(threads_);
   inspector.SetStopRequest(StopFlag());
-  const engine::InspectionSummary summary = inspector.Inspect(archive, callbacks);
+  engine::InspectionSummary summary;
+  if (archive_stream_) {
+    summary = inspector.Inspect(*archive_stream_, callbacks);
+  } else {
+    archive_drive_path_ = env_->ToDrivePath(archive_, "ARCHIVE");
+    summary = inspector.Inspect(archive_drive_path_, callbacks);
+  }
   std::fflush(stdout);
   if (!summary.opened) {
     PrintError("ARCHIVE \"" + archive_ + "\" cannot be opened" +
@@ -44,10 +55,7 @@ engine::InspectionSummary ArchiveWalkCommand::Walk(const engine::InspectionCallb
 }
 
 std::string ArchiveWalkCommand::Line(const engine::ArchiveProblem& problem) const {
-  const std::string volume = problem.volume_name == engine::kStreamName
-                                 ? problem.volume_name
-                                 : HostPath(problem.volume_name);
-  return ProblemLine(problem, volume);
+  return ProblemLine(problem, HostPath(problem.volume_name));
 }
 
 void ArchiveWalkCommand::PrintSummary(const engine::InspectionSummary& summary,
@@ -55,7 +63,9 @@ void ArchiveWalkCommand::PrintSummary(const engine::InspectionSummary& summary,
   RunTotals totals;
   totals.files = summary.entries;
   totals.file_bytes = summary.bytes;
-  totals.archive_bytes = VolumeBytes(env_->fs(), archive_drive_path_, summary.volumes);
+  totals.archive_bytes = archive_stream_
+                             ? archive_stream_->Position()
+                             : VolumeBytes(env_->fs(), archive_drive_path_, summary.volumes);
   totals.volumes = summary.volumes;
   totals.reads_archive = true;
   run_summary_.Print(options_.quiet, done, totals);
