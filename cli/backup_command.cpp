@@ -363,7 +363,7 @@ class BackupCommand final : public Command {
   }
 
   std::string archive_;
-  // Where the names of -v and --dry-run go: standard error while standard
+  // Where the names that -v prints go: standard error while standard
   // output carries the archive.
   FILE* listing_ = stdout;
   std::vector<std::string> specs_;

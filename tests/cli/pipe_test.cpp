@@ -48,9 +48,11 @@ class BckPipeTest : public ReaderCommandsTest {
 
 TEST_F(BckPipeTest, ArchiveOnStandardOutputIsTheArchiveOfAFile) {
   ASSERT_EQ(Bck("backup", {"A:\\v.bck", "C:\\Data"}).status, 0);
-  const BckResult piped = Bck("backup", {"-", "C:\\Data"});
+  // The names that -v prints go to standard error, beside the archive.
+  const BckResult piped = Bck("backup", {"-v", "-", "C:\\Data"});
   EXPECT_EQ(piped.status, 0) << piped.err;
   EXPECT_EQ(piped.out, drives_.ReadFile("A:\\v.bck"));
+  EXPECT_THAT(piped.err, HasSubstr("added " + drives_.HostPath("C:\\Data\\sub\\c.db")));
   EXPECT_THAT(piped.err, HasSubstr("archived 4 files"));
 }
 
