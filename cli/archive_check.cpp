@@ -18,11 +18,13 @@ std::string Count(int64_t count, const char* one, const char* many) {
 
 engine::InspectionSummary WalkArchive(ConsoleEnvironment& env, const std::string& archive,
                                       const std::string& shown, int threads,
-                                      const engine::InspectionCallbacks& callbacks) {
+                                      const engine::InspectionCallbacks& callbacks,
+                                      platform::Stream* stream) {
   engine::ArchiveInspector inspector(env.fs());
   inspector.SetThreads(threads);
   inspector.SetStopRequest(StopFlag());
-  const engine::InspectionSummary summary = inspector.Inspect(archive, callbacks);
+  const engine::InspectionSummary summary =
+      stream != nullptr ? inspector.Inspect(*stream, callbacks) : inspector.Inspect(archive, callbacks);
   std::fflush(stdout);
   if (!summary.opened) {
     PrintError("ARCHIVE \"" + shown + "\" cannot be opened" +
@@ -33,10 +35,7 @@ engine::InspectionSummary WalkArchive(ConsoleEnvironment& env, const std::string
 }
 
 std::string FindingLine(const ConsoleEnvironment& env, const engine::ArchiveProblem& problem) {
-  const std::string volume = problem.volume_name == engine::kStreamName
-                                 ? problem.volume_name
-                                 : env.ToHostPath(problem.volume_name);
-  return ProblemLine(problem, volume);
+  return ProblemLine(problem, env.ToHostPath(problem.volume_name));
 }
 
 engine::InspectionCallbacks FindingCallbacks(const ConsoleEnvironment& env,

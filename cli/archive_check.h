@@ -9,15 +9,18 @@
 
 #include "cli/console_environment.h"
 #include "engine/reader/archive_inspector.h"
+#include "platform/stream.h"
 
 namespace cli {
 
-// Walks the archive whose first volume is archive (a drive path) to its end
-// or a stop by a signal, with threads inflating ahead. Says on standard
-// error when it cannot be opened (naming it as shown) or was stopped.
+// Walks the archive whose first volume is archive (a drive path), or the
+// archive on stream when one is given, to its end or a stop by a signal, with
+// threads inflating ahead. Says on standard error when it cannot be opened
+// (naming it as shown) or was stopped.
 engine::InspectionSummary WalkArchive(ConsoleEnvironment& env, const std::string& archive,
                                       const std::string& shown, int threads,
-                                      const engine::InspectionCallbacks& callbacks);
+                                      const engine::InspectionCallbacks& callbacks,
+                                      platform::Stream* stream = nullptr);
 
 // Callbacks that tell each finding (damage, a difference from what the
 // archive announces, a note) as one line, the volume by its host path.

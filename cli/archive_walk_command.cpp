@@ -5,6 +5,7 @@
 #include "cli/archive_check.h"
 #include "cli/console_errors.h"
 #include "cli/inspection_json.h"
+#include "cli/standard_archive.h"
 #include "cli/stop_signals.h"
 
 namespace cli {
@@ -14,7 +15,8 @@ CLI::App* ArchiveWalkCommand::RegisterWalk(CLI::App& app, const std::string& nam
                                            const std::string& footer) {
   CLI::App* cmd = app.add_subcommand(name, description);
   cmd->footer(footer);
-  cmd->add_option("ARCHIVE", archive_, "The archive (first volume): drive or host path")
+  cmd->add_option("ARCHIVE", archive_,
+                  "The archive (first volume): drive or host path; - for standard input")
       ->required();
   AddThreadsOption(*cmd, threads_, "inflate");
   AddConsoleOptions(*cmd, options_);
@@ -22,14 +24,20 @@ CLI::App* ArchiveWalkCommand::RegisterWalk(CLI::App& app, const std::string& nam
 }
 
 ConsoleEnvironment& ArchiveWalkCommand::Environment() {
-  if (!env_) env_ = std::make_unique<ConsoleEnvironment>(options_, false);
+  if (!env_) {
+    const bool from_stdin = IsStandardArchive(archive_);
+    if (from_stdin) archive_stream_ = OpenStandardArchive(ArchiveStream::kStandardInput);
+    env_ = std::make_unique<ConsoleEnvironment>(
+        options_, false, from_stdin ? ArchiveStream::kStandardInput : ArchiveStream::kNone);
+  }
   return *env_;
 }
 
 engine::InspectionSummary ArchiveWalkCommand::Walk(const engine::InspectionCallbacks& callbacks) {
   Environment();
-  archive_drive_path_ = env_->ToDrivePath(archive_, "ARCHIVE");
-  return WalkArchive(*env_, archive_drive_path_, archive_, threads_, callbacks);
+  if (!archive_stream_) archive_drive_path_ = env_->ToDrivePath(archive_, "ARCHIVE");
+  return WalkArchive(*env_, archive_drive_path_, archive_, threads_, callbacks,
+                     archive_stream_.get());
 }
 
 CLI::Option* ArchiveWalkCommand::AddJsonOption(CLI::App& command, const std::string& what) {
@@ -78,7 +86,9 @@ void ArchiveWalkCommand::PrintSummary(const engine::InspectionSummary& summary,
   RunTotals totals;
   totals.files = summary.entries;
   totals.file_bytes = summary.bytes;
-  totals.archive_bytes = VolumeBytes(env_->fs(), archive_drive_path_, summary.volumes);
+  totals.archive_bytes = archive_stream_
+                             ? archive_stream_->Position()
+                             : VolumeBytes(env_->fs(), archive_drive_path_, summary.volumes);
   totals.volumes = summary.volumes;
   totals.reads_archive = true;
   run_summary_.Print(options_.quiet, done, totals);

@@ -13,6 +13,7 @@
 #include "cli/console_environment.h"
 #include "cli/run_summary.h"
 #include "engine/reader/archive_inspector.h"
+#include "platform/stream.h"
 
 namespace cli {
 
@@ -21,9 +22,9 @@ class ArchiveWalkCommand : public Command {
   // Adds the subcommand with its ARCHIVE argument and the console options.
   CLI::App* RegisterWalk(CLI::App& app, const std::string& name, const std::string& description,
                          const std::string& footer);
-  // Walks the archive named on the command line across all its volumes, to
-  // its end or a stop by a signal. Says so when the archive cannot be
-  // opened or the walk was stopped.
+  // Walks the archive named on the command line across all its volumes (or
+  // the one on standard input for "-"), to its end or a stop by a signal. Says so when the archive
+  // cannot be opened or the walk was stopped.
   engine::InspectionSummary Walk(const engine::InspectionCallbacks& callbacks);
   // The exit status of a walk: that of the stop for a stopped one, else 0
   // when whole is set (the command got all it asks for) and 1 otherwise.
@@ -53,6 +54,8 @@ class ArchiveWalkCommand : public Command {
   RunSummary run_summary_;
   std::string archive_;
   std::string archive_drive_path_;
+  // The archive on standard input (ARCHIVE "-"), while Walk runs.
+  std::unique_ptr<platform::Stream> archive_stream_;
   ConsoleOptions options_;
   int threads_ = 0;
   bool json_ = false;

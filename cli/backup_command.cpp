@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <limits>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "cli/failure_cause.h"
 #include "cli/pattern_options.h"
 #include "cli/run_summary.h"
+#include "cli/standard_archive.h"
 #include "cli/stop_signals.h"
 #include "engine/backup_file.h"
 #include "engine/format.h"
@@ -74,7 +76,9 @@ class BackupCommand final : public Command {
                     "names, and a pattern that matches a directory leaves out its whole tree. "
                     "What --exclude leaves out is not named and is no reason for exit status 1. ") +
         kExitStatusHelp);
-    cmd->add_option("ARCHIVE", archive_, "The archive (first volume) to write")->required();
+    cmd->add_option("ARCHIVE", archive_,
+                    "The archive (first volume) to write; - for standard output")
+        ->required();
     cmd->add_option("SPEC", specs_, "File specifications: path, mask, optional \" /s\"")
         ->required();
     cmd->add_option("--title", title_, "Title stored in the archive's header")
@@ -120,15 +124,28 @@ class BackupCommand final : public Command {
       throw UsageError("--max-size must be 0 or at least " +
                        std::to_string(engine::kMinVolumeSize));
     }
+    // The archive on standard output: one volume, never a terminal, and
+    // the names that -v prints go to standard error.
+    const bool to_stdout = IsStandardArchive(archive_);
+    if (to_stdout && max_size_ != 0) {
+      throw UsageError(
+          "--max-size cannot be used with ARCHIVE \"-\": standard output takes one "
+          "volume");
+    }
+    std::unique_ptr<platform::Stream> out;
+    if (to_stdout && !dry_run_) out = OpenStandardArchive(ArchiveStream::kStandardOutput);
+    if (out) listing_ = stderr;
     const RunSummary summary;
-    ConsoleEnvironment env(options_, yes_);
+    ConsoleEnvironment env(options_, yes_,
+                           to_stdout ? ArchiveStream::kStandardOutput : ArchiveStream::kNone);
     const std::string title = env.ToCodePage(title_, "--title");
     PathPatterns excludes;
     AddPatterns(env, excludes_, "--exclude", excludes);
     for (const std::string& file : exclude_files_) {
       AddPatternFile(env, file, "--exclude-from", excludes);
     }
-    const std::string archive = env.ToDrivePath(archive_, "ARCHIVE");
+    const std::string archive =
+        to_stdout ? std::string(engine::kStreamName) : env.ToDrivePath(archive_, "ARCHIVE");
     if (max_size_ != 0 && engine::FurtherVolumeNumber(archive) != 0) {
       throw UsageError("ARCHIVE \"" + archive_ +
                        "\": with --max-size its name cannot end in .002 to .999, which the "
@@ -150,6 +167,7 @@ class BackupCommand final : public Command {
     backup.SetThreads(threads_);
     backup.SetStopRequest(StopFlag());
     backup.SetMeasureOnly(dry_run_);
+    backup.SetBackupStream(out.get());
     ConsoleProgress& progress = env.progress();
     if (!excludes.Empty()) {
       backup.SetOnSelectFile(
@@ -157,7 +175,7 @@ class BackupCommand final : public Command {
                                   const std::string& relative, bool, bool& select) {
             select = !excludes.AnyMatches(relative);
             if (!select && (options_.verbose || dry_run_)) {
-              std::printf("excluded %s\n", env.ToHostPath(filename).c_str());
+              std::fprintf(listing_, "excluded %s\n", env.ToHostPath(filename).c_str());
             }
           });
     }
@@ -168,9 +186,9 @@ class BackupCommand final : public Command {
         if (dry_run_) {
           std::printf("would add %s (%" PRId64 " bytes)\n", env.ToHostPath(filename).c_str(), size);
         } else {
-          std::printf("added %s\n", env.ToHostPath(filename).c_str());
+          std::fprintf(listing_, "added %s\n", env.ToHostPath(filename).c_str());
         }
-        std::fflush(stdout);
+        std::fflush(listing_);
       });
     }
     backup.SetOnProgress([&progress](platform::TObject*, const std::string& file,
@@ -227,8 +245,10 @@ class BackupCommand final : public Command {
     } else {
       totals.files = backup.FilesDone();
       totals.file_bytes = backup.BytesDone();
-      totals.archive_bytes =
-          complete || max_size_ != 0 ? VolumeBytes(env.fs(), archive, last_volume_) : 0;
+      totals.archive_bytes = out ? out->Position()
+                             : complete || max_size_ != 0
+                                 ? VolumeBytes(env.fs(), archive, last_volume_)
+                                 : 0;
       totals.volumes = last_volume_;
     }
     summary.Print(options_.quiet, dry_run_ ? "would archive" : "archived", totals);
@@ -251,6 +271,8 @@ class BackupCommand final : public Command {
       std::string outcome = "the archive is not complete";
       if (dry_run_) {
         outcome = "nothing was written";
+      } else if (archive == engine::kStreamName) {
+        outcome = "the archive on standard output is not complete";
       } else if (max_size_ == 0) {
         outcome = env.fs().FileExists(archive)
                       ? "no archive was written; " + env.ToHostPath(archive) + " is as it was"
@@ -366,6 +388,9 @@ class BackupCommand final : public Command {
   }
 
   std::string archive_;
+  // Where the names that -v prints go: standard error while standard
+  // output carries the archive.
+  FILE* listing_ = stdout;
   std::vector<std::string> specs_;
   std::string title_ = "Vastor";
   std::string level_ = "max";

@@ -1,9 +1,13 @@
 #include "cli/console_environment.h"
 
 #include <cctype>
+#include <iostream>
+#include <sstream>
 
 #include "cli/console_errors.h"
+#include "engine/format.h"
 #include "platform/code_page.h"
+#include "platform/console.h"
 #include "platform/drive_to_host_path.h"
 
 namespace cli {
@@ -19,6 +23,16 @@ platform::Settings LoadSettings(const std::vector<std::string>& drives) {
     }
   }
   return settings;
+}
+
+// Where questions are answered: standard input, unless it carries the
+// archive; then the terminal, or, without one, nothing (every question is
+// declined, as at the end of input).
+std::unique_ptr<std::istream> AnswersFor(ArchiveStream archive_stream) {
+  if (archive_stream != ArchiveStream::kStandardInput) return nullptr;
+  std::unique_ptr<std::istream> terminal = platform::OpenTerminalInput();
+  if (terminal) return terminal;
+  return std::make_unique<std::istringstream>();
 }
 
 }  // namespace
@@ -53,11 +67,14 @@ void AddThreadsOption(CLI::App& command, int& threads, const std::string& work) 
       ->capture_default_str();
 }
 
-ConsoleEnvironment::ConsoleEnvironment(const ConsoleOptions& options, bool assume_ok)
+ConsoleEnvironment::ConsoleEnvironment(const ConsoleOptions& options, bool assume_ok,
+                                       ArchiveStream archive_stream)
     : settings_(LoadSettings(options.drives)),
       fs_(platform::NewHostFileSystem(settings_)),
       progress_(!options.quiet && ConsoleProgress::StderrIsTerminal()),
-      console_boxes_("Vastor", assume_ok),
+      archive_stream_(archive_stream),
+      answers_(AnswersFor(archive_stream)),
+      console_boxes_(answers_ ? *answers_ : std::cin, std::cerr, "Vastor", assume_ok),
       boxes_(console_boxes_, progress_) {
   services_.fs = fs_.get();
   services_.boxes = &boxes_;
@@ -85,6 +102,16 @@ std::string ConsoleEnvironment::ToDrivePath(const std::string& utf8,
 }
 
 std::string ConsoleEnvironment::ToHostPath(const std::string& drive_path) const {
+  if (drive_path == engine::kStreamName) {
+    switch (archive_stream_) {
+      case ArchiveStream::kStandardInput:
+        return "standard input";
+      case ArchiveStream::kStandardOutput:
+        return "standard output";
+      case ArchiveStream::kNone:
+        return drive_path;
+    }
+  }
   const std::string host = platform::DriveToHostPath(settings_, drive_path);
   return host.empty() ? ToUtf8(drive_path) : host;
 }

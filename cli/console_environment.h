@@ -7,6 +7,7 @@
 #define VASTOR_CLI_CONSOLE_ENVIRONMENT_H_
 
 #include <CLI/CLI.hpp>
+#include <istream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -34,11 +35,17 @@ CLI::Option* AddVerboseOption(CLI::App& command, ConsoleOptions& options, const 
 // for the threads that do work (compress, inflate) ahead of the caller.
 void AddThreadsOption(CLI::App& command, int& threads, const std::string& work);
 
+// Which standard stream, if any, carries the archive (ARCHIVE "-").
+enum class ArchiveStream { kNone, kStandardInput, kStandardOutput };
+
 class ConsoleEnvironment {
  public:
   // Raises UsageError for a malformed --drive and platform::SettingsError
   // for a settings file that cannot be used. assume_ok answers every box OK.
-  ConsoleEnvironment(const ConsoleOptions& options, bool assume_ok);
+  // With the archive on standard input, boxes are answered from the
+  // terminal, and declined when there is none.
+  ConsoleEnvironment(const ConsoleOptions& options, bool assume_ok,
+                     ArchiveStream archive_stream = ArchiveStream::kNone);
 
   const platform::Settings& settings() const { return settings_; }
   const platform::Services& services() const { return services_; }
@@ -54,7 +61,8 @@ class ConsoleEnvironment {
   // it. UsageError when no drive holds it.
   std::string ToDrivePath(const std::string& utf8, const std::string& what) const;
   // A drive path (ANSI) that the engine names, as the user knows it: the
-  // host path (UTF-8) by the drive map, else the drive path in UTF-8.
+  // host path (UTF-8) by the drive map, else the drive path in UTF-8; the
+  // engine's name of a caller's stream as the standard stream it is.
   std::string ToHostPath(const std::string& drive_path) const;
   // True for a path that begins with a drive letter and ":".
   static bool IsDrivePath(const std::string& path);
@@ -65,6 +73,9 @@ class ConsoleEnvironment {
   platform::Settings settings_;
   std::unique_ptr<platform::FileSystem> fs_;
   ConsoleProgress progress_;
+  const ArchiveStream archive_stream_;
+  // Where answers are read when standard input carries the archive.
+  std::unique_ptr<std::istream> answers_;
   platform::ConsoleMessageBoxes console_boxes_;
   ProgressSafeBoxes boxes_;
   platform::NoEventLoop loop_;

@@ -77,9 +77,7 @@ nlohmann::json InspectionJson::FindingObject(const engine::ArchiveProblem& probl
                                              const char* kind) const {
   nlohmann::json finding = {{"kind", kind},
                             {"volume", problem.volume},
-                            {"volume_path", problem.volume_name == engine::kStreamName
-                                                ? problem.volume_name
-                                                : env_.ToHostPath(problem.volume_name)},
+                            {"volume_path", env_.ToHostPath(problem.volume_name)},
                             {"what", problem.what}};
   if (!problem.entry.empty()) finding["entry"] = ConsoleEnvironment::ToUtf8(problem.entry);
   return finding;

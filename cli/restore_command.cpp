@@ -2,6 +2,7 @@
 // at their stored paths.
 #include <cstdio>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -14,8 +15,10 @@
 #include "cli/restore_choice.h"
 #include "cli/restore_drives.h"
 #include "cli/run_summary.h"
+#include "cli/standard_archive.h"
 #include "cli/stop_signals.h"
 #include "engine/backup_file.h"
+#include "engine/format.h"
 
 namespace cli {
 namespace {
@@ -72,7 +75,8 @@ class RestoreCommand final : public Command {
         "folder picks all below it. A further volume that stands beside the previous one is "
         "read without a question; a missing one, and every volume on A:, is asked for. " +
         std::string(kExitStatusHelp));
-    cmd->add_option("ARCHIVE", archive_, "The archive (first volume) to read")->required();
+    cmd->add_option("ARCHIVE", archive_, "The archive (first volume) to read; - for standard input")
+        ->required();
     cmd->add_option("TARGET_DIR", target_, "Directory to restore into");
     cmd->add_option("--mode", mode_,
                     "Which files to write: all, no-overwrite, newer, existing or "
@@ -105,9 +109,16 @@ class RestoreCommand final : public Command {
     if (strip_ > 0 && (!full_path_ || target_.empty())) {
       throw UsageError("--strip needs --full-path and TARGET_DIR");
     }
+    // The archive on standard input: read straight through, one volume;
+    // questions then come from the terminal.
+    const bool from_stdin = IsStandardArchive(archive_);
+    std::unique_ptr<platform::Stream> in;
+    if (from_stdin) in = OpenStandardArchive(ArchiveStream::kStandardInput);
     const RunSummary summary;
-    ConsoleEnvironment env(options_, false);
-    const std::string archive = env.ToDrivePath(archive_, "ARCHIVE");
+    ConsoleEnvironment env(options_, false,
+                           from_stdin ? ArchiveStream::kStandardInput : ArchiveStream::kNone);
+    const std::string archive =
+        from_stdin ? std::string(engine::kStreamName) : env.ToDrivePath(archive_, "ARCHIVE");
     const std::string target = target_.empty() ? "" : env.ToDrivePath(target_, "TARGET_DIR");
     RestoreChoice::Options choice_options;
     choice_options.mode = kModes.at(mode_);
@@ -115,19 +126,21 @@ class RestoreCommand final : public Command {
     choice_options.strip = strip_;
     choice_options.full_path = full_path_;
     choice_options.dry_run = dry_run_;
-    if (!env.fs().FileExists(archive)) {
+    if (!from_stdin && !env.fs().FileExists(archive)) {
       PrintError("ARCHIVE \"" + archive_ + "\" does not exist");
       return kExitFailed;
     }
 
     engine::TBackupFile restore(nullptr, &env.services());
+    restore.SetRestoreStream(in.get());
     RestoreChoice choice(env.fs(), std::move(choice_options), target);
     NextVolumeAnswers volumes(env, archive, yes_);
     const int status = Restore(env, restore, choice, volumes, archive, target);
     RunTotals totals;
     totals.files = dry_run_ ? would_restore_ : restore.FilesDone();
     totals.file_bytes = dry_run_ ? -1 : restore.BytesDone();
-    totals.archive_bytes = VolumeBytes(env.fs(), archive, volumes.LastVolume());
+    totals.archive_bytes =
+        in ? in->Position() : VolumeBytes(env.fs(), archive, volumes.LastVolume());
     totals.volumes = volumes.LastVolume();
     totals.reads_archive = true;
     summary.Print(options_.quiet, dry_run_ ? "would restore" : "restored", totals);
@@ -220,9 +233,15 @@ class RestoreCommand final : public Command {
       PrintError("stopped by " + StopSignalName() + "; not every file was restored");
       return StopExitStatus();
     }
-    // A stop reports nothing of its own; say why the exit status is 1.
-    if (restore.Error() == engine::BackupError::kNone)
-      PrintError("stopped; not every file was restored");
+    // A stop reports nothing of its own; say why the exit status is 1. In a
+    // stream only a continuation record stops the run: the next volume
+    // cannot follow on the same stream.
+    if (restore.Error() == engine::BackupError::kNone) {
+      PrintError(archive == engine::kStreamName
+                     ? "standard input holds only the first volume of a set; not every file "
+                       "was restored"
+                     : "stopped; not every file was restored");
+    }
     return kExitFailed;
   }
 

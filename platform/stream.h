@@ -31,6 +31,10 @@ class Stream {
   virtual int64_t Size();
   // True for a stream on a named file (FileStream and kinds derived from it).
   virtual bool IsFileStream() const { return false; }
+  // False for a stream that only moves forward (a pipe): it tells its
+  // position (Seek(0, kCurrent)) but goes neither back nor on, so a reader
+  // reads it straight through.
+  virtual bool Seekable() const { return true; }
   // The host's words for why the last Read or Write moved fewer bytes than
   // asked ("No space left on device"); empty at the end of the stream or
   // when the host gave no reason.

@@ -132,10 +132,20 @@ int32_t ArchiveReader::ReadInt32(const char* field) {
 }
 
 // Skipping by moving the position is why a skipped current block costs
-// only its lengths; a source that cannot seek would read through here.
+// only its lengths; a source that cannot seek is read through instead, a
+// chunk's size at a time.
 void ArchiveReader::Skip(int64_t count, const char* field) {
-  if (volume_->Seek(count, platform::SeekOrigin::kCurrent) < 0) {
-    throw ArchiveDamage::EndsEarly(field, "");
+  if (volume_->Seekable()) {
+    if (volume_->Seek(count, platform::SeekOrigin::kCurrent) < 0) {
+      throw ArchiveDamage::EndsEarly(field, "");
+    }
+    return;
+  }
+  if (discard_ == nullptr) discard_ = std::make_unique<uint8_t[]>(kChunkSize);
+  while (count > 0) {
+    const int64_t n = std::min<int64_t>(count, kChunkSize);
+    Read(discard_.get(), n, field);
+    count -= n;
   }
 }
 

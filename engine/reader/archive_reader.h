@@ -10,7 +10,8 @@
 // Volumes are files opened by name through the file system, the first one
 // given and each further one named by the continuation record that ends the
 // volume before it; or a single caller's stream, borrowed and never
-// released.
+// released. A stream that cannot seek (a pipe) is read straight through:
+// what is passed over is read and dropped, and nothing goes back.
 #ifndef VASTOR_ENGINE_READER_ARCHIVE_READER_H_
 #define VASTOR_ENGINE_READER_ARCHIVE_READER_H_
 
@@ -90,10 +91,15 @@ class ArchiveReader {
   // The next chunk of a legacy block into input (kLegacyChunkSize bytes);
   // gives its length.
   int32_t ReadLegacyChunk(uint8_t* input);
+  // False when the current volume is read straight through (a caller's
+  // stream that only moves forward): nothing goes back to a Position, and
+  // what is passed over is read.
+  bool CanReturn() const { return volume_->Seekable(); }
   // Where reading stands in the volume, for a reader ahead that may have to
   // go back; -1 when the volume cannot tell.
   int64_t Position();
-  // Goes back (or on) to a position that Position gave.
+  // Goes back (or on) to a position that Position gave; only where
+  // CanReturn.
   void ReturnTo(int64_t position);
 
  private:
@@ -107,6 +113,9 @@ class ArchiveReader {
   int volume_number_ = 1;
   std::unique_ptr<platform::FileStream> volume_file_;
   platform::Stream* volume_ = nullptr;
+  // What Skip reads into on a volume that cannot seek; made when first
+  // needed.
+  std::unique_ptr<uint8_t[]> discard_;
 };
 
 }  // namespace engine

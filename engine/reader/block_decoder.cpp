@@ -21,9 +21,12 @@ BlockDecoder::BlockDecoder(ArchiveReader& reader, bool decode, bool counts_progr
   }
   if (!decode_) return;
   if (ahead != nullptr) {
-    // Reading ahead needs a way back to the first chunk not taken.
-    start_ = reader_.Position();
-    if (start_ < 0) throw platform::EReadError();
+    // Reading ahead needs a way back to the first chunk not taken, where
+    // the source has one.
+    if (reader_.CanReturn()) {
+      start_ = reader_.Position();
+      if (start_ < 0) throw platform::EReadError();
+    }
     ahead_ = ahead;
     ahead_->Begin(reader_);
     return;
@@ -111,8 +114,10 @@ void BlockDecoder::Finish() {
   ahead_ = nullptr;
   if (holding_) ahead->Advance();
   holding_ = false;
-  // Not after the records read ahead, but after the last one taken.
-  if (ahead->Drop()) reader_.ReturnTo(start_ + taken_);
+  // Not after the records read ahead, but after the last one taken. A
+  // source read straight through keeps them read: only a run that stops
+  // inside the block leaves records in flight, and it reads no further.
+  if (ahead->Drop() && start_ >= 0) reader_.ReturnTo(start_ + taken_);
 }
 
 }  // namespace engine

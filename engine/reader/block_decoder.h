@@ -12,7 +12,8 @@
 //
 // A current block's chunks may be read ahead and inflated on workers; the
 // chunks still come out in order, and Finish leaves the reader where it
-// would stand without them.
+// would stand without them, unless the reader cannot go back (a source read
+// straight through), where it stays after what was read ahead.
 #ifndef VASTOR_ENGINE_READER_BLOCK_DECODER_H_
 #define VASTOR_ENGINE_READER_BLOCK_DECODER_H_
 
@@ -79,10 +80,11 @@ class BlockDecoder {
   // A current block read here.
   ChunkRecord record_;
   std::unique_ptr<ChunkInflater> inflater_;
-  // A current block read ahead: where its records began, the bytes of the
-  // records taken so far, and whether the last one is still held.
+  // A current block read ahead: where its records began (-1 on a source
+  // that cannot go back), the bytes of the records taken so far, and
+  // whether the last one is still held.
   ChunksAhead* ahead_ = nullptr;
-  int64_t start_ = 0;
+  int64_t start_ = -1;
   int64_t taken_ = 0;
   bool holding_ = false;
 

@@ -236,6 +236,9 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{
             "TooSmallMaxSize", {"--max-size", "16488", "C:\\x.bck", "c:\\data"}, "--max-size"},
         UsageCase{"NegativeMaxSize", {"--max-size", "-1", "C:\\x.bck", "c:\\data"}, "--max-size"},
+        UsageCase{"MaxSizeOnStandardOutput",
+                  {"--max-size", "100000", "-", "c:\\data"},
+                  "--max-size cannot be used with ARCHIVE \"-\""},
         UsageCase{"UnknownOption", {"--fast", "C:\\x.bck", "c:\\data"}, "--fast"},
         UsageCase{
             "MalformedDrive", {"--drive", "nonsense", "C:\\x.bck", "c:\\data"}, "--drive nonsense"},

@@ -8,6 +8,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace bck_test {
@@ -67,6 +68,18 @@ class BckRunner {
                 const std::string& cwd = "", const std::string& shell_prefix = "") const;
   // Starts bck with args and leaves it running (see BckProcess).
   std::unique_ptr<BckProcess> Start(const std::vector<std::string>& args) const;
+  // Runs `writer | reader`, two programs with their arguments (BckArgs for
+  // bck) joined by a pipe: the writer's standard output is the reader's
+  // standard input; the writer reads empty input. Both see the folder's
+  // settings; the results are the writer's and the reader's.
+  std::pair<BckResult, BckResult> RunPipe(const std::vector<std::string>& writer,
+                                          const std::vector<std::string>& reader) const;
+  // Runs a program with its arguments with a terminal (a pseudo-terminal)
+  // as its standard input or its standard output; the other one is empty
+  // input or collected output.
+  BckResult RunOnTerminal(const std::vector<std::string>& argv, bool terminal_input) const;
+  // The program and arguments that run bck with args.
+  static std::vector<std::string> BckArgs(const std::vector<std::string>& args);
 
  private:
   std::string folder_;

@@ -1,6 +1,7 @@
 // Streams for decoder tests: a file stream in memory, a source that hands its
-// bytes out in pieces of a chosen size and counts what it delivered, and a
-// target that stops taking bytes after a limit.
+// bytes out in pieces of a chosen size and counts what it delivered, a
+// source that only moves forward, as a pipe does, and a target that stops
+// taking bytes after a limit.
 #ifndef VASTOR_TESTS_ENGINE_READER_TEST_STREAMS_H_
 #define VASTOR_TESTS_ENGINE_READER_TEST_STREAMS_H_
 
@@ -69,6 +70,34 @@ class PieceStream : public platform::Stream {
   platform::MemoryStream memory_;
   int64_t piece_;
   int64_t delivered_ = 0;
+};
+
+// A source that moves only forward: every Seek but the question for the
+// position (0 from the current one) is refused, and the position is its
+// own count of the bytes it delivered.
+class ForwardOnlyStream : public platform::Stream {
+ public:
+  explicit ForwardOnlyStream(std::vector<uint8_t> bytes) : memory_(std::move(bytes)) {}
+
+  int64_t Read(void* buffer, int64_t count) override {
+    const int64_t n = memory_.Read(buffer, count);
+    position_ += n;
+    return n;
+  }
+  int64_t Write(const void*, int64_t) override { return 0; }
+  int64_t Seek(int64_t offset, platform::SeekOrigin origin) override {
+    if (offset == 0 && origin == platform::SeekOrigin::kCurrent) return position_;
+    ++refused_seeks_;
+    return -1;
+  }
+  bool Seekable() const override { return false; }
+
+  int refused_seeks() const { return refused_seeks_; }
+
+ private:
+  platform::MemoryStream memory_;
+  int64_t position_ = 0;
+  int refused_seeks_ = 0;
 };
 
 }  // namespace testing_support
