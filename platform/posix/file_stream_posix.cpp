@@ -161,7 +161,7 @@ class PosixFileStream final : public FileStream {
   int64_t ahead_end_ = 0;
   std::optional<timespec> date_;
   bool written_since_date_ = false;  // the date must be set again on closing
-  int failure_ = 0;  // errno of the last read or write that failed
+  int failure_ = 0;                  // errno of the last read or write that failed
 };
 
 }  // namespace
