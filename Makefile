@@ -98,11 +98,14 @@ tsan: deps
 	$(TSAN_BUILD)/bin/engine_reader_tests --gtest_filter='*Parallel*:*Inspector*'
 
 # Times bck against zip, tar with gzip, pigz and the chunked-zlib limit on a
-# generated corpus (BENCH_MB megabytes); the table goes to build/bench/results.md,
-# the chart to build/bench/results.png.
+# generated corpus (BENCH_MB megabytes) and on BENCH_SMALL small files in
+# nested folders, restore and test also with zlib alone, and counts the
+# system calls per file of backup and restore (strace); the table and the
+# goals go to build/bench/results.md, the chart to build/bench/results.png.
 BENCH_DIR ?= $(BUILD)/bench
 BENCH_MB ?= 100
-BENCH_REPS ?= 3
+BENCH_SMALL ?= 5000
+BENCH_REPS ?= 5
 
 $(BENCH_DIR)/chunk_reference: bench/chunk_reference.cpp
 	@mkdir -p $(BENCH_DIR)
@@ -113,9 +116,14 @@ $(BENCH_DIR)/corpus-$(BENCH_MB).stamp: bench/make_corpus.py
 	python3 bench/make_corpus.py $(BENCH_DIR)/corpus --size-mb $(BENCH_MB)
 	touch $@
 
+$(BENCH_DIR)/small-$(BENCH_SMALL).stamp: bench/make_corpus.py
+	rm -rf $(BENCH_DIR)/small $(BENCH_DIR)/small-*.stamp
+	python3 bench/make_corpus.py $(BENCH_DIR)/small --small $(BENCH_SMALL)
+	touch $@
+
 bench: build $(BENCH_DIR)/chunk_reference
 	@bench/install-peers.sh
-	$(MAKE) $(BENCH_DIR)/corpus-$(BENCH_MB).stamp
+	$(MAKE) $(BENCH_DIR)/corpus-$(BENCH_MB).stamp $(BENCH_DIR)/small-$(BENCH_SMALL).stamp
 	python3 bench/run_bench.py --bck $(BUILD)/bin/bck --reference $(BENCH_DIR)/chunk_reference \
 	  --out $(BENCH_DIR) --reps $(BENCH_REPS)
 	python3 bench/plot_results.py $(BENCH_DIR)/results.json

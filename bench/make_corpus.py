@@ -4,6 +4,9 @@
 Tables with fixed-size records in zero-padded blocks and their index, memo
 and secondary-index companions, text, and some incompressible data; names
 with spaces and Slovak letters. The same seed and size give the same bytes.
+With --small COUNT it writes COUNT small files (1 to 64 KB) instead, in
+nested folders, as a database's table folders hold them: tables with their
+indexes and memo files.
 """
 import argparse
 import os
@@ -84,13 +87,38 @@ def noise(rng, size):
     return rng.randbytes(size)
 
 
+def small_files(rng, root, count):
+    """count files of 1 to 64 KB: sets of a table and its companions, in
+    folders two levels deep."""
+    written = 0
+    number = 0
+    while written < count:
+        number += 1
+        folder = os.path.join(root, f"Firma {number % 7}", rng.choice(["Data", "Číselníky",
+                                                                        "Archív", "Mzdy"]))
+        os.makedirs(folder, exist_ok=True)
+        base = f"{rng.choice(LAST)}{number}"
+        size = rng.randrange(1024, 32 * 1024)
+        files = {".db": table(rng, size), ".px": index(rng, max(1024, size // 8)),
+                 ".mb": memo(rng, rng.randrange(1024, 16 * 1024)),
+                 ".xg0": index(rng, max(1024, size // 16))}
+        for ext, data in list(files.items())[:count - written]:
+            with open(os.path.join(folder, base + ext), "wb") as f:
+                f.write(data)
+            written += 1
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__)
     parser.add_argument("dir")
     parser.add_argument("--size-mb", type=float, default=100)
+    parser.add_argument("--small", type=int, default=0, metavar="COUNT")
     parser.add_argument("--seed", type=int, default=5)
     args = parser.parse_args()
     rng = random.Random(args.seed)
+    if args.small:
+        small_files(rng, args.dir, args.small)
+        return
     budget = int(args.size_mb * MB)
     os.makedirs(args.dir, exist_ok=True)
     folders = ["Účtovníctvo", "Sklad a zásoby", "Mzdy 2026", "Staré dáta"]

@@ -99,6 +99,41 @@ def walk_seeds(archives):
             write(target, name, archive)
 
 
+def compressed_chunks(block):
+    """The compressed chunks of a current block."""
+    pos, chunks = 4, []
+    while True:
+        (length,) = struct.unpack_from("<i", block, pos)
+        pos += 4
+        if length == 0:
+            return chunks
+        if length > 0:
+            chunks.append(block[pos:pos + length])
+        pos += abs(length)
+
+
+def inflate_seeds(archives):
+    """The chunk decoders' seeds: the compressed chunks of the backups (name:
+    bytes), and
+    streams that only zlib may decide (cut, too long, trailing bytes, a
+    preset dictionary)."""
+    for name, archive in archives.items():
+        if name == "first_volume":  # its block goes on in the next volume
+            continue
+        for i, block in enumerate(blocks_of(archive)):
+            if block.startswith(b"EC2\0"):
+                for j, chunk in enumerate(compressed_chunks(block)):
+                    write("inflate_agree", "%s_%d_%d" % (name, i, j), chunk)
+    text = prose(16384, 4)
+    with_dictionary = zlib.compressobj(9, zdict=b"tabulka zaloha")
+    write("inflate_agree", "stored_level", zlib.compress(random.Random(5).randbytes(3000), 0))
+    write("inflate_agree", "cut", zlib.compress(text, 9)[:100])
+    write("inflate_agree", "too_long", zlib.compress(text + b"x", 9))
+    write("inflate_agree", "trailing", zlib.compress(text[:500], 6) + b"abc")
+    write("inflate_agree", "dictionary", with_dictionary.compress(text[:900]) +
+          with_dictionary.flush())
+
+
 def legacy_block(chunks):
     body = b"".join(int32(len(c)) + c for c in chunks)
     return b"ECS\0" + int32(len(body)) + body
@@ -182,7 +217,8 @@ def write(target, name, data):
 def main():
     if len(sys.argv) != 2:
         sys.exit(__doc__)
-    for target in ("lzrw_decompress", "extract_file_data", "restore") + WALK_TARGETS:
+    for target in ("lzrw_decompress", "extract_file_data", "restore", "inflate_agree") + \
+            WALK_TARGETS:
         shutil.rmtree(os.path.join(HERE, "corpus", target), ignore_errors=True)
     work = tempfile.mkdtemp()
     try:
@@ -205,6 +241,7 @@ def main():
                            b"\x80" + b"stored legacy data"])
     write("extract_file_data", "legacy", legacy)
     write("extract_file_data", "legacy_empty", b"ECS\0" + int32(0))
+    inflate_seeds(archives)
     for name, archive in archives.items():
         for i, block in enumerate(blocks_of(archive)):
             if len(block) <= 4096:

@@ -15,10 +15,10 @@ cd "$(dirname "$0")/.."
 build=${1:?build folder}
 seconds=${2:?seconds per target}
 status=0
-for target in lzrw_decompress extract_file_data restore inspect readers_agree; do
+for target in lzrw_decompress extract_file_data restore inspect readers_agree inflate_agree; do
   case $target in
     lzrw_decompress) max_len=33000 ;;
-    extract_file_data) max_len=16384 ;;
+    extract_file_data | inflate_agree) max_len=16384 ;;
     restore | inspect | readers_agree) max_len=8192 ;;
   esac
   work=$build/fuzz/$target

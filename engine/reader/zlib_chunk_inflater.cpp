@@ -5,7 +5,7 @@
 
 namespace engine {
 
-ChunkInflater::ChunkInflater() {
+ChunkInflater::ChunkInflater(bool zlib_only) : zlib_only_(zlib_only) {
   UseEngineAllocator(stream_);
   initialised_ = inflateInit(&stream_) == Z_OK;
 }
@@ -17,6 +17,10 @@ ChunkInflater::~ChunkInflater() {
 InflateResult ChunkInflater::Inflate(const uint8_t* input, int size, uint8_t* output,
                                      int capacity) {
   InflateResult result;
+  if (!zlib_only_ && whole_.Inflate(input, size, output, capacity, result.produced)) {
+    result.complete = true;
+    return result;
+  }
   if (!initialised_ || (used_ && inflateReset(&stream_) != Z_OK)) {
     result.ok = false;
     result.unused_input = size;

@@ -1,8 +1,10 @@
 // Inflates compressed chunks of current data blocks: each chunk is a zlib
 // stream of its own, decoded by one inflate call without flush into an
-// output area. One stream is reset between chunks rather than set up anew:
-// a reset stream decodes exactly as a new one, without the set-up's
-// allocation per chunk.
+// output area. A stream that the quicker whole-stream decoder takes cleanly
+// is decoded by it; every other one goes through zlib, whose result it is.
+// One zlib stream is reset between chunks rather than set up anew: a reset
+// stream decodes exactly as a new one, without the set-up's allocation per
+// chunk.
 #ifndef VASTOR_ENGINE_READER_ZLIB_CHUNK_INFLATER_H_
 #define VASTOR_ENGINE_READER_ZLIB_CHUNK_INFLATER_H_
 
@@ -12,6 +14,7 @@
 #include <string>
 
 #include "engine/format.h"
+#include "engine/reader/whole_chunk_inflater.h"
 
 namespace engine {
 
@@ -34,7 +37,8 @@ struct InflateResult {
 
 class ChunkInflater {
  public:
-  ChunkInflater();
+  // zlib_only keeps the quicker decoder out (to compare the two).
+  explicit ChunkInflater(bool zlib_only = false);
   ~ChunkInflater();
   ChunkInflater(const ChunkInflater&) = delete;
   ChunkInflater& operator=(const ChunkInflater&) = delete;
@@ -46,6 +50,8 @@ class ChunkInflater {
   InflateResult Inflate(const uint8_t* input, int size, uint8_t* output, int capacity = kChunkSize);
 
  private:
+  WholeChunkInflater whole_;
+  const bool zlib_only_;
   z_stream stream_{};
   bool initialised_ = false;
   bool used_ = false;

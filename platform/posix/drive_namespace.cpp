@@ -24,14 +24,18 @@ struct DirCloser {
 
 bool IsValidName(const std::string& part) { return IsValidFileName(part); }
 
-std::string FindEntry(const std::string& host_dir, const std::string& part) {
+std::string FindEntry(const std::string& host_dir, const std::string& part, bool* readable) {
   const CodePage& cp = CodePage::Current();
+  if (readable != nullptr) *readable = true;
   if (const std::optional<std::string> exact = cp.ToUtf8Exact(part)) {
     struct stat st;
     if (lstat((host_dir + "/" + *exact).c_str(), &st) == 0) return *exact;
   }
   std::unique_ptr<DIR, DirCloser> dir(opendir(host_dir.c_str()));
-  if (!dir) return "";
+  if (!dir) {
+    if (readable != nullptr) *readable = false;
+    return "";
+  }
   std::string best;
   while (const dirent* entry = readdir(dir.get())) {
     const std::string name = entry->d_name;
@@ -48,26 +52,51 @@ std::string DriveMap::Root(char drive) const {
   return it == drives_.end() ? "" : it->second;
 }
 
-HostEntry DriveMap::Resolve(const DrivePath& path, const std::string& context) const {
+HostEntry DriveMap::Resolve(const DrivePath& path, const std::string& context) {
+  std::string folder;
+  const size_t known = cache_.Longest(path, path.parts.size(), folder);
+  bool stale = false;
+  if (known > 0) {
+    HostEntry entry = ResolveFrom(path, known, folder, context, stale);
+    if (!stale) return entry;
+    cache_.Forget();
+  }
+  return ResolveFrom(path, 0, "", context, stale);
+}
+
+HostEntry DriveMap::ResolveFrom(const DrivePath& path, size_t known, const std::string& host,
+                                const std::string& context, bool& stale) {
   HostEntry entry;
-  entry.host = Root(path.drive);
-  if (entry.host.empty()) {
-    entry.status = Status::Error(kErrorPathNotFound, context + ": the drive does not exist");
+  entry.through_cache = known > 0;
+  if (known == path.parts.size() && known > 0) {
+    // The path is a directory resolved before; only its state is new.
+    entry.host = host;
+    stale = stat(host.c_str(), &entry.st) != 0 || !S_ISDIR(entry.st.st_mode);
+    entry.exists = !stale;
     return entry;
   }
-  struct stat root;
-  if (stat(entry.host.c_str(), &root) != 0 || !S_ISDIR(root.st_mode)) {
-    // A folder that is missing stands for a medium that is not inserted.
-    entry.status = Status::Error(kErrorPathNotFound, context + ": the drive is not ready");
-    return entry;
-  }
-  if (path.parts.empty()) {
-    entry.exists = true;
-    entry.st = root;
-    return entry;
+  if (known == 0) {
+    entry.host = Root(path.drive);
+    if (entry.host.empty()) {
+      entry.status = Status::Error(kErrorPathNotFound, context + ": the drive does not exist");
+      return entry;
+    }
+    struct stat root;
+    if (stat(entry.host.c_str(), &root) != 0 || !S_ISDIR(root.st_mode)) {
+      // A folder that is missing stands for a medium that is not inserted.
+      entry.status = Status::Error(kErrorPathNotFound, context + ": the drive is not ready");
+      return entry;
+    }
+    if (path.parts.empty()) {
+      entry.exists = true;
+      entry.st = root;
+      return entry;
+    }
+  } else {
+    entry.host = host;
   }
   const CodePage& cp = CodePage::Current();
-  for (size_t i = 0; i < path.parts.size(); ++i) {
+  for (size_t i = known; i < path.parts.size(); ++i) {
     const std::string& part = path.parts[i];
     const bool last = i + 1 == path.parts.size();
     const std::optional<std::string> utf8 = cp.ToUtf8Exact(part);
@@ -75,10 +104,13 @@ HostEntry DriveMap::Resolve(const DrivePath& path, const std::string& context) c
       entry.status = Status::Error(kErrorInvalidName, context + ": invalid name");
       return entry;
     }
-    std::string found = FindEntry(entry.host, part);
+    bool readable = true;
+    std::string found = FindIn(entry.host, part, readable);
     const std::string parent = entry.host;
     entry.host = (parent == "/" ? "" : parent) + "/" + (found.empty() ? *utf8 : found);
     if (found.empty()) {
+      // A cached folder that cannot be searched is not where it was.
+      if (entry.through_cache && (!readable || !last)) stale = true;
       if (!last) {
         entry.status = Status::Error(kErrorPathNotFound, context + ": path not found");
       }
@@ -86,13 +118,16 @@ HostEntry DriveMap::Resolve(const DrivePath& path, const std::string& context) c
     }
     struct stat st;
     if (stat(entry.host.c_str(), &st) != 0) {
+      stale = entry.through_cache && (errno == ENOENT || errno == ENOTDIR);
       if (!last) entry.status = ErrnoToStatus(context, errno == ENOENT ? ENOTDIR : errno);
       return entry;
     }
     if (!last && !S_ISDIR(st.st_mode)) {
+      stale = entry.through_cache;
       entry.status = Status::Error(kErrorPathNotFound, context + ": path not found");
       return entry;
     }
+    if (S_ISDIR(st.st_mode)) cache_.Keep(path, i + 1, entry.host);
     if (last) {
       entry.exists = true;
       entry.st = st;
@@ -101,7 +136,93 @@ HostEntry DriveMap::Resolve(const DrivePath& path, const std::string& context) c
   return entry;
 }
 
-std::string DriveMap::ResolveDirectory(const DrivePath& path) const {
+std::string DriveMap::FindIn(const std::string& host_dir, const std::string& part, bool& readable) {
+  const CodePage& cp = CodePage::Current();
+  readable = true;
+  if (const std::optional<std::string> exact = cp.ToUtf8Exact(part)) {
+    struct stat st;
+    if (lstat((host_dir + "/" + *exact).c_str(), &st) == 0) return *exact;
+  }
+  struct stat folder;
+  if (stat(host_dir.c_str(), &folder) != 0) {
+    readable = false;
+    return "";
+  }
+  const DirectoryCache::Names* names = cache_.NamesOf(host_dir, folder);
+  DirectoryCache::Names read;
+  if (names == nullptr) {
+    std::unique_ptr<DIR, DirCloser> dir(opendir(host_dir.c_str()));
+    if (!dir) {
+      readable = false;
+      return "";
+    }
+    while (const dirent* entry = readdir(dir.get())) {
+      const std::string name = entry->d_name;
+      if (name == "." || name == "..") continue;
+      if (const std::optional<std::string> ansi = cp.FromUtf8(name)) {
+        read[cp.UpperCase(*ansi)].push_back(name);
+      }
+    }
+    names = &read;
+  }
+  std::string best;
+  if (const auto it = names->find(cp.UpperCase(part)); it != names->end()) {
+    for (const std::string& name : it->second) {
+      if (best.empty() || NameOrderLess(name, best)) best = name;
+    }
+  }
+  // Kept with the folder's state from before the search, so that a change
+  // made while it was read shows as a change.
+  if (names == &read) cache_.KeepNames(host_dir, folder, std::move(read));
+  return best;
+}
+
+namespace {
+
+std::string FolderOf(const std::string& host) {
+  const size_t slash = host.find_last_of('/');
+  return slash == 0 || slash == std::string::npos ? "/" : host.substr(0, slash);
+}
+
+}  // namespace
+
+void DriveMap::Changed(const std::string& host, bool added) {
+  const std::string folder = FolderOf(host);
+  if (!cache_.HasNames(folder)) return;
+  const CodePage& cp = CodePage::Current();
+  const std::string name = host.substr(host.find_last_of('/') + 1);
+  const std::optional<std::string> ansi = cp.FromUtf8(name);
+  struct stat st;
+  if (!ansi || stat(folder.c_str(), &st) != 0) {
+    cache_.DropNames(folder);
+    return;
+  }
+  cache_.ChangeName(folder, st, cp.UpperCase(*ansi), name, added);
+}
+
+void DriveMap::Moved(const std::string& from, const std::string& to) {
+  const std::string folder = FolderOf(to);
+  if (FolderOf(from) != folder || !cache_.HasNames(folder)) {
+    Changed(from, false);
+    Changed(to, true);
+    return;
+  }
+  // Within one folder: one look at the folder for both names.
+  const CodePage& cp = CodePage::Current();
+  const std::string old_name = from.substr(from.find_last_of('/') + 1);
+  const std::string new_name = to.substr(to.find_last_of('/') + 1);
+  const std::optional<std::string> old_ansi = cp.FromUtf8(old_name);
+  const std::optional<std::string> new_ansi = cp.FromUtf8(new_name);
+  struct stat st;
+  if (!old_ansi || !new_ansi || stat(folder.c_str(), &st) != 0) {
+    cache_.DropNames(folder);
+    return;
+  }
+  cache_.ChangeName(folder, st, cp.UpperCase(*old_ansi), old_name, false);
+  cache_.ChangeName(folder, st, cp.UpperCase(*new_ansi), new_name, true);
+}
+
+std::string DriveMap::ResolveDirectory(const DrivePath& path) {
   const HostEntry entry = Resolve(path, "");
   if (!entry.status.ok() || !entry.exists || !S_ISDIR(entry.st.st_mode)) return "";
   return entry.host;

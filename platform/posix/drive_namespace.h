@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/drive_path.h"
+#include "platform/posix/directory_cache.h"
 #include "platform/status.h"
 
 namespace platform::posix {
@@ -30,6 +31,9 @@ struct HostEntry {
   std::string host;  // host path (UTF-8): the existing spelling, else the given one
   bool exists = false;
   struct stat st {};  // valid when exists
+  // The folder above came from the directory cache: an operation that finds
+  // it missing should forget the cache and resolve the path afresh.
+  bool through_cache = false;
 };
 
 class DriveMap final {
@@ -41,19 +45,39 @@ class DriveMap final {
   // Resolves every part; the directories on the way must exist (else
   // kErrorPathNotFound), each part must be a valid name (else
   // kErrorInvalidName), the last one need not exist. context names the
-  // path in errors.
-  HostEntry Resolve(const DrivePath& path, const std::string& context) const;
+  // path in errors. Directories resolved before are taken from the cache;
+  // when the cache's answer fails on the way, the path is resolved afresh.
+  HostEntry Resolve(const DrivePath& path, const std::string& context);
   // Resolves a directory part by part; "" when one is missing.
-  std::string ResolveDirectory(const DrivePath& path) const;
+  std::string ResolveDirectory(const DrivePath& path);
+  // Drops every directory resolved so far: after a removal or a rename, and
+  // when an answer from the cache turned out wrong.
+  void Forget() { cache_.Forget(); }
+  // The run itself created (added) or removed the entry at host path.
+  void Changed(const std::string& host, bool added);
+  // The run itself moved the entry at host path from to host path to.
+  void Moved(const std::string& from, const std::string& to);
 
  private:
+  // Resolves the parts from index known on, below the folder host of the
+  // parts before it (the drive's root when known is 0). Sets stale when a
+  // folder from the cache is not there any more.
+  HostEntry ResolveFrom(const DrivePath& path, size_t known, const std::string& host,
+                        const std::string& context, bool& stale);
+  // FindEntry through the names of host_dir kept from an earlier search,
+  // while the folder has not changed since.
+  std::string FindIn(const std::string& host_dir, const std::string& part, bool& readable);
+
   std::map<char, std::string> drives_;
+  DirectoryCache cache_;
 };
 
 // The existing entry of directory host_dir whose name equals part (ANSI)
 // without regard to case: the exact spelling when it exists, else the first
-// match in search order; empty when none matches.
-std::string FindEntry(const std::string& host_dir, const std::string& part);
+// match in search order; empty when none matches. readable, when given,
+// tells whether host_dir could be searched at all.
+std::string FindEntry(const std::string& host_dir, const std::string& part,
+                      bool* readable = nullptr);
 
 }  // namespace platform::posix
 

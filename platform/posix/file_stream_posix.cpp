@@ -33,7 +33,7 @@ class PosixFileStream final : public FileStream {
 
   ~PosixFileStream() override {
     // A date set earlier stays, even when writes followed it.
-    if (date_) {
+    if (date_ && written_since_date_) {
       const timespec times[2] = {{0, UTIME_OMIT}, *date_};
       futimens(fd_, times);
     }
@@ -73,6 +73,7 @@ class PosixFileStream final : public FileStream {
       if (n <= 0) break;
       done += n;
     }
+    if (done > 0) written_since_date_ = true;
     return done;
   }
 
@@ -129,6 +130,7 @@ class PosixFileStream final : public FileStream {
     const timespec times[2] = {{0, UTIME_OMIT}, date};
     if (futimens(fd_, times) != 0) return false;
     date_ = date;
+    written_since_date_ = false;
     return true;
   }
 
@@ -158,7 +160,8 @@ class PosixFileStream final : public FileStream {
   int64_t ahead_begin_ = 0;
   int64_t ahead_end_ = 0;
   std::optional<timespec> date_;
-  int failure_ = 0;  // errno of the last read or write that failed
+  bool written_since_date_ = false;  // the date must be set again on closing
+  int failure_ = 0;                  // errno of the last read or write that failed
 };
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <type_traits>
 
 #include "platform/code_page.h"
 #include "platform/errors.h"
@@ -107,15 +108,17 @@ class PosixFileSystem final : public FileSystem {
   }
 
   std::unique_ptr<FileStream> Open(const std::string& path, OpenMode mode) override {
-    const HostEntry e = Locate(path);
+    HostEntry e = Locate(path);
+    int fd = OpenEntry(e, path, mode);
+    if (fd < 0 && RetryAfresh(e, errno)) {
+      e = Locate(path);
+      fd = OpenEntry(e, path, mode);
+    }
+    if (fd < 0 && mode == OpenMode::kCreate) throw EFCreateError(path, std::strerror(errno));
+    if (fd < 0) throw EFOpenError(path, std::strerror(errno));
     switch (mode) {
       case OpenMode::kRead: {
-        if (!IsFile(e)) throw EFOpenError(path, Why(e));
-        // Non-blocking, so that something that became a pipe meanwhile
-        // cannot hang the open.
-        const int fd = open(e.host.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
         struct stat st;
-        if (fd < 0) throw EFOpenError(path, std::strerror(errno));
         if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) ||
             fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
           close(fd);
@@ -123,23 +126,18 @@ class PosixFileSystem final : public FileSystem {
         }
         return NewPosixFileStream(fd, path, true);
       }
-      case OpenMode::kWrite: {
-        if (!IsFile(e) || IsReadOnlyFile(e)) throw EFOpenError(path, Why(e));
-        const int fd = open(e.host.c_str(), O_WRONLY | O_CLOEXEC);
-        if (fd < 0) throw EFOpenError(path, std::strerror(errno));
+      case OpenMode::kWrite:
         MarkChanged(e.host, fd);
         return NewPosixFileStream(fd, path, false);
-      }
-      case OpenMode::kCreate: {
-        if (!e.status.ok() || (e.exists && !IsFile(e)) || IsReadOnlyFile(e)) {
-          throw EFCreateError(path, Why(e));
+      case OpenMode::kCreate:
+        if (e.exists) {
+          MarkChanged(e.host, fd);
+        } else {
+          map_.Changed(e.host, true);
         }
-        const int fd = open(e.host.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-        if (fd < 0) throw EFCreateError(path, std::strerror(errno));
-        if (e.exists) MarkChanged(e.host, fd);
         return NewPosixFileStream(fd, path, false);
-      }
     }
+    close(fd);
     throw EFOpenError(path);
   }
 
@@ -150,12 +148,15 @@ class PosixFileSystem final : public FileSystem {
     // file, nothing at all); what it points to stays untouched.
     if (IsLinkEntry(e, split)) {
       if (unlink(e.host.c_str()) != 0) return ErrnoToStatus(path, errno);
+      // Folders found through the link are gone with it.
+      map_.Forget();
       store_->Removed(e.host);
       return Status::Ok();
     }
     if (Status missing = Existing(e, path); !missing.ok()) return missing;
     if (!IsFile(e) || IsReadOnlyFile(e)) return Error(kErrorAccessDenied, path, "access denied");
     if (unlink(e.host.c_str()) != 0) return ErrnoToStatus(path, errno);
+    map_.Changed(e.host, false);
     store_->Removed(e.host);
     return Status::Ok();
   }
@@ -180,6 +181,8 @@ class PosixFileSystem final : public FileSystem {
       if (errno != EINVAL && errno != ENOSYS) return ErrnoToStatus(from, errno);
       if (rename(source.host.c_str(), destination.c_str()) != 0) return ErrnoToStatus(from, errno);
     }
+    // A renamed directory takes the folders below it along.
+    map_.Forget();
     store_->Moved(source.host, destination);
     return Status::Ok();
   }
@@ -204,7 +207,13 @@ class PosixFileSystem final : public FileSystem {
       mode = 0666 & ~mask;
     }
     (void)chmod(source.host.c_str(), mode);
-    if (rename(source.host.c_str(), target.host.c_str()) != 0) return ErrnoToStatus(from, errno);
+    if (rename(source.host.c_str(), target.host.c_str()) != 0) {
+      const int error = errno;
+      if (RetryAfresh(source, error) || RetryAfresh(target, error))
+        return Afresh([&] { return ReplaceFile(from, to); });
+      return ErrnoToStatus(from, error);
+    }
+    map_.Moved(source.host, target.host);
     store_->Moved(source.host, target.host);
     return Status::Ok();
   }
@@ -213,7 +222,12 @@ class PosixFileSystem final : public FileSystem {
     const HostEntry e = Locate(path);
     if (!e.status.ok()) return e.status;
     if (e.exists) return Error(kErrorAlreadyExists, path, "already exists");
-    if (mkdir(e.host.c_str(), 0777) != 0) return ErrnoToStatus(path, errno);
+    if (mkdir(e.host.c_str(), 0777) != 0) {
+      const int error = errno;
+      return RetryAfresh(e, error) ? Afresh([&] { return CreateDir(path); })
+                                   : ErrnoToStatus(path, error);
+    }
+    map_.Changed(e.host, true);
     return Status::Ok();
   }
 
@@ -223,6 +237,8 @@ class PosixFileSystem final : public FileSystem {
     if (!SplitDrivePath(ExpandFileName(path), &full)) {
       return Error(kErrorInvalidName, path, "invalid name");
     }
+    // Mostly the directory is there already (many files of one folder).
+    if (IsDirectory(map_.Resolve(full, path))) return Status::Ok();
     DrivePath step{full.drive, {}};
     for (size_t i = 0; i <= full.parts.size(); ++i) {
       if (i > 0) step.parts.push_back(full.parts[i - 1]);
@@ -230,7 +246,13 @@ class PosixFileSystem final : public FileSystem {
       if (!e.status.ok()) return e.status;
       if (IsDirectory(e)) continue;
       if (e.exists) return Error(kErrorAlreadyExists, path, "a file stands in the way");
-      if (mkdir(e.host.c_str(), 0777) != 0 && errno != EEXIST) return ErrnoToStatus(path, errno);
+      if (mkdir(e.host.c_str(), 0777) == 0) {
+        map_.Changed(e.host, true);
+      } else if (errno != EEXIST) {
+        const int error = errno;
+        return RetryAfresh(e, error) ? Afresh([&] { return ForceDirectories(path); })
+                                     : ErrnoToStatus(path, error);
+      }
     }
     return Status::Ok();
   }
@@ -244,6 +266,7 @@ class PosixFileSystem final : public FileSystem {
     if (!IsDirectory(e)) return Error(kErrorDirectory, path, "not a directory");
     if (split.parts.empty()) return Error(kErrorAccessDenied, path, "a drive's root stays");
     if (rmdir(e.host.c_str()) != 0) return ErrnoToStatus(path, errno);
+    map_.Forget();
     store_->Removed(e.host);
     return Status::Ok();
   }
@@ -277,14 +300,57 @@ class PosixFileSystem final : public FileSystem {
     // mkstemps opens with O_EXCL and picks random letters, so the name can
     // neither be guessed nor taken over.
     const int fd = mkstemps(host_template.data(), sizeof(kSuffix) - 1);
-    if (fd < 0) return "";
+    if (fd < 0)
+      return RetryAfresh(e, errno) ? Afresh([&] { return CreateTempFile(dir, prefix); }) : "";
     close(fd);
+    map_.Changed(host_template, true);
     const std::string created = host_template.substr(host_template.find_last_of('/') + 1);
     return IncludeTrailingBackslash(ExpandFileName(dir)) + prefix +
            created.substr(utf8_prefix->size());
   }
 
  private:
+  // Opens the host file of e as mode asks; raises when e cannot be opened
+  // so, and gives -1 (errno set) when the open call itself fails.
+  static int OpenEntry(const HostEntry& e, const std::string& path, OpenMode mode) {
+    switch (mode) {
+      case OpenMode::kRead:
+        if (!IsFile(e)) throw EFOpenError(path, Why(e));
+        // Non-blocking, so that something that became a pipe meanwhile
+        // cannot hang the open.
+        return open(e.host.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+      case OpenMode::kWrite:
+        if (!IsFile(e) || IsReadOnlyFile(e)) throw EFOpenError(path, Why(e));
+        return open(e.host.c_str(), O_WRONLY | O_CLOEXEC);
+      case OpenMode::kCreate:
+        if (!e.status.ok() || (e.exists && !IsFile(e)) || IsReadOnlyFile(e)) {
+          throw EFCreateError(path, Why(e));
+        }
+        return open(e.host.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    }
+    throw EFOpenError(path);
+  }
+
+  // True when a call on e failed with error as if a folder on its way were
+  // missing while that folder came from the directory cache: the cache is
+  // forgotten, and the caller resolves the path afresh and tries again.
+  bool RetryAfresh(const HostEntry& e, int error) {
+    if (afresh_ || !e.through_cache || (error != ENOENT && error != ENOTDIR)) return false;
+    map_.Forget();
+    return true;
+  }
+
+  // Runs call as the one try afresh, which is not tried again.
+  template <typename Call>
+  std::invoke_result_t<Call> Afresh(Call call) {
+    afresh_ = true;
+    struct Done {
+      bool& flag;
+      ~Done() { flag = false; }
+    } done{afresh_};
+    return call();
+  }
+
   HostEntry Locate(const std::string& path, DrivePath* split = nullptr) {
     DrivePath local;
     DrivePath& target = split != nullptr ? *split : local;
@@ -342,6 +408,7 @@ class PosixFileSystem final : public FileSystem {
   }
 
   DriveMap map_;
+  bool afresh_ = false;  // a call is being tried again after a stale cache
   std::unique_ptr<AttributeStore> store_;
   const std::string temp_path_;
   std::string current_dir_;
