@@ -23,8 +23,9 @@ engine::InspectionSummary WalkArchive(ConsoleEnvironment& env, const std::string
   engine::ArchiveInspector inspector(env.fs());
   inspector.SetThreads(threads);
   inspector.SetStopRequest(StopFlag());
-  const engine::InspectionSummary summary =
-      stream != nullptr ? inspector.Inspect(*stream, callbacks) : inspector.Inspect(archive, callbacks);
+  const engine::InspectionSummary summary = stream != nullptr
+                                                ? inspector.Inspect(*stream, callbacks)
+                                                : inspector.Inspect(archive, callbacks);
   std::fflush(stdout);
   if (!summary.opened) {
     PrintError("ARCHIVE \"" + shown + "\" cannot be opened" +
@@ -53,7 +54,7 @@ engine::InspectionCallbacks FindingCallbacks(const ConsoleEnvironment& env,
 
 std::string Verdict(const engine::InspectionSummary& summary) {
   if (summary.intact()) {
-    return "intact: " + std::to_string(summary.entries) + " files in " +
+    return "intact: " + Count(summary.entries, "file", "files") + " in " +
            Count(summary.volumes, "volume", "volumes");
   }
   if (summary.problems > 0)

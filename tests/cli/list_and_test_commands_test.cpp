@@ -132,7 +132,7 @@ TEST_F(BckListTest, TestAcceptsANegativeRecordLength) {
                           CurrentBlockOf(TextBytes("abc")), EndMarker()}));
   const BckResult result = Bck("test", {"A:\\neg.bck"});
   EXPECT_EQ(result.status, 0) << result.out;
-  EXPECT_EQ(result.out, "intact: 1 files in 1 volume\n");
+  EXPECT_EQ(result.out, "intact: 1 file in 1 volume\n");
 }
 
 TEST_F(BckListTest, MissingArchiveCannotBeOpenedAndIsNotDamaged) {
