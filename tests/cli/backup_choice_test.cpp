@@ -72,9 +72,9 @@ class BckBackupChoiceTest : public testing::Test {
 
 struct ExcludeCase {
   const char* name;
-  std::vector<std::string> args;  // options and SPEC
+  std::vector<std::string> args;  // options and the folder or mask to back up
   std::set<std::string> left_out;
-  std::string spec_folder = "c:\\data\\";  // what the SPEC selects
+  std::string selected_folder = "c:\\data\\";  // the folder the run backs up
 };
 
 class BckExcludeTest : public BckBackupChoiceTest,
@@ -89,7 +89,7 @@ TEST_P(BckExcludeTest, LeavesOutWhatThePatternsMatch) {
   EXPECT_THAT(result.err, Not(HasSubstr("left out")));
   std::set<std::string> expected;
   for (const std::string& name : kTree) {
-    if (name.starts_with(GetParam().spec_folder) && !GetParam().left_out.contains(name)) {
+    if (name.starts_with(GetParam().selected_folder) && !GetParam().left_out.contains(name)) {
       expected.insert(name);
     }
   }
@@ -113,7 +113,7 @@ INSTANTIATE_TEST_SUITE_P(
                     {"--exclude", "sub", "Data"},
                     {"c:\\data\\sub\\c.db", "c:\\data\\sub\\deep\\d.db",
                      "c:\\data\\sub\\deep\\e.txt", "c:\\data\\other\\sub\\f.db"}},
-        // With a separator: from the SPEC's folder on; "\" and "/" alike.
+        // With a separator: from the backed-up folder on; "\" and "/" alike.
         ExcludeCase{
             "LeadingSeparatorAnchors",
             {"--exclude", "/sub", "Data"},
@@ -154,7 +154,7 @@ TEST_F(BckBackupChoiceTest, ExcludeFromReadsOnePatternALine) {
 }
 
 // What the user leaves out is no loss: a name the code page cannot spell,
-// a case clash, or a SPEC whose files are all excluded is not named, and
+// a case clash, or a folder whose files are all excluded is not named, and
 // the run exits 0.
 TEST_F(BckBackupChoiceTest, ExcludedFilesAreNeverReportedAsLeftOut) {
   const std::string data = drives_.HostPath("C:\\Data");

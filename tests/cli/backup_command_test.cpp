@@ -264,7 +264,7 @@ TEST_F(BckBackupTest, VolumeNameAsArchiveIsAUsageErrorWithVolumes) {
   EXPECT_EQ(Backup({"--max-size", "20000", "C:\\y.001", "c:\\data\\*.txt"}).status, 0);
 }
 
-// A SPEC naming a directory takes its whole tree, whichever way it is
+// A folder named for backup takes its whole tree, whichever way it is
 // written.
 TEST_F(BckBackupTest, DirectorySpecTakesTheWholeTree) {
   drives_.WriteFile("C:\\Data\\sub\\deep\\c.db", "c");
