@@ -8,6 +8,19 @@
 
 namespace platform {
 
+std::string ReadSettingsText(std::FILE* file, const std::string& path) {
+  std::string text;
+  char buffer[4096];
+  size_t n;
+  while ((n = std::fread(buffer, 1, sizeof(buffer), file)) > 0) {
+    text.append(buffer, n);
+    if (text.size() > (1 << 20)) throw SettingsError(path + ": is too large for a settings file");
+  }
+  if (std::ferror(file)) throw SettingsError(path + ": cannot be read");
+  if (text.find('\0') != std::string::npos) throw SettingsError(path + ": is not a text file");
+  return text;
+}
+
 std::optional<char> DriveLetter(const std::string& text) {
   if (text.size() != 1 || !std::isalpha(static_cast<unsigned char>(text[0]))) return std::nullopt;
   return static_cast<char>(std::toupper(static_cast<unsigned char>(text[0])));

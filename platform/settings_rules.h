@@ -4,6 +4,7 @@
 #ifndef VASTOR_PLATFORM_SETTINGS_RULES_H_
 #define VASTOR_PLATFORM_SETTINGS_RULES_H_
 
+#include <cstdio>
 #include <optional>
 #include <string>
 
@@ -16,6 +17,9 @@ namespace platform {
 // neither of them.
 std::optional<std::string> ApplySharedSetting(Settings& settings, const std::string& section,
                                               const std::string& name, const std::string& value);
+// The whole text of the settings file open as file (named path in messages);
+// raises SettingsError when it cannot be read, is above 1 MiB or is not text.
+std::string ReadSettingsText(std::FILE* file, const std::string& path);
 // The upper-case letter of a one-letter text; nullopt for anything else.
 std::optional<char> DriveLetter(const std::string& text);
 // Equal without regard to the case of ASCII letters.

@@ -75,16 +75,7 @@ std::string ReadWholeFile(const std::string& path, bool* missing) {
     }
     throw SettingsError(path + ": cannot be read");
   }
-  std::string text;
-  char buffer[4096];
-  size_t n;
-  while ((n = std::fread(buffer, 1, sizeof(buffer), file.get())) > 0) {
-    text.append(buffer, n);
-    if (text.size() > (1 << 20)) throw SettingsError(path + ": is too large for a settings file");
-  }
-  if (std::ferror(file.get())) throw SettingsError(path + ": cannot be read");
-  if (text.find('\0') != std::string::npos) throw SettingsError(path + ": is not a text file");
-  return text;
+  return ReadSettingsText(file.get(), path);
 }
 
 }  // namespace
