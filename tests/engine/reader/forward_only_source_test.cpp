@@ -70,26 +70,15 @@ std::vector<Scenario> Scenarios() {
   };
 }
 
-struct Outcome {
-  bool result = false;
-  std::string exception;
-  engine::BackupError error = engine::BackupError::kNone;
-  int32_t files_done = 0;
-  int32_t bytes_done = 0;
-  std::vector<std::string> events;
-  std::vector<std::string> files;  // contents and dates of every possible target
-  int64_t stream_position = -1;
-};
-
 class ForwardOnlySourceTest : public RestoreFixture, public testing::WithParamInterface<Scenario> {
  protected:
-  Outcome Restore(platform::Stream& stream, int threads) {
+  RestoreOutcome Restore(platform::Stream& stream, int threads) {
     const Scenario& s = GetParam();
     std::filesystem::remove_all(drives_.HostPath("C:\\R"));
     engine::TBackupFile bf(nullptr, &drives_.services());
     bf.SetThreads(threads);
     bf.SetRestoreStream(&stream);
-    Outcome outcome;
+    RestoreOutcome outcome;
     bf.SetOnProgress(
         [&](platform::TObject*, const std::string& file, engine::TPercentage percent, bool& go_on) {
           outcome.events.push_back(file + " " + std::to_string(percent));
@@ -102,19 +91,8 @@ class ForwardOnlySourceTest : public RestoreFixture, public testing::WithParamIn
     bf.SetOnError([&](platform::TObject*, int32_t code, const std::string& message) {
       outcome.events.push_back("error " + std::to_string(code) + " " + message);
     });
-    try {
-      outcome.result = bf.Restore(":STREAM", "C:\\R");
-    } catch (const std::exception& e) {
-      outcome.exception = e.what();
-    }
-    outcome.error = bf.Error();
-    outcome.files_done = bf.FilesDone();
-    outcome.bytes_done = bf.BytesDone();
-    for (const char* name : {"first", "skip-big", "skip-mixed", "skip-legacy", "bad", "last"}) {
-      const std::string path = std::string("C:\\R\\") + name + ".db";
-      outcome.files.push_back(Exists(path) ? Read(path) + " @" + std::to_string(Age(path))
-                                           : "(none)");
-    }
+    RunRestore(bf, ":STREAM", "C:\\R",
+               {"first", "skip-big", "skip-mixed", "skip-legacy", "bad", "last"}, outcome);
     outcome.stream_position = stream.Position();
     return outcome;
   }
@@ -154,20 +132,11 @@ TEST_P(ForwardOnlySourceTest, RestoreReadsItAsItReadsAStreamThatSeeks) {
   for (int threads : {1, 4}) {
     SCOPED_TRACE("threads " + std::to_string(threads));
     platform::MemoryStream seekable(GetParam().archive);
-    const Outcome expected = Restore(seekable, threads);
+    const RestoreOutcome expected = Restore(seekable, threads);
     ForwardOnlyStream forward(GetParam().archive);
-    const Outcome outcome = Restore(forward, threads);
+    const RestoreOutcome outcome = Restore(forward, threads);
     EXPECT_EQ(forward.refused_seeks(), 0);
-    EXPECT_EQ(outcome.result, expected.result);
-    EXPECT_EQ(outcome.exception, expected.exception);
-    EXPECT_EQ(outcome.error, expected.error);
-    EXPECT_EQ(outcome.files_done, expected.files_done);
-    EXPECT_EQ(outcome.bytes_done, expected.bytes_done);
-    EXPECT_EQ(outcome.events, expected.events);
-    EXPECT_TRUE(outcome.files == expected.files);
-    if (GetParam().same_end) {
-      EXPECT_EQ(outcome.stream_position, expected.stream_position);
-    }
+    ExpectSameOutcome(outcome, expected, GetParam().same_end);
   }
 }
 
@@ -185,7 +154,7 @@ TEST_P(ForwardOnlySourceTest, InspectorReadsItAsItReadsAStreamThatSeeks) {
 TEST_P(ForwardOnlySourceTest, ScenarioDoesWhatItSays) {
   const std::string name = GetParam().name;
   platform::MemoryStream seekable(GetParam().archive);
-  const Outcome outcome = Restore(seekable, 1);
+  const RestoreOutcome outcome = Restore(seekable, 1);
   EXPECT_EQ(outcome.result, name == "SkippedEntries") << outcome.exception;
   EXPECT_EQ(outcome.files[1], "(none)");
   if (name == "SkippedEntries") {

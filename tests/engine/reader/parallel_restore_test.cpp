@@ -91,20 +91,9 @@ std::vector<Scenario> Scenarios() {
   };
 }
 
-struct Outcome {
-  bool result = false;
-  std::string exception;
-  engine::BackupError error = engine::BackupError::kNone;
-  int32_t files_done = 0;
-  int32_t bytes_done = 0;
-  std::vector<std::string> events;
-  std::vector<std::string> files;  // contents and dates of every possible target
-  int64_t stream_position = -1;
-};
-
 class ParallelRestoreTest : public RestoreFixture, public testing::WithParamInterface<Scenario> {
  protected:
-  Outcome Restore(int threads) {
+  RestoreOutcome Restore(int threads) {
     const Scenario& s = GetParam();
     std::filesystem::remove_all(drives_.HostPath("C:\\R"));
     Put("C:\\V\\a.bck", s.volume1);
@@ -113,7 +102,7 @@ class ParallelRestoreTest : public RestoreFixture, public testing::WithParamInte
     engine::TBackupFile bf(nullptr, &drives_.services());
     bf.SetThreads(threads);
     bf.SetRestoreStream(&stream);
-    Outcome outcome;
+    RestoreOutcome outcome;
     bf.SetOnProgress(
         [&](platform::TObject*, const std::string& file, engine::TPercentage percent, bool& go_on) {
           outcome.events.push_back(file + " " + std::to_string(percent));
@@ -126,45 +115,27 @@ class ParallelRestoreTest : public RestoreFixture, public testing::WithParamInte
     bf.SetOnError([&](platform::TObject*, int32_t code, const std::string& message) {
       outcome.events.push_back("error " + std::to_string(code) + " " + message);
     });
-    try {
-      outcome.result = bf.Restore(s.stream_mode ? ":STREAM" : "C:\\V\\a.bck", "C:\\R");
-    } catch (const std::exception& e) {
-      outcome.exception = e.what();
-    }
-    outcome.error = bf.Error();
-    outcome.files_done = bf.FilesDone();
-    outcome.bytes_done = bf.BytesDone();
-    for (const char* name : {"big", "mixed", "span", "bad", "long", "last"}) {
-      const std::string path = std::string("C:\\R\\") + name + ".db";
-      outcome.files.push_back(Exists(path) ? Read(path) + " @" + std::to_string(Age(path))
-                                           : "(none)");
-    }
+    RunRestore(bf, s.stream_mode ? ":STREAM" : "C:\\V\\a.bck", "C:\\R",
+               {"big", "mixed", "span", "bad", "long", "last"}, outcome);
     if (s.stream_mode) outcome.stream_position = stream.Position();
     return outcome;
   }
 };
 
 TEST_P(ParallelRestoreTest, SameFilesEventsAndEndOnEveryThreadCount) {
-  const Outcome classic = Restore(1);
+  const RestoreOutcome classic = Restore(1);
   ASSERT_FALSE(classic.events.empty());
   for (int threads : {2, 3, 8}) {
     SCOPED_TRACE("threads " + std::to_string(threads));
-    const Outcome parallel = Restore(threads);
-    EXPECT_EQ(parallel.result, classic.result);
-    EXPECT_EQ(parallel.exception, classic.exception);
-    EXPECT_EQ(parallel.error, classic.error);
-    EXPECT_EQ(parallel.files_done, classic.files_done);
-    EXPECT_EQ(parallel.bytes_done, classic.bytes_done);
-    EXPECT_EQ(parallel.events, classic.events);
-    EXPECT_TRUE(parallel.files == classic.files);
-    EXPECT_EQ(parallel.stream_position, classic.stream_position);
+    const RestoreOutcome parallel = Restore(threads);
+    ExpectSameOutcome(parallel, classic);
   }
 }
 
 // Each scenario's premise holds on the single-threaded reader.
 TEST_P(ParallelRestoreTest, ScenarioDoesWhatItSays) {
   const std::string name = GetParam().name;
-  const Outcome classic = Restore(1);
+  const RestoreOutcome classic = Restore(1);
   const bool intact = name == "Intact" || name == "AcrossVolumes";
   EXPECT_EQ(classic.result, intact) << classic.exception;
   if (intact) {

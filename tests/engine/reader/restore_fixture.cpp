@@ -21,6 +21,38 @@ void RestoreFixture::Record(engine::TBackupFile& bf) {
   });
 }
 
+void ExpectSameOutcome(const RestoreOutcome& actual, const RestoreOutcome& expected,
+                       bool same_end) {
+  EXPECT_EQ(actual.result, expected.result);
+  EXPECT_EQ(actual.exception, expected.exception);
+  EXPECT_EQ(actual.error, expected.error);
+  EXPECT_EQ(actual.files_done, expected.files_done);
+  EXPECT_EQ(actual.bytes_done, expected.bytes_done);
+  EXPECT_EQ(actual.events, expected.events);
+  EXPECT_TRUE(actual.files == expected.files);
+  if (same_end) {
+    EXPECT_EQ(actual.stream_position, expected.stream_position);
+  }
+}
+
+void RestoreFixture::RunRestore(engine::TBackupFile& bf, const std::string& archive,
+                                const std::string& target, std::initializer_list<const char*> names,
+                                RestoreOutcome& outcome) {
+  try {
+    outcome.result = bf.Restore(archive, target);
+  } catch (const std::exception& e) {
+    outcome.exception = e.what();
+  }
+  outcome.error = bf.Error();
+  outcome.files_done = bf.FilesDone();
+  outcome.bytes_done = bf.BytesDone();
+  for (const char* name : names) {
+    const std::string path = target + "\\" + name + ".db";
+    outcome.files.push_back(Exists(path) ? Read(path) + " @" + std::to_string(Age(path))
+                                         : "(none)");
+  }
+}
+
 std::vector<std::string> RestoreFixture::Listing(const std::string& dir) {
   std::vector<std::string> names;
   for (const platform::SearchRec& rec :

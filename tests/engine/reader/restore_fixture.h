@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,23 @@ struct NoticeEvent {
   std::string detail;
 };
 
+// What one Restore run did, to hold two runs of the same archive together.
+struct RestoreOutcome {
+  bool result = false;
+  std::string exception;
+  engine::BackupError error = engine::BackupError::kNone;
+  int32_t files_done = 0;
+  int32_t bytes_done = 0;
+  std::vector<std::string> events;  // recorded by the test's own handlers
+  std::vector<std::string> files;   // contents and dates of every possible target
+  int64_t stream_position = -1;
+};
+
+// Expects actual to have done what expected did; their streams to end at
+// the same place too when same_end.
+void ExpectSameOutcome(const RestoreOutcome& actual, const RestoreOutcome& expected,
+                       bool same_end = true);
+
 class RestoreFixture : public testing::Test {
  protected:
   RestoreFixture();
@@ -40,6 +58,11 @@ class RestoreFixture : public testing::Test {
   std::vector<std::string> Listing(const std::string& dir);
   // Answers every volume request with Continue = true.
   void AcceptEveryDisk();
+  // Runs bf.Restore(archive, target) into outcome: the result or the
+  // exception, the error, the counters, and for each of names the contents
+  // and date of target\name.db ("(none)" where there is none).
+  void RunRestore(engine::TBackupFile& bf, const std::string& archive, const std::string& target,
+                  std::initializer_list<const char*> names, RestoreOutcome& outcome);
   // Records the events of bf (progress, errors, notices) in this fixture.
   void Record(engine::TBackupFile& bf);
 
