@@ -42,6 +42,16 @@ void CodePage::Select(int number) {
   current = Pages().back().get();
 }
 
+const CodePage* CodePage::Of(int number, std::optional<CodePage>& own) {
+  if (number == Current().Number()) return &Current();
+  try {
+    own.emplace(number);
+  } catch (const std::invalid_argument&) {
+    return nullptr;
+  }
+  return &*own;
+}
+
 CodePage::CodePage(int number) : number_(number) {
   ReadCodePageTable(number, kNoCharacter, to_unicode_);
   for (int b = 255; b >= 0; --b) {

@@ -23,6 +23,10 @@ class CodePage {
   // Current().
   static void Select(int number);
 
+  // Code page number without making it current: Current() when that is
+  // it, else one made in own; null when the host does not know it.
+  static const CodePage* Of(int number, std::optional<CodePage>& own);
+
   int Number() const { return number_; }
   // UTF-8 to the code page; nullopt when a character has no byte in it.
   std::optional<std::string> FromUtf8(std::string_view utf8) const;

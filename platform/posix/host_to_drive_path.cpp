@@ -1,6 +1,5 @@
 #include <filesystem>
 #include <optional>
-#include <stdexcept>
 
 #include "platform/code_page.h"
 #include "platform/services.h"
@@ -63,14 +62,9 @@ std::string HostToDrivePath(const Settings& settings, const std::string& host_pa
   if (error) return "";
   host = Normal(host);
   std::optional<CodePage> own;
-  if (settings.code_page != CodePage::Current().Number()) {
-    try {
-      own.emplace(settings.code_page);
-    } catch (const std::invalid_argument&) {
-      return "";
-    }
-  }
-  const CodePage& cp = own ? *own : CodePage::Current();
+  const CodePage* page = CodePage::Of(settings.code_page, own);
+  if (page == nullptr) return "";
+  const CodePage& cp = *page;
   if (std::optional<std::string> found = ByLongestRoot(settings, cp, host, false)) return *found;
   // The same folder may be reached through symbolic links.
   const fs::path canonical = Normal(fs::weakly_canonical(host, error));

@@ -3,7 +3,6 @@
 #include <windows.h>
 
 #include <optional>
-#include <stdexcept>
 
 #include "platform/code_page.h"
 #include "platform/drive_path.h"
@@ -26,14 +25,9 @@ std::string HostToDrivePath(const Settings& settings, const std::string& host_pa
   if (full.size() < 3 || full[1] != L':') return "";
   while (full.size() > 3 && (full.back() == L'\\' || full.back() == L'/')) full.pop_back();
   std::optional<CodePage> own;
-  if (settings.code_page != CodePage::Current().Number()) {
-    try {
-      own.emplace(settings.code_page);
-    } catch (const std::invalid_argument&) {
-      return "";
-    }
-  }
-  const CodePage& cp = own ? *own : CodePage::Current();
+  const CodePage* page = CodePage::Of(settings.code_page, own);
+  if (page == nullptr) return "";
+  const CodePage& cp = *page;
   return cp.FromUtf8(win32::WideToUtf8(full)).value_or("");
 }
 
