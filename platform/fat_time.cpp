@@ -1,5 +1,8 @@
 #include "platform/fat_time.h"
 
+#include <cstdlib>
+#include <string>
+
 namespace platform {
 namespace {
 
@@ -44,15 +47,31 @@ std::time_t FatTimeToUnix(int32_t fat) {
   const int minute = static_cast<int>(bits >> 5 & 0x3F);
   const int second = static_cast<int>(bits & 0x1F) * 2;
   if (MakeFatTime(year, month, day, hour, minute, second) != fat) return -1;
-  std::tm local{};
-  local.tm_year = year - 1900;
-  local.tm_mon = month - 1;
-  local.tm_mday = day;
-  local.tm_hour = hour;
-  local.tm_min = minute;
-  local.tm_sec = second;
-  local.tm_isdst = -1;  // let the zone rules decide, as the local time was read
-  return std::mktime(&local);
+  // The zone's offset holds for a whole minute, and mktime looks at the
+  // zone's file on every call: the minute's start is kept per thread, with
+  // the TZ it was found under.
+  struct Minute {
+    int32_t key = -1;
+    std::string zone;
+    std::time_t start = -1;
+  };
+  thread_local Minute last;
+  const int32_t key = static_cast<int32_t>(bits >> 5);
+  const char* tz = std::getenv("TZ");
+  const std::string zone = tz != nullptr ? std::string("=") + tz : std::string();
+  if (last.key != key || last.zone != zone) {
+    std::tm local{};
+    local.tm_year = year - 1900;
+    local.tm_mon = month - 1;
+    local.tm_mday = day;
+    local.tm_hour = hour;
+    local.tm_min = minute;
+    local.tm_isdst = -1;  // let the zone rules decide, as the local time was read
+    const std::time_t start = std::mktime(&local);
+    if (start == -1) return -1;
+    last = Minute{key, zone, start};
+  }
+  return last.start + second;
 }
 
 }  // namespace platform

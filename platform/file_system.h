@@ -126,6 +126,12 @@ class FileSystem {
   // Creates a new empty file in dir whose name begins with prefix and is not
   // predictable, and returns its full path; "" on failure.
   virtual std::string CreateTempFile(const std::string& dir, const std::string& prefix) = 0;
+  // Creates such a file and opens it as kCreate would, in one step where the
+  // host allows; path receives its full path. Null, with path empty, when no
+  // file can be created; raises as Open does when the new file cannot be
+  // opened (it is then removed again).
+  virtual std::unique_ptr<FileStream> OpenTempFile(const std::string& dir,
+                                                   const std::string& prefix, std::string& path);
 };
 
 }  // namespace platform

@@ -7,11 +7,15 @@ namespace {
 
 // Chunks per hand-over to a worker.
 constexpr size_t kBatchSize = 8;
+// A block's chunks inflated on the calling thread before workers take over:
+// a block of up to 64 KB never leaves it.
+constexpr int kChunksHere = 4;
 
 }  // namespace
 
 ChunksAhead::ChunksAhead(int workers, int capacity)
-    : pipeline_(
+    : capacity_(capacity),
+      pipeline_(
           workers,
           [capacity]() -> OrderedPipeline<Batch>::Job {
             auto inflater = std::make_shared<ChunkInflater>();
@@ -31,6 +35,7 @@ void ChunksAhead::Begin(ArchiveReader& reader) {
   reading_ = true;
   index_ = 0;
   batch_size_ = 1;
+  read_ = 0;
 }
 
 ChunkRecord& ChunksAhead::Next() {
@@ -55,8 +60,17 @@ bool ChunksAhead::Drop() {
 void ChunksAhead::ReadAhead() {
   while (reading_ && !pipeline_.Full()) {
     Batch& batch = pipeline_.Back();
-    bool work = false;
     batch.count = 0;
+    if (read_ < kChunksHere) {
+      ChunkRecord& chunk = batch.records[batch.count++];
+      reader_->ReadChunk(chunk, true);
+      ++read_;
+      reading_ = !chunk.EndsReading();
+      chunk.Inflate(here_, capacity_);
+      pipeline_.Push(false);
+      continue;
+    }
+    bool work = false;
     // A block's first batches are small, so that its first chunks are ready
     // soon; later ones are whole.
     const size_t size = batch_size_;

@@ -4,7 +4,9 @@
 // block decoder or the inspector takes the records back one by one in
 // order, so that all that follows (writing, events, checks) happens as
 // without workers. Batches of several chunks keep the hand-overs between
-// threads few.
+// threads few. A block's first chunks are inflated on the calling thread:
+// most blocks of a folder of small files end before a hand-over to a
+// worker would pay for itself.
 #ifndef VASTOR_ENGINE_READER_INFLATE_PIPELINE_H_
 #define VASTOR_ENGINE_READER_INFLATE_PIPELINE_H_
 
@@ -14,6 +16,7 @@
 #include "engine/ordered_pipeline.h"
 #include "engine/reader/archive_reader.h"
 #include "engine/reader/chunk_record.h"
+#include "engine/reader/zlib_chunk_inflater.h"
 
 namespace engine {
 
@@ -44,10 +47,13 @@ class ChunksAhead {
   void ReadAhead();
 
   ArchiveReader* reader_ = nullptr;
+  ChunkInflater here_;  // for the block's first chunks
+  int capacity_;
   OrderedPipeline<Batch> pipeline_;
   bool reading_ = false;
   size_t index_ = 0;       // of the next record in the oldest batch
   size_t batch_size_ = 1;  // of the next batch read ahead
+  int read_ = 0;           // records of the block read so far
 };
 
 }  // namespace engine

@@ -256,7 +256,7 @@ bool RestoreRun::MakeDirectory(const std::string& stored_name) {
   if (directory.empty()) throw platform::Exception(kUnableToCreateDirectory);
   // A directory that cannot be made shows in the test that follows.
   const platform::Status made = fs_.ForceDirectories(directory);
-  if (fs_.DirectoryExists(directory)) return true;
+  if (made.ok() || fs_.DirectoryExists(directory)) return true;
   directory_failed_ = true;
   directory_failure_ = directory;
   directory_reason_ = made.ok() ? std::string("the directory could not be made") : made.reason();

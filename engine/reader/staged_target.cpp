@@ -23,16 +23,12 @@ StagedTarget::StagedTarget(platform::FileSystem& fs, std::string target, int32_t
     throw platform::EFCreateError(target_, "the file is read-only");
   }
   const std::string directory = platform::ExtractFileDir(target_);
-  temp_ = fs_.CreateTempFile(directory, kTempPrefix);
-  if (temp_.empty()) {
-    throw platform::EFCreateError(target_, "no file can be created in its directory");
-  }
   try {
-    stream_ = fs_.Open(temp_, platform::OpenMode::kCreate);
+    stream_ = fs_.OpenTempFile(directory, kTempPrefix, temp_);
   } catch (const platform::Exception& e) {
-    Discard();
     throw platform::EFCreateError(target_, e.Reason());
   }
+  if (!stream_) throw platform::EFCreateError(target_, "no file can be created in its directory");
 }
 
 StagedTarget::~StagedTarget() { Discard(); }

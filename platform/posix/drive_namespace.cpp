@@ -105,7 +105,8 @@ HostEntry DriveMap::ResolveFrom(const DrivePath& path, size_t known, const std::
       return entry;
     }
     bool readable = true;
-    std::string found = FindIn(entry.host, part, readable);
+    std::optional<struct stat> seen;
+    std::string found = FindIn(entry.host, part, readable, seen);
     const std::string parent = entry.host;
     entry.host = (parent == "/" ? "" : parent) + "/" + (found.empty() ? *utf8 : found);
     if (found.empty()) {
@@ -117,7 +118,9 @@ HostEntry DriveMap::ResolveFrom(const DrivePath& path, size_t known, const std::
       return entry;
     }
     struct stat st;
-    if (stat(entry.host.c_str(), &st) != 0) {
+    if (seen) {
+      st = *seen;
+    } else if (stat(entry.host.c_str(), &st) != 0) {
       stale = entry.through_cache && (errno == ENOENT || errno == ENOTDIR);
       if (!last) entry.status = ErrnoToStatus(context, errno == ENOENT ? ENOTDIR : errno);
       return entry;
@@ -136,19 +139,36 @@ HostEntry DriveMap::ResolveFrom(const DrivePath& path, size_t known, const std::
   return entry;
 }
 
-std::string DriveMap::FindIn(const std::string& host_dir, const std::string& part, bool& readable) {
+std::string DriveMap::FindIn(const std::string& host_dir, const std::string& part, bool& readable,
+                             std::optional<struct stat>& seen) {
   const CodePage& cp = CodePage::Current();
   readable = true;
-  if (const std::optional<std::string> exact = cp.ToUtf8Exact(part)) {
-    struct stat st;
-    if (lstat((host_dir + "/" + *exact).c_str(), &st) == 0) return *exact;
-  }
   struct stat folder;
-  if (stat(host_dir.c_str(), &folder) != 0) {
+  bool folder_known = false;
+  const DirectoryCache::Names* names = nullptr;
+  // Where the folder's names are kept, they answer for the exact spelling
+  // too: a name that is missing costs one look at the folder.
+  if (cache_.HasNames(host_dir)) {
+    if (!FolderState(host_dir, folder)) {
+      readable = false;
+      return "";
+    }
+    folder_known = true;
+    names = cache_.NamesOf(host_dir, folder);
+  }
+  if (names == nullptr) {
+    if (const std::optional<std::string> exact = cp.ToUtf8Exact(part)) {
+      struct stat st;
+      if (lstat((host_dir + "/" + *exact).c_str(), &st) == 0) {
+        if (!S_ISLNK(st.st_mode)) seen = st;
+        return *exact;
+      }
+    }
+  }
+  if (!folder_known && !FolderState(host_dir, folder)) {
     readable = false;
     return "";
   }
-  const DirectoryCache::Names* names = cache_.NamesOf(host_dir, folder);
   DirectoryCache::Names read;
   if (names == nullptr) {
     std::unique_ptr<DIR, DirCloser> dir(opendir(host_dir.c_str()));
@@ -167,7 +187,12 @@ std::string DriveMap::FindIn(const std::string& host_dir, const std::string& par
   }
   std::string best;
   if (const auto it = names->find(cp.UpperCase(part)); it != names->end()) {
+    const std::optional<std::string> exact = cp.ToUtf8Exact(part);
     for (const std::string& name : it->second) {
+      if (exact && name == *exact) {
+        best = name;
+        break;
+      }
       if (best.empty() || NameOrderLess(name, best)) best = name;
     }
   }
@@ -175,6 +200,16 @@ std::string DriveMap::FindIn(const std::string& host_dir, const std::string& par
   // made while it was read shows as a change.
   if (names == &read) cache_.KeepNames(host_dir, folder, std::move(read));
   return best;
+}
+
+bool DriveMap::FolderState(const std::string& host_dir, struct stat& st) {
+  if (holding_ && held_ && held_->first == host_dir) {
+    st = held_->second;
+    return true;
+  }
+  if (stat(host_dir.c_str(), &st) != 0) return false;
+  if (holding_) held_.emplace(host_dir, st);
+  return true;
 }
 
 namespace {
@@ -187,6 +222,7 @@ std::string FolderOf(const std::string& host) {
 }  // namespace
 
 void DriveMap::Changed(const std::string& host, bool added) {
+  held_.reset();
   const std::string folder = FolderOf(host);
   if (!cache_.HasNames(folder)) return;
   const CodePage& cp = CodePage::Current();
@@ -201,6 +237,7 @@ void DriveMap::Changed(const std::string& host, bool added) {
 }
 
 void DriveMap::Moved(const std::string& from, const std::string& to) {
+  held_.reset();
   const std::string folder = FolderOf(to);
   if (FolderOf(from) != folder || !cache_.HasNames(folder)) {
     Changed(from, false);
@@ -220,6 +257,12 @@ void DriveMap::Moved(const std::string& from, const std::string& to) {
   }
   cache_.ChangeName(folder, st, cp.UpperCase(*old_ansi), old_name, false);
   cache_.ChangeName(folder, st, cp.UpperCase(*new_ansi), new_name, true);
+}
+
+std::string DriveMap::KnownDirectory(const DrivePath& path) const {
+  std::string host;
+  const size_t parts = path.parts.size();
+  return parts > 0 && cache_.Longest(path, parts, host) == parts ? host : std::string();
 }
 
 std::string DriveMap::ResolveDirectory(const DrivePath& path) {

@@ -7,7 +7,9 @@
 #include <sys/stat.h>
 
 #include <map>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/drive_path.h"
@@ -52,7 +54,19 @@ class DriveMap final {
   std::string ResolveDirectory(const DrivePath& path);
   // Drops every directory resolved so far: after a removal or a rename, and
   // when an answer from the cache turned out wrong.
-  void Forget() { cache_.Forget(); }
+  void Forget() {
+    cache_.Forget();
+    held_.reset();
+  }
+  // The host folder of a directory resolved before, without a look at it;
+  // "" when it is not known. A user that finds it missing forgets the cache.
+  std::string KnownDirectory(const DrivePath& path) const;
+  // While held (one operation that looks up two names of one folder), a
+  // folder's state is looked at once, until the run itself changes it.
+  void HoldFolderStates(bool hold) {
+    holding_ = hold;
+    held_.reset();
+  }
   // The run itself created (added) or removed the entry at host path.
   void Changed(const std::string& host, bool added);
   // The run itself moved the entry at host path from to host path to.
@@ -65,11 +79,19 @@ class DriveMap final {
   HostEntry ResolveFrom(const DrivePath& path, size_t known, const std::string& host,
                         const std::string& context, bool& stale);
   // FindEntry through the names of host_dir kept from an earlier search,
-  // while the folder has not changed since.
-  std::string FindIn(const std::string& host_dir, const std::string& part, bool& readable);
+  // while the folder has not changed since. seen receives the status of an
+  // exact name that is no symbolic link, which needs no further look.
+  std::string FindIn(const std::string& host_dir, const std::string& part, bool& readable,
+                     std::optional<struct stat>& seen);
+
+  // The state of host folder host_dir, or the one held; false when it
+  // cannot be looked at.
+  bool FolderState(const std::string& host_dir, struct stat& st);
 
   std::map<char, std::string> drives_;
   DirectoryCache cache_;
+  bool holding_ = false;
+  std::optional<std::pair<std::string, struct stat>> held_;
 };
 
 // The existing entry of directory host_dir whose name equals part (ANSI)

@@ -72,6 +72,7 @@ class PosixFileStream final : public FileStream {
       if (n == 0) failure_ = ENOSPC;
       if (n <= 0) break;
       done += n;
+      offset_ += n;
     }
     if (done > 0) written_since_date_ = true;
     return done;
@@ -83,18 +84,18 @@ class PosixFileStream final : public FileStream {
                                                         : SEEK_END;
     const int64_t unread = ahead_end_ - ahead_begin_;
     if (whence == SEEK_CUR && offset >= -ahead_begin_ && offset <= unread) {
-      // The new position lies within what was read ahead.
-      const off_t end = lseek(fd_, 0, SEEK_CUR);
-      if (end < 0) return -1;
+      // The new position lies within what was read ahead (or is the
+      // present one): the descriptor stays where it is.
       ahead_begin_ += offset;
-      return static_cast<int64_t>(end) - (ahead_end_ - ahead_begin_);
+      return offset_ - (ahead_end_ - ahead_begin_);
     }
     if (whence == SEEK_CUR) offset -= unread;
     const off_t position = lseek(fd_, static_cast<off_t>(offset), whence);
     // A seek that failed leaves the reader where it stood.
     if (position < 0) return -1;
     ahead_begin_ = ahead_end_ = 0;
-    return static_cast<int64_t>(position);
+    offset_ = static_cast<int64_t>(position);
+    return offset_;
   }
 
   int64_t Size() override {
@@ -144,7 +145,10 @@ class PosixFileStream final : public FileStream {
   int64_t ReadDirect(void* buffer, int64_t count) {
     for (;;) {
       const ssize_t n = read(fd_, buffer, static_cast<size_t>(std::min(count, kMaxTransfer)));
-      if (n >= 0) return n;
+      if (n >= 0) {
+        offset_ += n;
+        return n;
+      }
       if (errno != EINTR) {
         failure_ = errno;
         return 0;
@@ -159,6 +163,9 @@ class PosixFileStream final : public FileStream {
   std::unique_ptr<char[]> ahead_;
   int64_t ahead_begin_ = 0;
   int64_t ahead_end_ = 0;
+  // The descriptor's offset: every stream opens at the file's start, and
+  // only this stream moves it.
+  int64_t offset_ = 0;
   std::optional<timespec> date_;
   bool written_since_date_ = false;  // the date must be set again on closing
   int failure_ = 0;                  // errno of the last read or write that failed

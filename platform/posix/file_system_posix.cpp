@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <memory>
 #include <type_traits>
+#include <unordered_set>
 
 #include "platform/code_page.h"
 #include "platform/errors.h"
@@ -36,6 +37,12 @@ bool IsLinkEntry(const HostEntry& e, const DrivePath& split) {
   return e.status.ok() && !split.parts.empty() && lstat(e.host.c_str(), &st) == 0 &&
          S_ISLNK(st.st_mode);
 }
+mode_t NewFileMode() {
+  const mode_t mask = umask(0);
+  umask(mask);
+  return 0666 & ~mask;
+}
+
 bool IsReadOnlyFile(const HostEntry& e) { return IsFile(e) && (e.st.st_mode & S_IWUSR) == 0; }
 
 Status Error(int code, const std::string& context, const char* what) {
@@ -54,7 +61,8 @@ class PosixFileSystem final : public FileSystem {
       : map_(settings.drives),
         store_(std::move(store)),
         temp_path_(std::move(temp_path)),
-        current_dir_(std::move(current_dir)) {}
+        current_dir_(std::move(current_dir)),
+        new_file_mode_(NewFileMode()) {}
 
   bool FileExists(const std::string& path) override { return IsFile(Locate(path)); }
 
@@ -157,6 +165,7 @@ class PosixFileSystem final : public FileSystem {
     if (!IsFile(e) || IsReadOnlyFile(e)) return Error(kErrorAccessDenied, path, "access denied");
     if (unlink(e.host.c_str()) != 0) return ErrnoToStatus(path, errno);
     map_.Changed(e.host, false);
+    fresh_temps_.erase(e.host);
     store_->Removed(e.host);
     return Status::Ok();
   }
@@ -183,11 +192,18 @@ class PosixFileSystem final : public FileSystem {
     }
     // A renamed directory takes the folders below it along.
     map_.Forget();
+    fresh_temps_.erase(source.host);
     store_->Moved(source.host, destination);
     return Status::Ok();
   }
 
   Status ReplaceFile(const std::string& from, const std::string& to) override {
+    // Mostly both names are in one folder, which is then looked at once.
+    struct Hold {
+      DriveMap& map;
+      explicit Hold(DriveMap& m) : map(m) { map.HoldFolderStates(true); }
+      ~Hold() { map.HoldFolderStates(false); }
+    } hold(map_);
     const HostEntry source = Locate(from);
     if (Status missing = Existing(source, from); !missing.ok()) return missing;
     if (!IsFile(source) || IsReadOnlyFile(source)) {
@@ -200,13 +216,8 @@ class PosixFileSystem final : public FileSystem {
     }
     // A temporary file is private to its creator; in the target's place it
     // takes the replaced file's permissions, or those of a new file.
-    mode_t mode = target.exists ? (target.st.st_mode & 07777) : 0;
-    if (!target.exists) {
-      const mode_t mask = umask(0);
-      umask(mask);
-      mode = 0666 & ~mask;
-    }
-    (void)chmod(source.host.c_str(), mode);
+    const mode_t mode = target.exists ? (target.st.st_mode & 07777) : new_file_mode_;
+    if ((source.st.st_mode & 07777) != mode) (void)chmod(source.host.c_str(), mode);
     if (rename(source.host.c_str(), target.host.c_str()) != 0) {
       const int error = errno;
       if (RetryAfresh(source, error) || RetryAfresh(target, error))
@@ -214,7 +225,8 @@ class PosixFileSystem final : public FileSystem {
       return ErrnoToStatus(from, error);
     }
     map_.Moved(source.host, target.host);
-    store_->Moved(source.host, target.host);
+    // A temporary file made here has no record to carry along.
+    if (fresh_temps_.erase(source.host) == 0) store_->Moved(source.host, target.host);
     return Status::Ok();
   }
 
@@ -290,26 +302,58 @@ class PosixFileSystem final : public FileSystem {
   std::string TempPath() override { return temp_path_; }
 
   std::string CreateTempFile(const std::string& dir, const std::string& prefix) override {
-    if (dir.empty()) return "";
-    const HostEntry e = Locate(dir);
+    std::string path;
+    const int fd = MakeTempFile(dir, prefix, path);
+    if (fd >= 0) close(fd);
+    return path;
+  }
+
+  std::unique_ptr<FileStream> OpenTempFile(const std::string& dir, const std::string& prefix,
+                                           std::string& path) override {
+    // The new file is already open for writing: no second lookup and open.
+    const int fd = MakeTempFile(dir, prefix, path);
+    if (fd < 0) return nullptr;
+    return NewPosixFileStream(fd, path, false);
+  }
+
+ private:
+  // Creates a new file in dir named prefix, random letters and ".TMP", open
+  // for reading and writing and private to its creator; gives its
+  // descriptor and its drive path, or -1 and "".
+  int MakeTempFile(const std::string& dir, const std::string& prefix, std::string& path) {
+    path.clear();
+    if (dir.empty()) return -1;
+    HostEntry e;
+    DrivePath split;
+    // A directory resolved before is taken as it is: were it gone, the
+    // creation fails and the directory is looked up afresh.
+    if (SplitDrivePath(ExpandFileName(dir), &split)) e.host = map_.KnownDirectory(split);
+    if (!afresh_ && !e.host.empty()) {
+      e.exists = true;
+      e.through_cache = true;
+      e.st.st_mode = S_IFDIR;
+    } else {
+      e = Locate(dir);
+    }
     const std::optional<std::string> utf8_prefix = CodePage::Current().ToUtf8Exact(prefix);
-    if (!IsDirectory(e) || !utf8_prefix || (!prefix.empty() && !IsValidName(prefix))) return "";
+    if (!IsDirectory(e) || !utf8_prefix || (!prefix.empty() && !IsValidName(prefix))) return -1;
     constexpr char kSuffix[] = ".TMP";
     std::string host_template =
         (e.host == "/" ? "" : e.host) + "/" + *utf8_prefix + "XXXXXX" + kSuffix;
     // mkstemps opens with O_EXCL and picks random letters, so the name can
     // neither be guessed nor taken over.
-    const int fd = mkstemps(host_template.data(), sizeof(kSuffix) - 1);
-    if (fd < 0)
-      return RetryAfresh(e, errno) ? Afresh([&] { return CreateTempFile(dir, prefix); }) : "";
-    close(fd);
+    const int fd = mkostemps(host_template.data(), sizeof(kSuffix) - 1, O_CLOEXEC);
+    if (fd < 0) {
+      return RetryAfresh(e, errno) ? Afresh([&] { return MakeTempFile(dir, prefix, path); }) : -1;
+    }
     map_.Changed(host_template, true);
+    fresh_temps_.insert(host_template);
     const std::string created = host_template.substr(host_template.find_last_of('/') + 1);
-    return IncludeTrailingBackslash(ExpandFileName(dir)) + prefix +
+    path = IncludeTrailingBackslash(ExpandFileName(dir)) + prefix +
            created.substr(utf8_prefix->size());
+    return fd;
   }
 
- private:
   // Opens the host file of e as mode asks; raises when e cannot be opened
   // so, and gives -1 (errno set) when the open call itself fails.
   static int OpenEntry(const HostEntry& e, const std::string& path, OpenMode mode) {
@@ -392,6 +436,7 @@ class PosixFileSystem final : public FileSystem {
   }
 
   Status Save(const HostEntry& e, const DosRecord& record, const std::string& path) {
+    fresh_temps_.erase(e.host);
     const int error = store_->Save(e.host, e.st, record);
     return error == 0 ? Status::Ok() : ErrnoToStatus(path, error);
   }
@@ -404,14 +449,20 @@ class PosixFileSystem final : public FileSystem {
     if (!record || (record->attributes & kFaArchive) != 0) return;
     record->attributes |= kFaArchive;
     record->stamped = false;
+    fresh_temps_.erase(host);
     store_->Save(host, st, *record);
   }
 
   DriveMap map_;
+  // Temporary files made here that no record of attributes was saved for.
+  std::unordered_set<std::string> fresh_temps_;
   bool afresh_ = false;  // a call is being tried again after a stale cache
   std::unique_ptr<AttributeStore> store_;
   const std::string temp_path_;
   std::string current_dir_;
+  // What the process's file mode mask leaves of 0666, read once: reading
+  // the mask means setting it.
+  const mode_t new_file_mode_;
 };
 
 // The host folder with trailing separators removed ("/" stays).
