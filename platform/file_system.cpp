@@ -5,8 +5,7 @@
 namespace platform {
 
 std::unique_ptr<FileStream> FileSystem::OpenTempFile(const std::string& dir,
-                                                     const std::string& prefix,
-                                                     std::string& path) {
+                                                     const std::string& prefix, std::string& path) {
   path = CreateTempFile(dir, prefix);
   if (path.empty()) return nullptr;
   try {
