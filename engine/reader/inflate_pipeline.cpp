@@ -7,9 +7,6 @@ namespace {
 
 // Chunks per hand-over to a worker.
 constexpr size_t kBatchSize = 8;
-// A block's chunks inflated on the calling thread before workers take over:
-// a block of up to 64 KB never leaves it.
-constexpr int kChunksHere = 4;
 
 }  // namespace
 

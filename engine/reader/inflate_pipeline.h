@@ -24,6 +24,10 @@ namespace engine {
 // back in order.
 class ChunksAhead {
  public:
+  // A block's chunks inflated on the calling thread before workers take
+  // over: a block of up to 64 KB never leaves it.
+  static constexpr int kChunksHere = 4;
+
   // Workers inflate into output areas of capacity bytes.
   ChunksAhead(int workers, int capacity);
   ChunksAhead(const ChunksAhead&) = delete;

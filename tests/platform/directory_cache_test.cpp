@@ -6,6 +6,7 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <stdexcept>
 #include <string>
 
@@ -53,6 +54,15 @@ const struct {
        const std::string temp = fs.CreateTempFile("C:\\Data\\Sub", "t");
        Check(!temp.empty(), "no temporary file");
        fs.Open(temp, OpenMode::kCreate)->WriteBuffer("n", 1);
+       Check(fs.ReplaceFile(temp, "C:\\Data\\Sub\\new.db").ok(), "not put in place");
+     }},
+    {"temporary file opened as made, put in place",
+     [](FileSystem& fs) {
+       std::string temp;
+       std::unique_ptr<FileStream> stream = fs.OpenTempFile("C:\\Data\\Sub", "t", temp);
+       Check(stream != nullptr, "no temporary file");
+       stream->WriteBuffer("n", 1);
+       stream.reset();
        Check(fs.ReplaceFile(temp, "C:\\Data\\Sub\\new.db").ok(), "not put in place");
      }},
 };
@@ -156,6 +166,23 @@ TEST_F(DirectoryCacheTest, NamesMadeByOthersInASearchedFolderAreFound) {
   drives_.WriteFile("C:\\Data\\Sub\\x.db", "x");
   EXPECT_EQ(ReadHost(C("/Data/SUB/x.db")), "x");
   EXPECT_EQ(HostNames(C("/Data")), (std::vector<std::string>{"NEW.DB", "SUB", "first.db"}));
+}
+
+// Once a folder's names are kept (a name was missing), they answer every
+// lookup in it as the folder itself would: the exact spelling first, else
+// the first in search order, and a name missing.
+TEST_F(DirectoryCacheTest, KeptNamesAnswerAsTheFolderWould) {
+  WriteHost(C("/Data/x.db"), "lower");
+  WriteHost(C("/Data/X.DB"), "upper");
+  EXPECT_FALSE(fs().FileExists("C:\\Data\\none.db"));  // the names are read and kept
+  for (int round = 0; round < 2; ++round) {
+    EXPECT_EQ(drives_.ReadFile("C:\\Data\\x.db"), "lower");
+    EXPECT_EQ(drives_.ReadFile("C:\\Data\\X.DB"), "upper");
+    EXPECT_EQ(drives_.ReadFile("C:\\Data\\x.DB"), "upper");  // "X.DB" sorts first
+    EXPECT_FALSE(fs().FileExists("C:\\Data\\none.db"));
+  }
+  ASSERT_OK(fs().DeleteFile("C:\\Data\\X.DB"));
+  EXPECT_EQ(drives_.ReadFile("C:\\Data\\X.DB"), "lower");
 }
 
 // Two folders whose names differ only in case are two cache entries: each

@@ -74,6 +74,22 @@ TEST_F(FatTimeTest, FatTimesBecomeHostTimes) {
   }
 }
 
+// Times of one minute share its start; each second still counts, and a
+// change of zone between two calls is followed.
+TEST_F(FatTimeTest, SecondsOfOneMinuteAndAChangeOfZone) {
+  for (int second = 0; second < 60; second += 2) {
+    EXPECT_EQ(FatTimeToUnix(MakeFatTime(2024, 7, 1, 12, 0, second)), 1719828000 + second);
+  }
+  // The summer-time change: 02:00 becomes 03:00 on 31 March 2024.
+  EXPECT_EQ(FatTimeToUnix(MakeFatTime(2024, 3, 31, 1, 59, 58)), 1711846798);
+  EXPECT_EQ(FatTimeToUnix(MakeFatTime(2024, 3, 31, 3, 0, 0)), 1711846800);
+#ifndef _WIN32
+  setenv("TZ", "UTC", 1);
+  tzset();
+  EXPECT_EQ(FatTimeToUnix(MakeFatTime(2024, 7, 1, 12, 0, 0)), 1719835200);
+#endif
+}
+
 TEST_F(FatTimeTest, InvalidFatTimesGiveMinusOne) {
   EXPECT_EQ(FatTimeToUnix(-1), -1);
   EXPECT_EQ(FatTimeToUnix(0), -1);                               // month 0, day 0

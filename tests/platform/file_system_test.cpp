@@ -4,6 +4,7 @@
 
 #include "platform/errors.h"
 #include "platform/fat_time.h"
+#include "platform/testing/faulty_file_system.h"
 #include "tests/platform/host_files.h"
 #include "tests/support/status_assertions.h"
 #include "tests/support/test_drives.h"
@@ -179,6 +180,44 @@ TEST_F(FileSystemTest, TemporaryFilesAreNewUniqueAndUnpredictable) {
   EXPECT_EQ(fs().CreateTempFile("C:\\Missing", "FID"), "");
   EXPECT_EQ(fs().CreateTempFile("", "FID"), "");
   EXPECT_EQ(fs().CreateTempFile("C:\\Temp", "F?D"), "");
+}
+
+// A temporary file opened as it is made: restore writes each file so.
+TEST_F(FileSystemTest, ATemporaryFileOpenedAsItIsMadeIsNewAndWritable) {
+  std::string first;
+  std::string second;
+  std::unique_ptr<FileStream> a = fs().OpenTempFile("C:\\Temp", "~vst", first);
+  std::unique_ptr<FileStream> b = fs().OpenTempFile("C:\\Temp", "~vst", second);
+  ASSERT_TRUE(a != nullptr && b != nullptr);
+  EXPECT_EQ(first.rfind("C:\\Temp\\~vst", 0), 0u) << first;
+  EXPECT_NE(first, second);
+  a->WriteBuffer("abc", 3);
+  a.reset();
+  EXPECT_EQ(drives_.ReadFile(first), "abc");
+#ifndef _WIN32
+  EXPECT_EQ(HostMode(drives_.HostPath(first)) & 077, 0u);  // only the owner may look
+#endif
+  ASSERT_OK(fs().ReplaceFile(first, "C:\\Temp\\a.db"));
+  EXPECT_EQ(drives_.ReadFile("C:\\Temp\\a.db"), "abc");
+  EXPECT_FALSE(fs().FileExists(first));
+
+  for (const char* dir : {"C:\\Missing", ""}) {
+    std::string none = "stale";
+    EXPECT_EQ(fs().OpenTempFile(dir, "~vst", none), nullptr) << dir;
+    EXPECT_EQ(none, "");
+  }
+}
+
+// Where a file system makes and opens the file in two steps, a file that is
+// made but cannot be opened does not stay.
+TEST_F(FileSystemTest, ATemporaryFileThatCannotBeOpenedIsRemovedAgain) {
+  platform::testing::FaultyFileSystem faulty(fs());
+  // The first creation makes the file, the second (its opening) fails.
+  faulty.AddRule(platform::testing::FaultRule::Fail({platform::testing::FsOp::kCreate}).From(2));
+  std::string path = "stale";
+  EXPECT_THROW(faulty.OpenTempFile("C:\\Temp", "~vst", path), EFCreateError);
+  EXPECT_EQ(path, "");
+  EXPECT_TRUE(fs().FindFiles("C:\\Temp\\~vst*", kFaAnyFile).empty());
 }
 
 TEST_F(FileSystemTest, FileAgeIsTheLastWriteTime) {

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/reader/inflate_pipeline.h"
 #include "tests/engine/reader/restore_fixture.h"
 
 namespace {
@@ -53,6 +54,18 @@ struct Scenario {
 
 void PrintTo(const Scenario& scenario, std::ostream* out) { *out << scenario.name; }
 
+// A current block whose chunks begin with those that precede the ones
+// workers inflate.
+Bytes BlockAfterLead(std::initializer_list<Bytes> chunks) {
+  std::vector<Bytes> parts{TextBytes("EC2"), Bytes{0}};
+  parts.insert(parts.end(), engine::ChunksAhead::kChunksHere, CompressedChunk(Prose(16384)));
+  parts.insert(parts.end(), chunks);
+  parts.push_back(Int32(0));
+  Bytes out;
+  for (const Bytes& part : parts) out.insert(out.end(), part.begin(), part.end());
+  return out;
+}
+
 std::vector<Scenario> Scenarios() {
   const Bytes last = Cat({Entry("c:\\data\\last.db", kDate1), CurrentBlockOf(Prose(20000))});
   auto stop_in_big = [](const ProgressEvent& e) {
@@ -73,6 +86,13 @@ std::vector<Scenario> Scenarios() {
                     last, EndMarker()})),
        {},
        nullptr},
+      {"DamagedChunkOnAWorker",
+       Volume1(Cat({Entry("c:\\data\\bad.db", kDate1),
+                    BlockAfterLead({CompressedChunk(Prose(16384)), DamagedChunk(),
+                                    CompressedChunk(Prose(16384))}),
+                    last, EndMarker()})),
+       {},
+       nullptr},
       {"DamagedChunkInStream",
        Volume1(Cat({Entry("c:\\data\\bad.db", kDate1),
                     CurrentBlock({CompressedChunk(Prose(16384)), DamagedChunk(),
@@ -81,6 +101,12 @@ std::vector<Scenario> Scenarios() {
        {},
        nullptr,
        true},
+      {"ChunkTooLongOnAWorker",
+       Volume1(Cat({Entry("c:\\data\\long.db", kDate1),
+                    BlockAfterLead({CompressedChunk(Prose(16384)), RawChunk(16385, Prose(16385))}),
+                    last, EndMarker()})),
+       {},
+       nullptr},
       {"ChunkTooLong",
        Volume1(Cat({Entry("c:\\data\\long.db", kDate1), TextBytes("EC2"), Bytes{0},
                     CompressedChunk(Prose(16384)), RawChunk(16385, Prose(16385)), Int32(0), last,
