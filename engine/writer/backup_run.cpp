@@ -278,6 +278,9 @@ void BackupRun::WriteEntry(size_t index) {
   remaining_ = static_cast<int32_t>(size);
   unread_ = remaining_;
   read_ended_ = false;
+  // A small file is compressed here: handing its few chunks to a worker
+  // and back costs more than it saves.
+  ahead_ = size > kChunksHere * int64_t{kChunkSize} ? pipeline_.get() : nullptr;
   const int32_t bytes_before = bf_.BytesDone_;
   do {
     WriteFileData();

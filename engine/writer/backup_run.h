@@ -135,6 +135,10 @@ class BackupRun {
   // With more than one thread: the chunks compressed ahead, the source's
   // bytes not yet read into them, and whether the source stopped giving.
   std::unique_ptr<ChunkPipeline> pipeline_;
+  // The pipeline while the current file's chunks go through it.
+  ChunkPipeline* ahead_ = nullptr;
+  // Files of at most this many chunks are compressed on the calling thread.
+  static constexpr int kChunksHere = 4;
   int32_t unread_ = 0;
   bool read_ended_ = false;
 

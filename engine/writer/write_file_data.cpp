@@ -40,7 +40,7 @@ void BackupRun::WriteFileData() {
         volume_->WriteBuffer(payload, std::abs(length));
         AddArchiveSize(4 + std::abs(static_cast<int64_t>(length)));
       }
-      if (pipeline_) pipeline_->Pop();
+      if (ahead_ != nullptr) ahead_->Pop();
       bf_.ProcessMessages();
       bf_.Progress(bf_.CurrentFile_, Percentage(bf_.BytesDone_, bf_.TotalSize_));
     }
@@ -66,22 +66,22 @@ bool BackupRun::VolumeHasRoom() {
 }
 
 BackupRun::ReadyChunk BackupRun::NextChunk() {
-  if (!pipeline_) {
+  if (ahead_ == nullptr) {
     const int n = ReadChunk(input_.data(), remaining_);
     const EncodedChunk encoded =
         n > 0 ? encoder_.Encode(input_.data(), n, output_.data()) : EncodedChunk{};
     return {input_.data(), output_.data(), n, encoded};
   }
   ReadAhead();
-  ChunkToCompress& chunk = pipeline_->Front();
+  ChunkToCompress& chunk = ahead_->Front();
   // A read that threw fails the run at the chunk where it happened.
   if (chunk.failure) std::rethrow_exception(chunk.failure);
   return {chunk.input.data(), chunk.output.data(), chunk.count, chunk.encoded};
 }
 
 void BackupRun::ReadAhead() {
-  while (!pipeline_->Full() && unread_ > 0 && !read_ended_) {
-    ChunkToCompress& chunk = pipeline_->Back();
+  while (!ahead_->Full() && unread_ > 0 && !read_ended_) {
+    ChunkToCompress& chunk = ahead_->Back();
     chunk.failure = nullptr;
     try {
       chunk.count = ReadChunk(chunk.input.data(), unread_);
@@ -93,7 +93,7 @@ void BackupRun::ReadAhead() {
     // bytes; neither does the reading ahead.
     if (chunk.count == 0) read_ended_ = true;
     unread_ -= chunk.count;
-    pipeline_->Push(chunk.count > 0);
+    ahead_->Push(chunk.count > 0);
   }
 }
 
