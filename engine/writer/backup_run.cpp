@@ -44,7 +44,7 @@ BackupRun::BackupRun(TBackupFile& owner, const std::string& archive_name)
 }
 
 BackupRun::~BackupRun() {
-  source_.reset();
+  opened_.clear();
   volume_file_.reset();
   if (!staging_name_.empty()) (void)fs_.DeleteFile(staging_name_);
   DeleteFileIdList();
@@ -232,11 +232,40 @@ void BackupRun::CreateFirstVolume() {
 }
 
 void BackupRun::WriteEntries() {
-  for (size_t i = 0; i < selection_.size(); ++i) {
+  while (bf_.ContinueFlag_) {
+    if (opened_.empty() && !FindNext()) break;
+    if (opened_.front().exists) WriteEntry(opened_.front().index);
+    // What was read ahead of a stop or a failure is never written.
     if (!bf_.ContinueFlag_) break;
-    if (!fs_.FileExists(selection_[i].path)) continue;
-    WriteEntry(i);
+    opened_.pop_front();
   }
+  if (pipeline_) pipeline_->Discard();
+  opened_.clear();
+}
+
+bool BackupRun::FindNext() {
+  if (next_index_ >= selection_.size()) return false;
+  OpenedFile& file = opened_.emplace_back();
+  file.index = next_index_++;
+  file.exists = fs_.FileExists(selection_[file.index].path);
+  return true;
+}
+
+void BackupRun::OpenFound(OpenedFile& file) {
+  file.opened = true;
+  try {
+    file.source = fs_.Open(selection_[file.index].path, platform::OpenMode::kRead);
+  } catch (const platform::Exception& e) {
+    file.failure = platform::ReasonOf(e);
+    return;
+  }
+  // Taken before the first read: a change from here on keeps the file's
+  // archive attribute.
+  file.stamp = file.source->Stamp();
+  file.size = file.source->Size();
+  if (file.size < 0 || file.size > kMaxInt32) return;
+  file.date = file.source->GetDate();
+  file.unread = static_cast<int32_t>(file.size);
 }
 
 void BackupRun::WriteEntry(size_t index) {
@@ -250,47 +279,27 @@ void BackupRun::WriteEntry(size_t index) {
     return FailArchive(platform::ReasonOf(e));
   }
   bf_.CurrentFile_ = name;
-  try {
-    source_ = fs_.Open(path, platform::OpenMode::kRead);
-  } catch (const platform::Exception& e) {
-    return Fail(BackupError::kCannotReadFile, path, platform::ReasonOf(e));
-  }
-  // Taken before the first read: a change from here on keeps the file's
-  // archive attribute.
-  const platform::FileStamp stamp = source_->Stamp();
-  const int64_t size = source_->Size();
-  if (size < 0) {
-    source_.reset();
-    return Fail(BackupError::kCannotReadFile, path, "its size cannot be read");
-  }
-  if (bf_.BytesDone_ + size > kMaxInt32) {
+  OpenedFile& file = opened_.front();
+  if (!file.opened) OpenFound(file);
+  if (!file.source) return Fail(BackupError::kCannotReadFile, path, file.failure);
+  if (file.size < 0) return Fail(BackupError::kCannotReadFile, path, "its size cannot be read");
+  if (bf_.BytesDone_ + file.size > kMaxInt32) {
     // The file grew past what the format can hold since it was measured.
-    source_.reset();
     return FailArchive(kBeyondFormat);
   }
-  const int32_t date = source_->GetDate();
   try {
-    WriteInt32(*volume_, date);
+    WriteInt32(*volume_, file.date);
   } catch (const platform::Exception& e) {
-    source_.reset();
     return FailArchive(platform::ReasonOf(e));
   }
-  remaining_ = static_cast<int32_t>(size);
-  unread_ = remaining_;
-  read_ended_ = false;
-  // A small file is compressed here: handing its few chunks to a worker
-  // and back costs more than it saves.
-  ahead_ = size > kChunksHere * int64_t{kChunkSize} ? pipeline_.get() : nullptr;
+  remaining_ = static_cast<int32_t>(file.size);
   const int32_t bytes_before = bf_.BytesDone_;
   do {
     WriteFileData();
   } while (remaining_ > 0 && bf_.ContinueFlag_);
-  // What was read ahead of a stop or a failure is never written.
-  if (pipeline_) pipeline_->Discard();
   if (!is_file_id_list) ++bf_.FilesDone_;
-  source_.reset();
   if (bf_.ContinueFlag_ && !is_file_id_list) {
-    written_.push_back({path, stamp});
+    written_.push_back({path, file.stamp});
     if (bf_.OnFileStored_) bf_.OnFileStored_(&bf_, path, bf_.BytesDone_ - bytes_before);
   }
 }

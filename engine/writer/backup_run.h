@@ -26,6 +26,7 @@
 #define VASTOR_ENGINE_WRITER_BACKUP_RUN_H_
 
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
@@ -58,6 +59,20 @@ class BackupRun {
     platform::FileStamp stamp;
   };
 
+  // A selected file on its way into the archive: found, then opened for its
+  // entry, then read into chunks. With chunks compressed ahead, the files
+  // after the one being written are opened and read while it is written.
+  struct OpenedFile {
+    size_t index = 0;  // in the selection
+    bool exists = false;
+    bool opened = false;
+    std::unique_ptr<platform::FileStream> source;  // null when it could not be opened
+    std::string failure;                           // why not
+    platform::FileStamp stamp;
+    int64_t size = -1;
+    int32_t date = 0;
+    int32_t unread = 0;  // bytes not yet read into chunks
+  };
   // Records a failure: ErrorCode := code, ContinueFlag cleared, and what it
   // concerns (a drive path) with the host's words for its cause.
   void Fail(BackupError error, const std::string& file, const std::string& reason);
@@ -98,9 +113,9 @@ class BackupRun {
   ReadyChunk NextChunk();
   // Reads ahead into the free slots of the pipeline.
   void ReadAhead();
-  // Fills buffer with up to one chunk of the left bytes of the source;
-  // returns the count, 0 when the source delivers nothing.
-  int ReadChunk(uint8_t* buffer, int32_t left);
+  // Fills buffer with up to one chunk of the unread bytes of file; returns
+  // the count, 0 when the source delivers nothing.
+  int ReadChunk(OpenedFile& file, uint8_t* buffer);
   void WriteChunk();
   void ChangeVolume();
   void AddArchiveSize(int64_t bytes);
@@ -127,19 +142,25 @@ class BackupRun {
   platform::Stream* volume_ = nullptr;
   uint16_t volume_number_ = 0;
 
-  std::unique_ptr<platform::FileStream> source_;
+  // Finds the next selected file and puts it last in opened_; false when
+  // none is left.
+  bool FindNext();
+  // Opens a file found, taking its stamp, size and date; a failure is kept
+  // for its entry.
+  void OpenFound(OpenedFile& file);
+
+  // Front: the entry being written; back: the file being read.
+  std::deque<OpenedFile> opened_;
+  size_t next_index_ = 0;  // of the selected file to find next
+  // The bytes of the entry being written that are still to come.
   int32_t remaining_ = 0;
   std::vector<uint8_t> input_;
   std::vector<uint8_t> output_;
   ChunkEncoder encoder_;
-  // With more than one thread: the chunks compressed ahead, the source's
-  // bytes not yet read into them, and whether the source stopped giving.
+  // With more than one thread: the chunks compressed ahead, and whether
+  // reading ahead has ended (a source gave nothing or could not be opened:
+  // the run stops there, and nothing after it is read).
   std::unique_ptr<ChunkPipeline> pipeline_;
-  // The pipeline while the current file's chunks go through it.
-  ChunkPipeline* ahead_ = nullptr;
-  // Files of at most this many chunks are compressed on the calling thread.
-  static constexpr int kChunksHere = 4;
-  int32_t unread_ = 0;
   bool read_ended_ = false;
 
   std::vector<WrittenEntry> written_;

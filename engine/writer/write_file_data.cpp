@@ -22,8 +22,9 @@ void BackupRun::WriteFileData() {
       if (chunk.count == 0) {
         // The source shrank or failed to read: end the block here rather
         // than turn the loop without input.
-        const std::string reason = source_->FailureReason();
-        Fail(BackupError::kCannotReadFile, source_->FileName(),
+        const platform::FileStream& source = *opened_.front().source;
+        const std::string reason = source.FailureReason();
+        Fail(BackupError::kCannotReadFile, source.FileName(),
              reason.empty() ? "the file became shorter while it was read" : reason);
         break;
       }
@@ -31,7 +32,7 @@ void BackupRun::WriteFileData() {
       bf_.BytesDone_ += chunk.count;
       const int32_t length = chunk.encoded.length;
       if (chunk.encoded.kind == EncodedChunk::kError) {
-        Fail(BackupError::kCompressionError, source_->FileName(),
+        Fail(BackupError::kCompressionError, opened_.front().source->FileName(),
              "the compressor refused the chunk");
       } else {
         WriteInt32(*volume_, length);
@@ -40,7 +41,7 @@ void BackupRun::WriteFileData() {
         volume_->WriteBuffer(payload, std::abs(length));
         AddArchiveSize(4 + std::abs(static_cast<int64_t>(length)));
       }
-      if (ahead_ != nullptr) ahead_->Pop();
+      if (pipeline_) pipeline_->Pop();
       bf_.ProcessMessages();
       bf_.Progress(bf_.CurrentFile_, Percentage(bf_.BytesDone_, bf_.TotalSize_));
     }
@@ -66,25 +67,38 @@ bool BackupRun::VolumeHasRoom() {
 }
 
 BackupRun::ReadyChunk BackupRun::NextChunk() {
-  if (ahead_ == nullptr) {
-    const int n = ReadChunk(input_.data(), remaining_);
+  if (!pipeline_) {
+    const int n = ReadChunk(opened_.front(), input_.data());
     const EncodedChunk encoded =
         n > 0 ? encoder_.Encode(input_.data(), n, output_.data()) : EncodedChunk{};
     return {input_.data(), output_.data(), n, encoded};
   }
   ReadAhead();
-  ChunkToCompress& chunk = ahead_->Front();
+  ChunkToCompress& chunk = pipeline_->Front();
   // A read that threw fails the run at the chunk where it happened.
   if (chunk.failure) std::rethrow_exception(chunk.failure);
   return {chunk.input.data(), chunk.output.data(), chunk.count, chunk.encoded};
 }
 
+// Reads on past the end of the file being written into the files after it,
+// so that the workers never wait for an entry to begin.
 void BackupRun::ReadAhead() {
-  while (!ahead_->Full() && unread_ > 0 && !read_ended_) {
-    ChunkToCompress& chunk = ahead_->Back();
+  while (!pipeline_->Full() && !read_ended_) {
+    OpenedFile& file = opened_.back();
+    if (!file.opened && file.exists) OpenFound(file);
+    if (file.exists && !file.source) {
+      // Its entry tells why; nothing after it is read.
+      read_ended_ = true;
+      break;
+    }
+    if (file.unread == 0) {
+      if (!FindNext()) break;
+      continue;
+    }
+    ChunkToCompress& chunk = pipeline_->Back();
     chunk.failure = nullptr;
     try {
-      chunk.count = ReadChunk(chunk.input.data(), unread_);
+      chunk.count = ReadChunk(file, chunk.input.data());
     } catch (...) {
       chunk.count = 0;
       chunk.failure = std::current_exception();
@@ -92,19 +106,19 @@ void BackupRun::ReadAhead() {
     // The single-threaded writer reads no further than a chunk without
     // bytes; neither does the reading ahead.
     if (chunk.count == 0) read_ended_ = true;
-    unread_ -= chunk.count;
-    ahead_->Push(chunk.count > 0);
+    pipeline_->Push(chunk.count > 0);
   }
 }
 
-int BackupRun::ReadChunk(uint8_t* buffer, int32_t left) {
-  const int wanted = left < kChunkSize ? left : kChunkSize;
+int BackupRun::ReadChunk(OpenedFile& file, uint8_t* buffer) {
+  const int wanted = file.unread < kChunkSize ? file.unread : kChunkSize;
   int got = 0;
   while (got < wanted) {
-    const int64_t n = source_->Read(buffer + got, wanted - got);
+    const int64_t n = file.source->Read(buffer + got, wanted - got);
     if (n <= 0) break;
     got += static_cast<int>(n);
   }
+  file.unread -= got;
   return got;
 }
 

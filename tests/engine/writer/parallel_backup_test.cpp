@@ -17,6 +17,7 @@ namespace engine {
 namespace {
 
 using platform::testing::FaultRule;
+using platform::testing::FsOp;
 using test_support::Incompressible;
 struct Outcome {
   bool result = false;
@@ -36,6 +37,8 @@ struct Scenario {
   // Disk ids whose request is declined.
   std::vector<uint16_t> declined_disks;
   bool failing_read;
+  // A later file cannot be opened for its entry (measuring it could).
+  bool failing_open = false;
 };
 
 class ParallelBackupTest : public BackupTest, public testing::WithParamInterface<Scenario> {
@@ -48,6 +51,10 @@ class ParallelBackupTest : public BackupTest, public testing::WithParamInterface
     if (s.failing_read) {
       UseFaultyFileSystem();
       faulty_.AddRule(FaultRule::ReadBudget(50000).On("C:\\Data\\d text.db"));
+    }
+    if (s.failing_open) {
+      UseFaultyFileSystem();
+      faulty_.AddRule(FaultRule::Fail({FsOp::kOpen}).On("C:\\Data\\d text.db").From(2));
     }
     backup_->SetThreads(threads);
     backup_->SetCompressionLevel(s.level);
@@ -110,14 +117,14 @@ TEST_P(ParallelBackupTest, ScenarioDoesWhatItSays) {
   if (s.max_size != 0) {
     EXPECT_GT(classic.volumes.size(), 2u);
   }
-  if (s.failing_read) {
+  if (s.failing_read || s.failing_open) {
     EXPECT_EQ(classic.error, BackupError::kCannotReadFile);
   }
   if (s.go_on || !s.declined_disks.empty()) {
     EXPECT_FALSE(classic.result);
     EXPECT_EQ(classic.error, BackupError::kNone);
   }
-  if (!s.go_on && s.declined_disks.empty() && !s.failing_read) {
+  if (!s.go_on && s.declined_disks.empty() && !s.failing_read && !s.failing_open) {
     EXPECT_TRUE(classic.result);
   }
   const testing_archive::Image image = ParseVolumes("A:\\set.bck");
@@ -144,7 +151,8 @@ INSTANTIATE_TEST_SUITE_P(
                              {},
                              false},
                     Scenario{"DeclinedDisk", 40000, clDefault, nullptr, {5}, false},
-                    Scenario{"ReadFailsMidFile", 40000, clMax, nullptr, {}, true}),
+                    Scenario{"ReadFailsMidFile", 40000, clMax, nullptr, {}, true},
+                    Scenario{"LaterFileCannotBeOpened", 40000, clMax, nullptr, {}, false, true}),
     [](const testing::TestParamInfo<Scenario>& info) { return info.param.name; });
 
 }  // namespace
