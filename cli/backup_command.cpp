@@ -251,7 +251,14 @@ class BackupCommand final : public Command {
                                  : 0;
       totals.volumes = last_volume_;
     }
-    summary.Print(options_.quiet, dry_run_ ? "would archive" : "archived", totals);
+    // Without volumes an archive that was not completed is not kept: what
+    // was read went nowhere.
+    const bool kept = out || complete || max_size_ != 0;
+    summary.Print(options_.quiet,
+                  dry_run_ ? "would archive"
+                  : kept   ? "archived"
+                           : "stopped after",
+                  totals);
     return status;
   }
 

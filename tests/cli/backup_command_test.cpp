@@ -446,6 +446,9 @@ TEST_F(BckBackupTest, SignalDuringTheWriteKeepsThePreviousArchive) {
   EXPECT_EQ(result.status, 143) << result.err;
   EXPECT_THAT(result.err, HasSubstr("stopped by SIGTERM; no archive was written; " +
                                     drives_.HostPath("A:\\x.bck") + " is as it was\n"));
+  // The summary does not claim an archive either.
+  EXPECT_THAT(result.err, HasSubstr("\nstopped after 1 file: "));
+  EXPECT_THAT(result.err, testing::Not(HasSubstr("archived")));
   EXPECT_THAT(Temporaries(folder), testing::IsEmpty());
   EXPECT_EQ(drives_.ReadFile("A:\\x.bck"), "previous");
 }
