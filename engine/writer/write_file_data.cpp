@@ -12,6 +12,12 @@
 #include "platform/paths.h"
 
 namespace engine {
+namespace {
+
+// Files open at once while reading ahead, the one being written included.
+constexpr size_t kMostFilesAhead = 16;
+
+}  // namespace
 
 void BackupRun::WriteFileData() {
   try {
@@ -92,7 +98,9 @@ void BackupRun::ReadAhead() {
       break;
     }
     if (file.unread == 0) {
-      if (!FindNext()) break;
+      // Empty files take no room in the ring: their number is held down
+      // here, so that a folder of them never holds every file open.
+      if (opened_.size() >= kMostFilesAhead || !FindNext()) break;
       continue;
     }
     ChunkToCompress& chunk = pipeline_->Back();

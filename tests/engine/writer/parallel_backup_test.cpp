@@ -155,5 +155,25 @@ INSTANTIATE_TEST_SUITE_P(
                     Scenario{"LaterFileCannotBeOpened", 40000, clMax, nullptr, {}, false, true}),
     [](const testing::TestParamInfo<Scenario>& info) { return info.param.name; });
 
+// Empty files take no room among the chunks read ahead; a folder full of
+// them is still not held open all at once.
+class BackupReadAheadTest : public BackupTest {};
+
+TEST_F(BackupReadAheadTest, AFolderOfEmptyFilesIsNotHeldOpenAtOnce) {
+  drives_.WriteFile("C:\\Data\\a big.db", Incompressible(200000, 5));
+  for (int i = 100; i < 200; ++i) {
+    drives_.WriteFile("C:\\Data\\e" + std::to_string(i) + ".db", "");
+  }
+  UseFaultyFileSystem();
+  // Measuring opens each file once; the second open is for its entry.
+  faulty_.AddRule(FaultRule::Fail({FsOp::kOpen}).On("C:\\Data\\e199.db").From(2));
+  backup_->SetThreads(2);
+  EXPECT_FALSE(Run({"C:\\Data\\*.*"}, "A:\\set.bck"));
+  EXPECT_EQ(backup_->Error(), BackupError::kCannotReadFile);
+  const std::vector<platform::testing::FsCall> failures = faulty_.Failures();
+  ASSERT_EQ(failures.size(), 1u);
+  EXPECT_LE(failures[0].open_files.size(), 20u);
+}
+
 }  // namespace
 }  // namespace engine
