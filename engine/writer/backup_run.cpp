@@ -240,6 +240,7 @@ void BackupRun::WriteEntries() {
     opened_.pop_front();
   }
   if (pipeline_) pipeline_->Discard();
+  taken_ = 0;
   opened_.clear();
 }
 
@@ -256,6 +257,7 @@ void BackupRun::OpenFound(OpenedFile& file) {
   try {
     file.source = fs_.Open(selection_[file.index].path, platform::OpenMode::kRead);
   } catch (const platform::Exception& e) {
+    file.open_failed = true;
     file.failure = platform::ReasonOf(e);
     return;
   }
@@ -263,9 +265,11 @@ void BackupRun::OpenFound(OpenedFile& file) {
   // archive attribute.
   file.stamp = file.source->Stamp();
   file.size = file.source->Size();
-  if (file.size < 0 || file.size > kMaxInt32) return;
-  file.date = file.source->GetDate();
-  file.unread = static_cast<int32_t>(file.size);
+  if (file.size >= 0 && file.size <= kMaxInt32) {
+    file.date = file.source->GetDate();
+    file.unread = static_cast<int32_t>(file.size);
+  }
+  if (file.unread == 0) file.source.reset();
 }
 
 void BackupRun::WriteEntry(size_t index) {
@@ -281,7 +285,7 @@ void BackupRun::WriteEntry(size_t index) {
   bf_.CurrentFile_ = name;
   OpenedFile& file = opened_.front();
   if (!file.opened) OpenFound(file);
-  if (!file.source) return Fail(BackupError::kCannotReadFile, path, file.failure);
+  if (file.open_failed) return Fail(BackupError::kCannotReadFile, path, file.failure);
   if (file.size < 0) return Fail(BackupError::kCannotReadFile, path, "its size cannot be read");
   if (bf_.BytesDone_ + file.size > kMaxInt32) {
     // The file grew past what the format can hold since it was measured.

@@ -66,8 +66,10 @@ class BackupRun {
     size_t index = 0;  // in the selection
     bool exists = false;
     bool opened = false;
-    std::unique_ptr<platform::FileStream> source;  // null when it could not be opened
-    std::string failure;                           // why not
+    bool open_failed = false;
+    std::string failure;  // why it could not be opened
+    // Open while bytes of it are left to read.
+    std::unique_ptr<platform::FileStream> source;
     platform::FileStamp stamp;
     int64_t size = -1;
     int32_t date = 0;
@@ -111,12 +113,16 @@ class BackupRun {
     EncodedChunk encoded;
   };
   ReadyChunk NextChunk();
+  // Moves past the chunk NextChunk gave from the pipeline.
+  void TakeChunk();
   // Reads ahead into the free slots of the pipeline.
   void ReadAhead();
+  // Makes the last of opened_ a file with bytes to read, finding and
+  // opening files as needed; false when reading ahead ended or waits.
+  bool FileToRead();
   // Fills buffer with up to one chunk of the unread bytes of file; returns
   // the count, 0 when the source delivers nothing.
   int ReadChunk(OpenedFile& file, uint8_t* buffer);
-  void WriteChunk();
   void ChangeVolume();
   void AddArchiveSize(int64_t bytes);
   void WriteText(const std::string& text);
@@ -161,6 +167,7 @@ class BackupRun {
   // reading ahead has ended (a source gave nothing or could not be opened:
   // the run stops there, and nothing after it is read).
   std::unique_ptr<ChunkPipeline> pipeline_;
+  size_t taken_ = 0;  // chunks of the oldest batch written
   bool read_ended_ = false;
 
   std::vector<WrittenEntry> written_;

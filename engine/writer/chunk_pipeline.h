@@ -1,9 +1,11 @@
-// Chunks of a source compressed ahead of the writer: the calling thread
-// reads each chunk into a slot, workers compress it with a deflate stream of
-// their own, and the writer takes the slots back in order.
+// Chunks of the sources compressed ahead of the writer: the calling thread
+// reads chunks into batches, workers compress each batch with a deflate
+// stream of their own, and the writer takes the chunks back in order.
+// Batches of several chunks keep the hand-overs between threads few.
 #ifndef VASTOR_ENGINE_WRITER_CHUNK_PIPELINE_H_
 #define VASTOR_ENGINE_WRITER_CHUNK_PIPELINE_H_
 
+#include <cstddef>
 #include <cstdint>
 #include <exception>
 #include <memory>
@@ -22,7 +24,13 @@ struct ChunkToCompress {
   EncodedChunk encoded;
 };
 
-using ChunkPipeline = OrderedPipeline<ChunkToCompress>;
+struct ChunkBatch {
+  static constexpr size_t kSize = 8;
+  std::vector<ChunkToCompress> chunks;  // kSize of them
+  size_t count = 0;                     // in use
+};
+
+using ChunkPipeline = OrderedPipeline<ChunkBatch>;
 
 // A pool of workers that compress at the zlib level given.
 std::unique_ptr<ChunkPipeline> MakeChunkPipeline(int workers, int level);

@@ -14,8 +14,10 @@
 namespace engine {
 namespace {
 
-// Files open at once while reading ahead, the one being written included.
-constexpr size_t kMostFilesAhead = 16;
+// Files found at once while reading ahead, the one being written
+// included. Empty files take no room among the chunks: without this bound a
+// folder of them would all be found before the entry of the first one.
+constexpr size_t kMostFilesAhead = 256;
 
 }  // namespace
 
@@ -38,7 +40,7 @@ void BackupRun::WriteFileData() {
       bf_.BytesDone_ += chunk.count;
       const int32_t length = chunk.encoded.length;
       if (chunk.encoded.kind == EncodedChunk::kError) {
-        Fail(BackupError::kCompressionError, opened_.front().source->FileName(),
+        Fail(BackupError::kCompressionError, selection_[opened_.front().index].path,
              "the compressor refused the chunk");
       } else {
         WriteInt32(*volume_, length);
@@ -47,7 +49,7 @@ void BackupRun::WriteFileData() {
         volume_->WriteBuffer(payload, std::abs(length));
         AddArchiveSize(4 + std::abs(static_cast<int64_t>(length)));
       }
-      if (pipeline_) pipeline_->Pop();
+      if (pipeline_) TakeChunk();
       bf_.ProcessMessages();
       bf_.Progress(bf_.CurrentFile_, Percentage(bf_.BytesDone_, bf_.TotalSize_));
     }
@@ -80,42 +82,57 @@ BackupRun::ReadyChunk BackupRun::NextChunk() {
     return {input_.data(), output_.data(), n, encoded};
   }
   ReadAhead();
-  ChunkToCompress& chunk = pipeline_->Front();
+  ChunkToCompress& chunk = pipeline_->Front().chunks[taken_];
   // A read that threw fails the run at the chunk where it happened.
   if (chunk.failure) std::rethrow_exception(chunk.failure);
   return {chunk.input.data(), chunk.output.data(), chunk.count, chunk.encoded};
 }
 
+void BackupRun::TakeChunk() {
+  if (++taken_ < pipeline_->Front().count) return;
+  pipeline_->Pop();
+  taken_ = 0;
+}
+
 // Reads on past the end of the file being written into the files after it,
 // so that the workers never wait for an entry to begin.
 void BackupRun::ReadAhead() {
-  while (!pipeline_->Full() && !read_ended_) {
+  while (!pipeline_->Full()) {
+    ChunkBatch& batch = pipeline_->Back();
+    batch.count = 0;
+    bool work = false;
+    while (batch.count < ChunkBatch::kSize && FileToRead()) {
+      ChunkToCompress& chunk = batch.chunks[batch.count++];
+      chunk.failure = nullptr;
+      try {
+        chunk.count = ReadChunk(opened_.back(), chunk.input.data());
+      } catch (...) {
+        chunk.count = 0;
+        chunk.failure = std::current_exception();
+      }
+      // The single-threaded writer reads no further than a chunk without
+      // bytes; neither does the reading ahead.
+      if (chunk.count == 0) read_ended_ = true;
+      work = work || chunk.count > 0;
+    }
+    if (batch.count == 0) return;
+    pipeline_->Push(work);
+  }
+}
+
+bool BackupRun::FileToRead() {
+  while (!read_ended_) {
     OpenedFile& file = opened_.back();
     if (!file.opened && file.exists) OpenFound(file);
-    if (file.exists && !file.source) {
+    if (file.open_failed) {
       // Its entry tells why; nothing after it is read.
       read_ended_ = true;
       break;
     }
-    if (file.unread == 0) {
-      // Empty files take no room in the ring: their number is held down
-      // here, so that a folder of them never holds every file open.
-      if (opened_.size() >= kMostFilesAhead || !FindNext()) break;
-      continue;
-    }
-    ChunkToCompress& chunk = pipeline_->Back();
-    chunk.failure = nullptr;
-    try {
-      chunk.count = ReadChunk(file, chunk.input.data());
-    } catch (...) {
-      chunk.count = 0;
-      chunk.failure = std::current_exception();
-    }
-    // The single-threaded writer reads no further than a chunk without
-    // bytes; neither does the reading ahead.
-    if (chunk.count == 0) read_ended_ = true;
-    pipeline_->Push(chunk.count > 0);
+    if (file.unread > 0) return true;
+    if (opened_.size() >= kMostFilesAhead || !FindNext()) break;
   }
+  return false;
 }
 
 int BackupRun::ReadChunk(OpenedFile& file, uint8_t* buffer) {
@@ -127,6 +144,9 @@ int BackupRun::ReadChunk(OpenedFile& file, uint8_t* buffer) {
     got += static_cast<int>(n);
   }
   file.unread -= got;
+  // A file read whole is closed at once: the files read ahead of the
+  // entry being written hold no handles.
+  if (file.unread == 0) file.source.reset();
   return got;
 }
 

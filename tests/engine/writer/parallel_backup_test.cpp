@@ -155,14 +155,15 @@ INSTANTIATE_TEST_SUITE_P(
                     Scenario{"LaterFileCannotBeOpened", 40000, clMax, nullptr, {}, false, true}),
     [](const testing::TestParamInfo<Scenario>& info) { return info.param.name; });
 
-// Empty files take no room among the chunks read ahead; a folder full of
-// them is still not held open all at once.
+// Files read ahead are closed once read whole, and empty files take no room
+// among the chunks: however far reading runs ahead, no source stays open
+// but the one being read.
 class BackupReadAheadTest : public BackupTest {};
 
-TEST_F(BackupReadAheadTest, AFolderOfEmptyFilesIsNotHeldOpenAtOnce) {
+TEST_F(BackupReadAheadTest, FilesReadAheadHoldNoHandles) {
   drives_.WriteFile("C:\\Data\\a big.db", Incompressible(200000, 5));
   for (int i = 100; i < 200; ++i) {
-    drives_.WriteFile("C:\\Data\\e" + std::to_string(i) + ".db", "");
+    drives_.WriteFile("C:\\Data\\e" + std::to_string(i) + ".db", i % 10 == 0 ? "" : "x");
   }
   UseFaultyFileSystem();
   // Measuring opens each file once; the second open is for its entry.
@@ -172,7 +173,9 @@ TEST_F(BackupReadAheadTest, AFolderOfEmptyFilesIsNotHeldOpenAtOnce) {
   EXPECT_EQ(backup_->Error(), BackupError::kCannotReadFile);
   const std::vector<platform::testing::FsCall> failures = faulty_.Failures();
   ASSERT_EQ(failures.size(), 1u);
-  EXPECT_LE(failures[0].open_files.size(), 20u);
+  for (const auto& [name, mode] : failures[0].open_files) {
+    EXPECT_EQ(name.rfind("C:\\Data\\", 0), std::string::npos) << name << " is open";
+  }
 }
 
 }  // namespace
