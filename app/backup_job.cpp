@@ -105,6 +105,12 @@ void BackupJob::BackupFile1BackupNotice(platform::TObject*, const std::string& F
     case engine::bnLinkedDirectory:
       left_out_.push_back(ansi.ToUtf8(Filename) + " (odkaz na adresár)");
       return;
+    case engine::bnLinkLeadsNowhere:
+      left_out_.push_back(ansi.ToUtf8(Filename) + " (odkaz, ktorý nikam nevedie)");
+      return;
+    case engine::bnNotAFile:
+      left_out_.push_back(ansi.ToUtf8(Filename) + " (nie je súbor ani adresár)");
+      return;
   }
   left_out_.push_back(ansi.ToUtf8(Filename));
 }

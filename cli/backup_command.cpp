@@ -357,6 +357,13 @@ class BackupCommand final : public Command {
         PrintError("left out " + env.ToHostPath(filename) +
                    ": a link to a directory, which is not entered");
         break;
+      case engine::bnLinkLeadsNowhere:
+        PrintError("left out " + env.ToHostPath(filename) + ": a link that leads nowhere");
+        break;
+      case engine::bnNotAFile:
+        PrintError("left out " + env.ToHostPath(filename) +
+                   ": neither a file nor a directory (a device, a pipe or a socket)");
+        break;
     }
     ++left_out_;
   }

@@ -44,6 +44,11 @@ enum FileAttribute : int {
   // point); the other bits then describe what the link points to. Never
   // keeps an entry out of a search, and never set.
   kFaSymLink = 0x400,
+  // An entry that is neither a file nor a directory: a link that leads
+  // nowhere (kFaSymLink with it), a device, a pipe or a socket. It cannot be
+  // opened as a file, and a search reports it only when its mask has this
+  // bit.
+  kFaNotAFile = 0x800,
 };
 
 // One entry of a directory search.

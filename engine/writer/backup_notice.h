@@ -30,6 +30,13 @@ enum TBackupNotice : uint8_t {
   // to a parent cannot select the same files again and again. Filename: the
   // link's drive path; Detail empty. Left out.
   bnLinkedDirectory,
+  // A link whose target does not exist: nothing to store. Filename: the
+  // link's drive path; Detail empty. Left out.
+  bnLinkLeadsNowhere,
+  // An entry that is neither a file nor a directory (a device, a pipe, a
+  // socket), which cannot be stored as a file. Filename: its drive path;
+  // Detail empty. Left out.
+  bnNotAFile,
 };
 
 using TBackupNoticeEvent =

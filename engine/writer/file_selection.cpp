@@ -73,7 +73,10 @@ void FileSelection::AddFileSpec(const std::string& specification) {
 
 void FileSelection::Search(const std::string& dir, const std::string& mask, bool recursive,
                            const std::string& relative_dir) {
-  for (const platform::SearchRec& entry : fs_.FindFiles(dir + mask, platform::kFaAnyFile)) {
+  // Entries that are no file are asked for too, so that leaving them out
+  // is told.
+  for (const platform::SearchRec& entry :
+       fs_.FindFiles(dir + mask, platform::kFaAnyFile | platform::kFaNotAFile)) {
     if (StopNow()) return;
     if (entry.Name == "." || entry.Name == "..") continue;
     const std::string path = fs_.ExpandFileName(dir + entry.Name);
@@ -103,6 +106,9 @@ void FileSelection::Consider(const std::string& path, const std::string& relativ
   if (name == archive_name_lowered_) return;
   if (mode_ == bmIncremental && !(entry.Attr & platform::kFaArchive)) return;
   if (FilteredOut(path, relative, false)) return;
+  if (entry.Attr & platform::kFaNotAFile) {
+    return Tell(path, (entry.Attr & platform::kFaSymLink) ? bnLinkLeadsNowhere : bnNotAFile, "");
+  }
   if (Unspellable(entry.Name)) return Tell(path, bnUnspellableName, entry.HostName);
   const auto seen = seen_.find(name);
   if (seen != seen_.end()) {

@@ -41,11 +41,14 @@ std::vector<SearchRec> SearchDirectory(const std::string& host_dir, const std::s
     if (fstatat(dirfd(handle.get()), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
     const bool link = S_ISLNK(st.st_mode);
     // A link is described by what it points to; one that leads nowhere is
-    // not reported.
-    if (link && fstatat(dirfd(handle.get()), name.c_str(), &st, 0) != 0) continue;
-    if (!S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) continue;
+    // described as itself.
+    struct stat target;
+    if (link && fstatat(dirfd(handle.get()), name.c_str(), &target, 0) == 0) st = target;
+    const bool not_a_file = !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode);
+    if (not_a_file && (attribute_mask & kFaNotAFile) == 0) continue;
     const std::string host = prefix + "/" + name;
-    rec.Attr = DosAttributes(st, store.Load(host, st)) | (link ? kFaSymLink : 0);
+    rec.Attr = DosAttributes(st, store.Load(host, st)) | (link ? kFaSymLink : 0) |
+               (not_a_file ? kFaNotAFile : 0);
     rec.HostName = name;
     if ((rec.Attr & kAdmissionBits & ~attribute_mask) != 0) continue;
     rec.Time = UnixToFatTime(st.st_mtim.tv_sec);

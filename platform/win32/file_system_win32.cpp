@@ -163,9 +163,12 @@ class Win32FileSystem final : public FileSystem {
       const bool link = (found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 &&
                         IsLinkTag(found.dwReserved0);
       // A link is described by what it points to; one that leads nowhere is
-      // not reported.
-      if (link && !DescribeTarget(search + name, &e)) continue;
+      // described as itself.
+      const bool not_a_file = link && !DescribeTarget(search + name, &e);
+      if (not_a_file && (attribute_mask & kFaNotAFile) == 0) continue;
       rec.Attr = DosBits(e.attributes) | (link ? kFaSymLink : 0);
+      // A link to a directory that is gone leads nowhere all the same.
+      if (not_a_file) rec.Attr = (rec.Attr & ~kFaDirectory) | kFaNotAFile;
       if ((rec.Attr & kAdmissionBits & ~attribute_mask) != 0) continue;
       rec.Time = FileTimeToFat(e.written);
       rec.Size = (e.attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? 0 : e.size;

@@ -1,6 +1,7 @@
 // bck backup, run as the built program on test drives.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cctype>
 #include <chrono>
@@ -333,6 +334,8 @@ TEST_F(BckBackupTest, TreeWithUnkeepableNamesNamesExactlyWhatIsLeftOut) {
   fs::create_directories(tree / "sub");
   fs::create_directory_symlink("..", tree / "sub" / "up");
   fs::create_symlink("../small/f3", tree / "sub" / "link.txt");
+  fs::create_symlink("gone.txt", tree / "sub" / "dangling.txt");
+  ASSERT_EQ(mkfifo((tree / "sub" / "pipe").c_str(), 0600), 0);
 
   const BckResult backup = Backup({"A:\\t.bck", "tree"}, "", c_root.string());
   EXPECT_EQ(backup.status, 1);
@@ -343,9 +346,14 @@ TEST_F(BckBackupTest, TreeWithUnkeepableNamesNamesExactlyWhatIsLeftOut) {
   }
   const std::string t = tree.string();
   const std::string spell = ": code page 1250 cannot spell its name";
-  std::set<std::string> expected = {t + "/кириллица.txt" + spell, t + "/中文.txt" + spell,
-                                    t + "/😀.txt" + spell, t + "/日本" + spell,
-                                    t + "/sub/up: a link to a directory, which is not entered"};
+  std::set<std::string> expected = {t + "/кириллица.txt" + spell,
+                                    t + "/中文.txt" + spell,
+                                    t + "/😀.txt" + spell,
+                                    t + "/日本" + spell,
+                                    t + "/sub/up: a link to a directory, which is not entered",
+                                    t + "/sub/dangling.txt: a link that leads nowhere",
+                                    t + "/sub/pipe: neither a file nor a directory (a device, "
+                                        "a pipe or a socket)"};
   // Which of the two spellings comes second is the directory's order.
   std::string clash_dropped = "readme";
   std::string clash_kept = "README";
@@ -356,7 +364,7 @@ TEST_F(BckBackupTest, TreeWithUnkeepableNamesNamesExactlyWhatIsLeftOut) {
   expected.insert(t + "/" + clash_dropped + ": its name differs only in letter case from " + t +
                   "/" + clash_kept + ", which is archived");
   EXPECT_EQ(left_out, expected) << backup.err;
-  EXPECT_THAT(backup.err, HasSubstr("bck: 6 files left out; the archive holds the rest\n"));
+  EXPECT_THAT(backup.err, HasSubstr("bck: 8 files left out; the archive holds the rest\n"));
 
   // The archive of the rest is sound and restores exactly.
   const BckResult test =

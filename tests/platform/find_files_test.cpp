@@ -130,18 +130,27 @@ TEST_F(FindFilesTest, EntriesCarryAttributesTimeAndSize) {
 // What only a POSIX host makes: pipes, symbolic links and names in UTF-8
 // that the code page cannot spell.
 
+// A pipe is reported only to a search that asks for what is no file.
 TEST_F(FindFilesTest, ADotFileIsNotHiddenAndSpecialFilesAreLeftOut) {
   drives_.WriteFile("C:\\Data\\.profile", "p");
   ASSERT_EQ(mkfifo(drives_.HostPath("C:\\Data\\pipe").c_str(), 0600), 0);
   const Names found = Find("C:\\Data\\*.*", 0);
   EXPECT_EQ(found.front(), ".profile");
   EXPECT_EQ(std::count(found.begin(), found.end(), "pipe"), 0);
+  bool pipe_reported = false;
+  for (const SearchRec& rec : fs().FindFiles("C:\\Data\\p*", kFaAnyFile | kFaNotAFile)) {
+    EXPECT_EQ(rec.Name, "pipe");
+    EXPECT_EQ(rec.Attr & (kFaNotAFile | kFaSymLink | kFaDirectory), kFaNotAFile);
+    pipe_reported = true;
+  }
+  EXPECT_TRUE(pipe_reported);
   EXPECT_FALSE(fs().FileExists("C:\\Data\\pipe"));
   EXPECT_THROW(fs().Open("C:\\Data\\pipe", OpenMode::kRead), EFOpenError);
 }
 
 // A link is described by what it points to and marked as a link; one that
-// leads nowhere is not reported. A name the code page cannot spell shows
+// leads nowhere is reported only to a search that asks for what is no file.
+// A name the code page cannot spell shows
 // '?' and keeps the host's spelling beside it.
 TEST_F(FindFilesTest, LinksAndHostNames) {
   const std::string data = drives_.HostPath("C:\\Data");
@@ -157,6 +166,13 @@ TEST_F(FindFilesTest, LinksAndHostNames) {
   EXPECT_EQ(found["LinkFile"].Size, 2);
   EXPECT_EQ(found["Sub"].Attr & kFaSymLink, 0);
   EXPECT_EQ(found.count("Dangling"), 0u);
+  for (SearchRec& rec : fs().FindFiles("C:\\Data\\*.*", kFaAnyFile | kFaNotAFile)) {
+    found[rec.Name] = rec;
+  }
+  ASSERT_EQ(found.count("Dangling"), 1u);
+  EXPECT_EQ(found["Dangling"].Attr & (kFaNotAFile | kFaSymLink | kFaDirectory),
+            kFaNotAFile | kFaSymLink);
+  EXPECT_EQ(found["LinkFile"].Attr & kFaNotAFile, 0);
   EXPECT_EQ(found["?.db"].HostName, "\xE6\x97\xA5.db");
   EXPECT_EQ(found["ab"].HostName, "ab");
 }

@@ -2,6 +2,9 @@
 // is told with its reason and counted, and the run goes on with the rest.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
 
 #include <filesystem>
 #include <fstream>
@@ -146,6 +149,19 @@ TEST_F(NoticeTest, LinksToDirectoriesAreNotEnteredAndLinksToFilesAreFollowed) {
                           "c:\\data\\sub\\linked.db", "c:\\link\\b.db"));
   EXPECT_EQ(image.entries[3].Content(), "abc");
   EXPECT_EQ(image.entries[4].Content(), "hello");
+}
+
+TEST_F(NoticeTest, WhatIsNoFileIsToldAndLeftOut) {
+  const std::string data = drives_.HostPath("C:\\Data");
+  std::filesystem::create_symlink(data + "/gone.db", data + "/dangling.db");
+  ASSERT_EQ(mkfifo((data + "/pipe.db").c_str(), 0600), 0);
+  // Named alone, the dangling link is told as left out, not as a
+  // specification that selects nothing.
+  ASSERT_TRUE(Run({"c:\\data\\*.db", "c:\\data\\dangling.db"}, ":STREAM"));
+  EXPECT_THAT(notices_, ElementsAre(Notice{"c:\\data\\dangling.db", bnLinkLeadsNowhere, ""},
+                                    Notice{"c:\\data\\pipe.db", bnNotAFile, ""}));
+  EXPECT_EQ(backup_->FilesLeftOut(), 2);
+  EXPECT_THAT(EntryNames(Archive()), ElementsAre("c:\\data\\a.db", "c:\\data\\b.db"));
 }
 #endif  // _WIN32
 
