@@ -52,14 +52,15 @@ std::time_t FatTimeToUnix(int32_t fat) {
   // the TZ it was found under.
   struct Minute {
     int32_t key = -1;
+    bool zoned = false;  // TZ was set
     std::string zone;
     std::time_t start = -1;
   };
   thread_local Minute last;
   const int32_t key = static_cast<int32_t>(bits >> 5);
   const char* tz = std::getenv("TZ");
-  const std::string zone = tz != nullptr ? std::string("=") + tz : std::string();
-  if (last.key != key || last.zone != zone) {
+  const bool same_zone = tz != nullptr ? last.zoned && last.zone == tz : !last.zoned;
+  if (last.key != key || !same_zone) {
     std::tm local{};
     local.tm_year = year - 1900;
     local.tm_mon = month - 1;
@@ -69,7 +70,7 @@ std::time_t FatTimeToUnix(int32_t fat) {
     local.tm_isdst = -1;  // let the zone rules decide, as the local time was read
     const std::time_t start = std::mktime(&local);
     if (start == -1) return -1;
-    last = Minute{key, zone, start};
+    last = Minute{key, tz != nullptr, tz != nullptr ? tz : "", start};
   }
   return last.start + second;
 }

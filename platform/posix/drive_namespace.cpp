@@ -106,7 +106,7 @@ HostEntry DriveMap::ResolveFrom(const DrivePath& path, size_t known, const std::
     }
     bool readable = true;
     std::optional<struct stat> seen;
-    std::string found = FindIn(entry.host, part, readable, seen);
+    std::string found = FindIn(entry.host, part, *utf8, readable, seen);
     const std::string parent = entry.host;
     entry.host = (parent == "/" ? "" : parent) + "/" + (found.empty() ? *utf8 : found);
     if (found.empty()) {
@@ -139,7 +139,8 @@ HostEntry DriveMap::ResolveFrom(const DrivePath& path, size_t known, const std::
   return entry;
 }
 
-std::string DriveMap::FindIn(const std::string& host_dir, const std::string& part, bool& readable,
+std::string DriveMap::FindIn(const std::string& host_dir, const std::string& part,
+                             const std::string& exact, bool& readable,
                              std::optional<struct stat>& seen) {
   const CodePage& cp = CodePage::Current();
   readable = true;
@@ -157,12 +158,10 @@ std::string DriveMap::FindIn(const std::string& host_dir, const std::string& par
     names = cache_.NamesOf(host_dir, folder);
   }
   if (names == nullptr) {
-    if (const std::optional<std::string> exact = cp.ToUtf8Exact(part)) {
-      struct stat st;
-      if (lstat((host_dir + "/" + *exact).c_str(), &st) == 0) {
-        if (!S_ISLNK(st.st_mode)) seen = st;
-        return *exact;
-      }
+    struct stat st;
+    if (lstat((host_dir + "/" + exact).c_str(), &st) == 0) {
+      if (!S_ISLNK(st.st_mode)) seen = st;
+      return exact;
     }
   }
   if (!folder_known && !FolderState(host_dir, folder)) {
@@ -187,9 +186,8 @@ std::string DriveMap::FindIn(const std::string& host_dir, const std::string& par
   }
   std::string best;
   if (const auto it = names->find(cp.UpperCase(part)); it != names->end()) {
-    const std::optional<std::string> exact = cp.ToUtf8Exact(part);
     for (const std::string& name : it->second) {
-      if (exact && name == *exact) {
+      if (name == exact) {
         best = name;
         break;
       }
@@ -259,10 +257,14 @@ void DriveMap::Moved(const std::string& from, const std::string& to) {
   cache_.ChangeName(folder, st, cp.UpperCase(*new_ansi), new_name, true);
 }
 
-std::string DriveMap::KnownDirectory(const DrivePath& path) const {
-  std::string host;
+HostEntry DriveMap::KnownDirectory(const DrivePath& path) const {
+  HostEntry entry;
   const size_t parts = path.parts.size();
-  return parts > 0 && cache_.Longest(path, parts, host) == parts ? host : std::string();
+  if (parts == 0 || cache_.Longest(path, parts, entry.host) != parts) return HostEntry{};
+  entry.exists = true;
+  entry.through_cache = true;
+  entry.st.st_mode = S_IFDIR;  // all that is known of it
+  return entry;
 }
 
 std::string DriveMap::ResolveDirectory(const DrivePath& path) {

@@ -58,9 +58,10 @@ class DriveMap final {
     cache_.Forget();
     held_.reset();
   }
-  // The host folder of a directory resolved before, without a look at it;
-  // "" when it is not known. A user that finds it missing forgets the cache.
-  std::string KnownDirectory(const DrivePath& path) const;
+  // A directory resolved before, taken from the cache without a look at it
+  // (only its host folder is known); one that does not exist when it is not
+  // known. A user that finds it missing forgets the cache.
+  HostEntry KnownDirectory(const DrivePath& path) const;
   // While held (one operation that looks up two names of one folder), a
   // folder's state is looked at once, until the run itself changes it.
   void HoldFolderStates(bool hold) {
@@ -79,10 +80,11 @@ class DriveMap final {
   HostEntry ResolveFrom(const DrivePath& path, size_t known, const std::string& host,
                         const std::string& context, bool& stale);
   // FindEntry through the names of host_dir kept from an earlier search,
-  // while the folder has not changed since. seen receives the status of an
-  // exact name that is no symbolic link, which needs no further look.
-  std::string FindIn(const std::string& host_dir, const std::string& part, bool& readable,
-                     std::optional<struct stat>& seen);
+  // while the folder has not changed since; exact is part as the host
+  // spells it. seen receives the status of an exact name that is no
+  // symbolic link, which needs no further look.
+  std::string FindIn(const std::string& host_dir, const std::string& part, const std::string& exact,
+                     bool& readable, std::optional<struct stat>& seen);
 
   // The state of host folder host_dir, or the one held; false when it
   // cannot be looked at.

@@ -10,7 +10,6 @@
 #include <filesystem>
 #include <memory>
 #include <type_traits>
-#include <unordered_set>
 
 #include "platform/code_page.h"
 #include "platform/errors.h"
@@ -21,6 +20,7 @@
 #include "platform/posix/drive_namespace.h"
 #include "platform/posix/errno_status.h"
 #include "platform/posix/file_stream_posix.h"
+#include "platform/posix/fresh_file_records.h"
 #include "platform/services.h"
 
 namespace platform {
@@ -112,7 +112,7 @@ class PosixFileSystem final : public FileSystem {
     SplitDrivePath(expanded.substr(0, slash + 1), &dir);
     const std::string host_dir = map_.ResolveDirectory(dir);
     if (host_dir.empty()) return {};
-    return SearchDirectory(host_dir, mask, attribute_mask, *store_);
+    return SearchDirectory(host_dir, mask, attribute_mask, store_);
   }
 
   std::unique_ptr<FileStream> Open(const std::string& path, OpenMode mode) override {
@@ -158,15 +158,14 @@ class PosixFileSystem final : public FileSystem {
       if (unlink(e.host.c_str()) != 0) return ErrnoToStatus(path, errno);
       // Folders found through the link are gone with it.
       map_.Forget();
-      store_->Removed(e.host);
+      store_.Removed(e.host);
       return Status::Ok();
     }
     if (Status missing = Existing(e, path); !missing.ok()) return missing;
     if (!IsFile(e) || IsReadOnlyFile(e)) return Error(kErrorAccessDenied, path, "access denied");
     if (unlink(e.host.c_str()) != 0) return ErrnoToStatus(path, errno);
     map_.Changed(e.host, false);
-    fresh_temps_.erase(e.host);
-    store_->Removed(e.host);
+    store_.Removed(e.host);
     return Status::Ok();
   }
 
@@ -192,8 +191,7 @@ class PosixFileSystem final : public FileSystem {
     }
     // A renamed directory takes the folders below it along.
     map_.Forget();
-    fresh_temps_.erase(source.host);
-    store_->Moved(source.host, destination);
+    store_.Moved(source.host, destination);
     return Status::Ok();
   }
 
@@ -225,8 +223,7 @@ class PosixFileSystem final : public FileSystem {
       return ErrnoToStatus(from, error);
     }
     map_.Moved(source.host, target.host);
-    // A temporary file made here has no record to carry along.
-    if (fresh_temps_.erase(source.host) == 0) store_->Moved(source.host, target.host);
+    store_.Moved(source.host, target.host);
     return Status::Ok();
   }
 
@@ -279,7 +276,7 @@ class PosixFileSystem final : public FileSystem {
     if (split.parts.empty()) return Error(kErrorAccessDenied, path, "a drive's root stays");
     if (rmdir(e.host.c_str()) != 0) return ErrnoToStatus(path, errno);
     map_.Forget();
-    store_->Removed(e.host);
+    store_.Removed(e.host);
     return Status::Ok();
   }
 
@@ -327,14 +324,8 @@ class PosixFileSystem final : public FileSystem {
     DrivePath split;
     // A directory resolved before is taken as it is: were it gone, the
     // creation fails and the directory is looked up afresh.
-    if (SplitDrivePath(ExpandFileName(dir), &split)) e.host = map_.KnownDirectory(split);
-    if (!afresh_ && !e.host.empty()) {
-      e.exists = true;
-      e.through_cache = true;
-      e.st.st_mode = S_IFDIR;
-    } else {
-      e = Locate(dir);
-    }
+    if (!afresh_ && SplitDrivePath(ExpandFileName(dir), &split)) e = map_.KnownDirectory(split);
+    if (!e.exists) e = Locate(dir);
     const std::optional<std::string> utf8_prefix = CodePage::Current().ToUtf8Exact(prefix);
     if (!IsDirectory(e) || !utf8_prefix || (!prefix.empty() && !IsValidName(prefix))) return -1;
     constexpr char kSuffix[] = ".TMP";
@@ -347,7 +338,7 @@ class PosixFileSystem final : public FileSystem {
       return RetryAfresh(e, errno) ? Afresh([&] { return MakeTempFile(dir, prefix, path); }) : -1;
     }
     map_.Changed(host_template, true);
-    fresh_temps_.insert(host_template);
+    store_.MadeFresh(host_template);
     const std::string created = host_template.substr(host_template.find_last_of('/') + 1);
     path = IncludeTrailingBackslash(ExpandFileName(dir)) + prefix +
            created.substr(utf8_prefix->size());
@@ -432,12 +423,11 @@ class PosixFileSystem final : public FileSystem {
   }
 
   int Attributes(const std::string& host, const struct stat& st) {
-    return DosAttributes(st, store_->Load(host, st));
+    return DosAttributes(st, store_.Load(host, st));
   }
 
   Status Save(const HostEntry& e, const DosRecord& record, const std::string& path) {
-    fresh_temps_.erase(e.host);
-    const int error = store_->Save(e.host, e.st, record);
+    const int error = store_.Save(e.host, e.st, record);
     return error == 0 ? Status::Ok() : ErrnoToStatus(path, error);
   }
 
@@ -445,19 +435,16 @@ class PosixFileSystem final : public FileSystem {
   void MarkChanged(const std::string& host, int fd) {
     struct stat st;
     if (fstat(fd, &st) != 0) return;
-    std::optional<DosRecord> record = store_->Load(host, st);
+    std::optional<DosRecord> record = store_.Load(host, st);
     if (!record || (record->attributes & kFaArchive) != 0) return;
     record->attributes |= kFaArchive;
     record->stamped = false;
-    fresh_temps_.erase(host);
-    store_->Save(host, st, *record);
+    store_.Save(host, st, *record);
   }
 
   DriveMap map_;
-  // Temporary files made here that no record of attributes was saved for.
-  std::unordered_set<std::string> fresh_temps_;
   bool afresh_ = false;  // a call is being tried again after a stale cache
-  std::unique_ptr<AttributeStore> store_;
+  FreshFileRecords store_;
   const std::string temp_path_;
   std::string current_dir_;
   // What the process's file mode mask leaves of 0666, read once: reading
