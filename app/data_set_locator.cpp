@@ -11,6 +11,9 @@ namespace app {
 namespace {
 
 constexpr int kOrdinaryFiles = platform::kFaArchive;  // mask 32
+// A table file that is no file (a link that leads nowhere) is listed too,
+// so that the backup tells it as left out instead of passing over it.
+constexpr int kTableFiles = kOrdinaryFiles | platform::kFaNotAFile;
 
 // The parameters of an alias as the database engine delivers them, one
 // NAME=VALUE line each; the path entry comes first.
@@ -45,14 +48,13 @@ std::string DataSetLocator::GetAliasPath(const std::string& AliasName) const {
 std::vector<std::string> DataSetLocator::CollectTableFiles(const std::string& AliasName) const {
   const std::string dir = GetAliasPath(AliasName);
   std::vector<std::string> tables;
-  for (const platform::SearchRec& found : fs_.FindFiles(dir + "\\*.db", kOrdinaryFiles)) {
+  for (const platform::SearchRec& found : fs_.FindFiles(dir + "\\*.db", kTableFiles)) {
     tables.push_back(found.Name);
   }
   std::vector<std::string> result;
   for (const std::string& table : tables) {
     const std::string base = table.substr(0, table.find('.') + 1);
-    for (const platform::SearchRec& found :
-         fs_.FindFiles(dir + "\\" + base + "*", kOrdinaryFiles)) {
+    for (const platform::SearchRec& found : fs_.FindFiles(dir + "\\" + base + "*", kTableFiles)) {
       result.push_back(dir + "\\" + found.Name);
     }
   }

@@ -1,5 +1,6 @@
 // The backup job: targets, archive names, the diskette check, boxes, what
 // it does to the windows and the end of the program.
+#include <filesystem>
 #include <fstream>
 
 #include "platform/testing/faulty_file_system.h"
@@ -171,6 +172,22 @@ TEST_F(BackupJobTest, TableFileLeftOutIsNamedInsteadOfTheCount) {
       << texts[0];
   EXPECT_NE(texts[0].find("Data\\a.db (líši sa od"), std::string::npos) << texts[0];
   EXPECT_EQ(boxes().Shown()[0].icon, platform::BoxIcon::kError);
+  EXPECT_TRUE(Closed());
+}
+
+// A table file that is only a link to a file gone is named as left out too.
+TEST_F(BackupJobTest, LinkThatLeadsNowhereIsNamedAsLeftOut) {
+  const std::string data = drives_.HostPath(kDataDir);
+  std::filesystem::create_symlink(data + "/zmazaná.db", data + "/odkaz.db");
+  boxes().Answer(platform::BoxResult::kOk);
+  Run();
+  const std::vector<std::string> texts = BoxTexts();
+  ASSERT_EQ(texts.size(), 1u);
+  EXPECT_TRUE(
+      texts[0].starts_with("Záloha nie je úplná. Tieto súbory sa do nej nedostali (súborov: 1):\n"))
+      << texts[0];
+  EXPECT_NE(texts[0].find("Data\\odkaz.db (odkaz, ktorý nikam nevedie)"), std::string::npos)
+      << texts[0];
   EXPECT_TRUE(Closed());
 }
 
