@@ -39,6 +39,20 @@ class BackupJobTest : public JobsTest {
   }
   void WithCodeLists() { choice_.with_code_lists = true; }
   void Run() { program().ClickBackup(choice_); }
+  // A run that leaves one table file out names it, with why, in an error
+  // box instead of the count of stored files.
+  void ExpectOneLeftOut(const std::string& named) {
+    boxes().Answer(platform::BoxResult::kOk);
+    Run();
+    const std::vector<std::string> texts = BoxTexts();
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_TRUE(texts[0].starts_with(
+        "Záloha nie je úplná. Tieto súbory sa do nej nedostali (súborov: 1):\n"))
+        << texts[0];
+    EXPECT_NE(texts[0].find(named), std::string::npos) << texts[0];
+    EXPECT_EQ(boxes().Shown()[0].icon, platform::BoxIcon::kError);
+    EXPECT_TRUE(Closed());
+  }
 
   app::BackupChoice choice_;
 };
@@ -158,37 +172,18 @@ TEST_F(BackupJobTest, MissingDirectoryIsReportedAsAnIncompleteBackup) {
   EXPECT_TRUE(Closed());
 }
 
-// Two table files whose names differ only in case cannot both be stored:
-// the one left out is named, and no count of stored files is shown.
+// Two table files whose names differ only in case cannot both be stored.
 TEST_F(BackupJobTest, TableFileLeftOutIsNamedInsteadOfTheCount) {
   // Written on the host: through the drives the name would open A.DB.
   std::ofstream(drives_.HostPath(std::string(kDataDir) + "\\a.db")) << "table a, another spelling";
-  boxes().Answer(platform::BoxResult::kOk);
-  Run();
-  const std::vector<std::string> texts = BoxTexts();
-  ASSERT_EQ(texts.size(), 1u);
-  EXPECT_TRUE(
-      texts[0].starts_with("Záloha nie je úplná. Tieto súbory sa do nej nedostali (súborov: 1):\n"))
-      << texts[0];
-  EXPECT_NE(texts[0].find("Data\\a.db (líši sa od"), std::string::npos) << texts[0];
-  EXPECT_EQ(boxes().Shown()[0].icon, platform::BoxIcon::kError);
-  EXPECT_TRUE(Closed());
+  ExpectOneLeftOut("Data\\a.db (líši sa od");
 }
 
-// A table file that is only a link to a file gone is named as left out too.
+// A table file that is only a link to a file gone has nothing to store.
 TEST_F(BackupJobTest, LinkThatLeadsNowhereIsNamedAsLeftOut) {
   const std::string data = drives_.HostPath(kDataDir);
   std::filesystem::create_symlink(data + "/zmazaná.db", data + "/odkaz.db");
-  boxes().Answer(platform::BoxResult::kOk);
-  Run();
-  const std::vector<std::string> texts = BoxTexts();
-  ASSERT_EQ(texts.size(), 1u);
-  EXPECT_TRUE(
-      texts[0].starts_with("Záloha nie je úplná. Tieto súbory sa do nej nedostali (súborov: 1):\n"))
-      << texts[0];
-  EXPECT_NE(texts[0].find("Data\\odkaz.db (odkaz, ktorý nikam nevedie)"), std::string::npos)
-      << texts[0];
-  EXPECT_TRUE(Closed());
+  ExpectOneLeftOut("Data\\odkaz.db (odkaz, ktorý nikam nevedie)");
 }
 
 TEST_F(BackupJobTest, NoTablesGiveAnEmptyArchiveAndACountOfNought) {
