@@ -8,6 +8,14 @@ FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 180
 FUZZ_SMOKE_SECONDS ?= 15
 
+# ccache (when installed): one cache outside the clone for every build of
+# every clone; paths below the clone are hashed relative to it, so a fresh
+# clone elsewhere finds what an earlier one compiled.
+export CCACHE_DIR ?= $(or $(XDG_CACHE_HOME),$(HOME)/.cache)/vastor-ccache
+export CCACHE_BASEDIR := $(CURDIR)
+export CCACHE_NOHASHDIR := true
+export CCACHE_MAXSIZE ?= 20G
+
 .PHONY: deps build build-asan build-fuzz test format format-check fuzz run screenshots tsan \
   bench bench-memory install deb clean windows test-windows
 

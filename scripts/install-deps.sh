@@ -4,7 +4,7 @@
 set -euo pipefail
 packages=("$@")
 [ ${#packages[@]} -gt 0 ] || packages=(
-  build-essential cmake pkg-config
+  build-essential cmake pkg-config ccache file
   zlib1g-dev libgtest-dev libgmock-dev
   libcli11-dev libinih-dev libdeflate-dev nlohmann-json3-dev
   qt6-base-dev libgl-dev qt6-translations-l10n
