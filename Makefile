@@ -3,7 +3,7 @@
 JOBS ?= $(shell nproc)
 BUILD ?= build
 ASAN_BUILD ?= build-asan
-FUZZ_BUILD ?= build-fuzz
+FUZZ_BUILD ?= $(ASAN_BUILD)
 # Seconds per fuzz target: FUZZ_SECONDS for `make fuzz`, the smoke in `make test`.
 FUZZ_SECONDS ?= 180
 FUZZ_SMOKE_SECONDS ?= 15
@@ -25,14 +25,13 @@ deps:
 $(BUILD)/CMakeCache.txt: | deps
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVASTOR_WERROR=ON
 
+# The sanitizer build is also the fuzz build: clang with address and
+# undefined-behaviour sanitizers and libFuzzer's coverage, assertions on, at
+# -O1; its tests run and its fuzz targets are smoked.
 $(ASAN_BUILD)/CMakeCache.txt: | deps
-	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DVASTOR_SANITIZE=ON -DVASTOR_BUILD_APP=OFF \
-	  -DVASTOR_WERROR=ON
-
-$(FUZZ_BUILD)/CMakeCache.txt: | deps
-	cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang \
-	  -DCMAKE_CXX_COMPILER=clang++ -DVASTOR_FUZZ=ON -DVASTOR_BUILD_APP=OFF -DBUILD_TESTING=OFF \
-	  -DVASTOR_WERROR=ON
+	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_COMPILER=clang \
+	  -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_FLAGS_DEBUG="-g -O1" -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" \
+	  -DVASTOR_FUZZ=ON -DVASTOR_BUILD_APP=OFF -DVASTOR_WERROR=ON
 
 build: deps $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) -j$(JOBS)
@@ -40,8 +39,7 @@ build: deps $(BUILD)/CMakeCache.txt
 build-asan: deps $(ASAN_BUILD)/CMakeCache.txt
 	cmake --build $(ASAN_BUILD) -j$(JOBS)
 
-build-fuzz: deps $(FUZZ_BUILD)/CMakeCache.txt
-	cmake --build $(FUZZ_BUILD) -j$(JOBS) --target fuzz_targets
+build-fuzz: build-asan
 
 # Every C++ file as clang-format lays it out (.clang-format); `make format`
 # rewrites them so.
@@ -53,27 +51,44 @@ format-check: deps
 format: deps
 	clang-format -i $(SOURCES)
 
-# The layout first; each fuzz target runs briefly; the work done ahead on
-# threads under the thread sanitizer; the sanitizer build runs the engine,
-# platform and command-line tests; the regular build runs everything; last the
+# The layout first; the sanitizer build (also the fuzz build), whose fuzz
+# targets each run briefly and whose tests run; the work done ahead on threads
+# under the thread sanitizer; the regular build with everything; last the
 # Windows build's tests under Wine, whose checks of archives end the output
-# with their summary. Every build treats warnings as errors.
-test: format-check build build-asan build-fuzz
-	fuzz/run.sh $(FUZZ_BUILD) $(FUZZ_SMOKE_SECONDS)
-	$(MAKE) tsan
-	ctest --test-dir $(ASAN_BUILD) --output-on-failure -j$(JOBS) -LE slow
-	ctest --test-dir $(BUILD) --output-on-failure -j$(JOBS)
-	$(MAKE) test-windows
+# with their summary, and the time of each phase. Every build treats warnings
+# as errors. Tests labelled slow (a 2,000-file tree, the packages) and the
+# property tests run in the regular build only, as do the reruns with zlib
+# inflating every chunk.
+TEST_TIMES = $(BUILD)/test-times.tsv
+PHASE = scripts/timed-phase.sh $(TEST_TIMES)
+CTEST_JOBS ?= $(shell echo $$(( $(JOBS) + 1 )))
+test: deps
+	@mkdir -p $(BUILD) && rm -f $(TEST_TIMES)
+	@$(PHASE) "format check" $(MAKE) -s format-check
+	@$(PHASE) "build: sanitizers and fuzz (clang)" $(MAKE) -s build-asan
+	@$(PHASE) "fuzz smoke ($(FUZZ_SMOKE_SECONDS) s per target)" fuzz/run.sh $(FUZZ_BUILD) $(FUZZ_SMOKE_SECONDS)
+	@$(PHASE) "tests: sanitizers" ctest --test-dir $(ASAN_BUILD) --output-on-failure \
+	  -j$(CTEST_JOBS) --timeout 600 -LE 'slow|property|zlib_only'
+	@$(PHASE) "build and tests: thread sanitizer" $(MAKE) -s tsan
+	@$(PHASE) "build: regular with the desktop program" $(MAKE) -s build
+	@$(PHASE) "tests: regular" ctest --test-dir $(BUILD) --output-on-failure -j$(CTEST_JOBS) \
+	  --timeout 600
+	@$(PHASE) "build: Windows" $(MAKE) -s windows
+	@$(PHASE) "tests: Windows under Wine" $(MAKE) -s test-windows
+	@$(PHASE) --report
 
 # The Windows build in $(WIN_BUILD): bck.exe and the engine, platform and
 # command-line tests, cross-built with MinGW-w64. `make test-windows` runs
 # them under Wine (headless, in a Wine prefix of their own), then compares
 # archives written and restored by bck.exe and by the Linux build's bck.
+# Optimised as the regular build, without debugging information, which no
+# debugger reads there and which takes a third of the build's time.
 WIN_BUILD ?= build-win
 
 $(WIN_BUILD)/CMakeCache.txt: | deps
 	cmake -S . -B $(WIN_BUILD) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
-	  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVASTOR_WERROR=ON
+	  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -DNDEBUG" \
+	  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -DNDEBUG" -DVASTOR_WERROR=ON
 
 windows: deps $(WIN_BUILD)/CMakeCache.txt
 	cmake --build $(WIN_BUILD) -j$(JOBS)

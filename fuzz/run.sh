@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Runs every fuzz target for a while and prints its executions and findings.
 #
-#   fuzz/run.sh BUILD SECONDS   BUILD: a build folder configured with
-#                               VASTOR_FUZZ=ON; SECONDS: time per target
+#   fuzz/run.sh BUILD SECONDS [JOBS]   BUILD: a build folder configured with
+#                                      VASTOR_FUZZ=ON; SECONDS: time per
+#                                      target; JOBS: targets run at once
+#                                      (default: the number of cores)
 #
 # Each target starts from its seeds in fuzz/corpus/<target> (only read) and
 # keeps what it learns in BUILD/fuzz/<target>/corpus; what it finds (crash,
@@ -14,8 +16,12 @@ set -uo pipefail
 cd "$(dirname "$0")/.."
 build=${1:?build folder}
 seconds=${2:?seconds per target}
-status=0
-for target in lzrw_decompress extract_file_data restore inspect readers_agree inflate_agree; do
+jobs=${3:-$(nproc)}
+targets=(lzrw_decompress extract_file_data restore inspect readers_agree inflate_agree)
+
+# One target: runs it, then writes its line of the summary to its work folder.
+run_target() {
+  local target=$1 max_len work log code runs findings
   case $target in
     lzrw_decompress) max_len=33000 ;;
     extract_file_data | inflate_agree) max_len=16384 ;;
@@ -30,11 +36,32 @@ for target in lzrw_decompress extract_file_data restore inspect readers_agree in
   code=$?
   runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log")
   findings=$(find "$work/findings" -type f | wc -l)
-  echo "fuzz $target: ${runs:-?} executions in ${seconds}s, $findings findings"
-  if [ $code -ne 0 ] || [ "$findings" -ne 0 ]; then
-    status=1
-    grep -E "^(==[0-9]+==ERROR|SUMMARY|FINDING)|Test unit written" "$log" | head -5
-    echo "  log: $log"
+  {
+    echo "fuzz $target: ${runs:-?} executions in ${seconds}s, $findings findings"
+    if [ $code -ne 0 ] || [ "$findings" -ne 0 ]; then
+      grep -E "^(==[0-9]+==ERROR|SUMMARY|FINDING)|Test unit written" "$log" | head -5
+      echo "  log: $log"
+    fi
+  } >"$work/summary"
+  [ $code -eq 0 ] && [ "$findings" -eq 0 ]
+}
+
+status=0
+running=0
+for target in "${targets[@]}"; do
+  rm -f "$build/fuzz/$target/summary"
+  run_target "$target" &
+  running=$((running + 1))
+  if [ $running -ge "$jobs" ]; then
+    wait -n || status=1
+    running=$((running - 1))
   fi
+done
+while [ $running -gt 0 ]; do
+  wait -n || status=1
+  running=$((running - 1))
+done
+for target in "${targets[@]}"; do
+  cat "$build/fuzz/$target/summary"
 done
 exit $status
