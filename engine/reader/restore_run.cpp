@@ -302,6 +302,7 @@ void RestoreRun::WriteTarget(const std::string& stored_name) {
     return;
   }
   pending_stored_name_ = stored_name;
+  reopened_ = false;
   WritePending();
 }
 
