@@ -31,6 +31,7 @@ class BckRestorePropertyTest : public ReaderCommandsTest {
     ASSERT_EQ(Bck("backup", {"--quiet", "A:\\v.bck", "C:\\Data\\*.*"}).status, 0);
     archive_ = drives_.ReadFile("A:\\v.bck");
     chunks_ = CompressedChunkSpans({archive_});
+    records_ = RecordSpans({archive_});
     ASSERT_GT(chunks_.size(), 3u);
   }
 
@@ -61,6 +62,7 @@ class BckRestorePropertyTest : public ReaderCommandsTest {
   std::map<std::string, std::string> files_;
   std::string archive_;
   std::vector<ChunkSpan> chunks_;
+  std::vector<ChunkSpan> records_;
 };
 
 TEST_F(BckRestorePropertyTest, BitFlippedInACompressedChunk) {
@@ -75,10 +77,14 @@ TEST_F(BckRestorePropertyTest, BitFlippedInACompressedChunk) {
   }
 }
 
+// Half of the cuts anywhere, half inside a record, where a file's data has
+// just ended.
 TEST_F(BckRestorePropertyTest, ArchiveCutAnywhere) {
   std::mt19937 random(1202u);
   for (int n = 0; n < 6; ++n) {
-    const size_t size = random() % archive_.size();
+    const ChunkSpan& record = records_[random() % records_.size()];
+    const size_t size =
+        n % 2 == 0 ? random() % archive_.size() : record.at + random() % record.size;
     Check(archive_.substr(0, size), "cut to " + std::to_string(size));
   }
 }

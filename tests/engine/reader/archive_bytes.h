@@ -53,6 +53,9 @@ struct ChunkSpan {
 // The compressed chunks of an intact archive of current blocks, given as the
 // bytes of its volumes, walked as a reader walks it.
 std::vector<ChunkSpan> CompressedChunkSpans(const std::vector<std::string>& volumes);
+// The records of such an archive: each record length with what follows it
+// up to the data block (name and date), and the end marker.
+std::vector<ChunkSpan> RecordSpans(const std::vector<std::string>& volumes);
 
 }  // namespace testing_support
 

@@ -75,6 +75,7 @@ class RestorePropertyTest : public testing::TestWithParam<Variant> {
     }
     ASSERT_EQ(volumes_.size() > 1, GetParam().max_size != 0);
     chunks_ = CompressedChunkSpans(volumes_);
+    records_ = RecordSpans(volumes_);
     ASSERT_GT(chunks_.size(), 4u);
   }
 
@@ -173,6 +174,7 @@ class RestorePropertyTest : public testing::TestWithParam<Variant> {
   std::map<std::string, std::string> expected_;
   std::vector<std::string> volumes_;
   std::vector<ChunkSpan> chunks_;
+  std::vector<ChunkSpan> records_;
   int succeeded_ = 0;
   int failed_ = 0;
 };
@@ -203,11 +205,18 @@ TEST_P(RestorePropertyTest, BitFlippedInACompressedChunk) {
   EXPECT_GT(failed_, 90);
 }
 
+// Half of the cuts anywhere, half where a record begins or inside it (its
+// length, name and date), where a file's data has just ended.
 TEST_P(RestorePropertyTest, VolumeCutAnywhere) {
   std::mt19937 random(7919u + static_cast<uint32_t>(GetParam().max_size));
   for (int n = 0; n < 80 && !HasFailure(); ++n) {
-    const size_t volume = random() % volumes_.size();
-    const size_t size = random() % volumes_[volume].size();
+    size_t volume = random() % volumes_.size();
+    size_t size = random() % volumes_[volume].size();
+    if (n % 4 >= 2) {
+      const ChunkSpan& record = records_[random() % records_.size()];
+      volume = record.volume;
+      size = record.at + random() % record.size;
+    }
     PutVolumes(volume, volumes_[volume].substr(0, size));
     Check("volume " + std::to_string(volume + 1) + " cut to " + std::to_string(size),
           n % 2 == 0 ? 1 : 3);
