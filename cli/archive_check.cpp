@@ -53,6 +53,8 @@ engine::InspectionCallbacks FindingCallbacks(const ConsoleEnvironment& env,
 }
 
 std::string Verdict(const engine::InspectionSummary& summary) {
+  // A read error is the archive's failure, not a finding about it.
+  if (summary.unreadable) return "could not be read to its end: " + summary.read_reason;
   if (summary.intact()) {
     return "intact: " + Count(summary.entries, "file", "files") + " in " +
            Count(summary.volumes, "volume", "volumes");

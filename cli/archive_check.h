@@ -31,8 +31,9 @@ engine::InspectionCallbacks FindingCallbacks(const ConsoleEnvironment& env,
 std::string FindingLine(const ConsoleEnvironment& env, const engine::ArchiveProblem& problem);
 
 // "intact: 3 files in 1 volume", "damaged: 2 faults found" or "does not
-// hold what it announces: 1 difference"; empty for a walk that could not
-// judge (not opened, stopped).
+// hold what it announces: 1 difference"; "could not be read to its end:
+// Input/output error" for a volume that the host could not read; empty for
+// a walk that could not judge otherwise (not opened, stopped).
 std::string Verdict(const engine::InspectionSummary& summary);
 
 }  // namespace cli

@@ -116,6 +116,13 @@ std::optional<nlohmann::json> InspectionJson::Error(
   if (summary.stopped) {
     return nlohmann::json{{"what", "stopped"}, {"signal", StopSignalName()}};
   }
+  if (summary.unreadable) {
+    // The host's read error: no damage found.
+    return nlohmann::json{{"what", "the archive cannot be read to its end"},
+                          {"reason", summary.read_reason},
+                          {"volume", summary.read_volume},
+                          {"volume_path", env_.ToHostPath(summary.read_volume_name)}};
+  }
   if (!summary.header_read || !summary.end_marker) {
     nlohmann::json error = {{"what", "the archive cannot be read to its end"}};
     if (last_damage_) error["damage"] = *last_damage_;

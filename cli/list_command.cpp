@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/archive_check.h"
 #include "cli/archive_walk_command.h"
 #include "cli/console_environment.h"
 #include "cli/console_errors.h"
@@ -88,6 +89,10 @@ class ListCommand final : public ArchiveWalkCommand {
       PrintError("note: " + Line(problem));
     };
     const engine::InspectionSummary summary = Walk(callbacks);
+    std::fflush(stdout);
+    if (summary.unreadable) {
+      PrintError(HostPath(summary.read_volume_name) + " " + Verdict(summary));
+    }
     PrintListed(summary, listed_files, listed_bytes);
     return ExitStatus(summary, summary.header_read && summary.end_marker);
   }

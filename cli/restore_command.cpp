@@ -208,6 +208,11 @@ class RestoreCommand final : public Command {
           incomplete_ = true;
           TellCountsDiffer(restore);
           break;
+        case engine::rnFileListUncounted:
+          incomplete_ = true;
+          PrintError("the file-ID list is damaged (" + ConsoleEnvironment::ToUtf8(detail) +
+                     "); the files are restored without it");
+          break;
       }
     });
     restore.SetOnError(

@@ -29,6 +29,7 @@ namespace engine {
 
 class ArchiveReader;
 class ChunksAhead;
+struct BlockOutcome;
 
 using platform::TComponent;
 using platform::TObject;
@@ -197,8 +198,8 @@ class TBackupFile : public TComponent {
  private:
   friend class BackupRun;
   friend class RestoreRun;
-  friend void RunBlock(TBackupFile& bf, ArchiveReader& reader, platform::Stream* target, bool write,
-                       ChunksAhead* ahead);
+  friend BlockOutcome RunBlock(TBackupFile& bf, ArchiveReader& reader, platform::Stream* target,
+                               bool write, ChunksAhead* ahead);
 
   // Raises OnProgress, when assigned, with ContinueFlag as Continue.
   void Progress(const std::string& filename, TPercentage percent);

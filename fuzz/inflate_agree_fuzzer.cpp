@@ -2,7 +2,9 @@
 // inflater that tries the quicker whole-stream decoder first, into Restore's
 // output area and into the inspector's one byte larger. Besides ASan and
 // UBSan: both give the same bytes, the same length and the same verdict
-// (success, end of stream, unused input, zlib's word for the failure).
+// (success, end of stream, unused input, zlib's word for the failure), and
+// Restore makes the same of both (Sound, or the same flaw); a chunk that
+// Restore takes never gives more than 16384 bytes.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -36,6 +38,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (quick.complete != zlib.complete) Disagree("the stream's end", capacity);
     if (quick.unused_input != zlib.unused_input) Disagree("the unused input", capacity);
     if (quick.produced != zlib.produced) Disagree("the length", capacity);
+    if (quick.Sound() != zlib.Sound() || quick.Flaw() != zlib.Flaw()) {
+      Disagree("what Restore takes", capacity);
+    }
+    if (zlib.Sound() && (!zlib.complete || zlib.produced > engine::kChunkSize)) {
+      Disagree("a sound chunk's end or length", capacity);
+    }
     if (zlib.produced > 0 &&
         std::memcmp(both_out.data(), zlib_out.data(), static_cast<size_t>(zlib.produced)) != 0) {
       Disagree("the output", capacity);

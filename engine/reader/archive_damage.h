@@ -1,5 +1,6 @@
 // Damage that the archive reader finds: a field that the volume ends
-// inside, or a length that no record of the format can have.
+// inside, or a length that no record of the format can have; and, apart
+// from it, a volume that the host cannot read.
 //
 // It is refused like a read past the end of the volume: an EReadError
 // ("Stream read error", with the host's words when a read came up short),
@@ -11,6 +12,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 
 #include "platform/errors.h"
 
@@ -47,6 +49,22 @@ class ArchiveDamage : public platform::EReadError {
   Damage kind_;
   int64_t value_ = 0;
   const char* field_ = "";
+};
+
+// Not damage: the host could not read a volume (a failing disk, EIO), where
+// a read that came up short with the host's words for why. Nothing is
+// known of the rest of the archive. "Cannot read archive", with the host's
+// words as its reason, and the volume it concerns.
+class ArchiveReadFailure : public platform::Exception {
+ public:
+  ArchiveReadFailure(std::string volume, std::string reason)
+      : platform::Exception("Cannot read archive", std::move(reason)), volume_(std::move(volume)) {}
+
+  // The volume's file name (a drive path); ":STREAM" for a caller's stream.
+  const std::string& volume() const { return volume_; }
+
+ private:
+  std::string volume_;
 };
 
 }  // namespace engine

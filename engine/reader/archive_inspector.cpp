@@ -112,6 +112,13 @@ InspectionSummary Walk::Run() {
     // After damage that the reader finds, nothing more can be read.
     Problem(Words(damage));
     damaged_end_ = true;
+  } catch (const ArchiveReadFailure& failure) {
+    // Nor after a read that the host failed; that is no damage.
+    summary_.unreadable = true;
+    summary_.read_reason = failure.Reason();
+    summary_.read_volume = reader_.volume_number();
+    summary_.read_volume_name = failure.volume();
+    damaged_end_ = true;
   }
   FinishEntry();
   CheckCounts();
@@ -309,6 +316,7 @@ void Walk::ReadCurrentBlock() {
 
 bool Walk::TakeChunk(const ChunkRecord& record) {
   TestStop();
+  if (record.read_failure) throw *record.read_failure;
   if (!record.length_read) throw *record.failure;
   if (record.length == 0) return false;
   ++chunk_number_;

@@ -90,13 +90,20 @@ struct InspectionSummary {
   bool header_read = false;
   bool end_marker = false;
   bool stopped = false;  // the stop request ended the walk
+  // The host could not read a volume (a read error, such as a failing
+  // disk's): the walk ended there. Not damage: nothing is judged of what
+  // could not be read.
+  bool unreadable = false;
+  std::string read_reason;  // the host's words for it
+  int read_volume = 0;      // the volume's number and file name
+  std::string read_volume_name;
   int volumes = 0;
   int64_t entries = 0;     // the file-ID list not counted
   int64_t bytes = 0;       // what the entries' data decoded to, the list included
   int64_t problems = 0;    // damage
   int64_t mismatches = 0;  // differences from what the archive announces
   bool intact() const {
-    return header_read && end_marker && !stopped && problems == 0 && mismatches == 0;
+    return header_read && end_marker && !stopped && !unreadable && problems == 0 && mismatches == 0;
   }
 };
 
@@ -116,7 +123,7 @@ class ArchiveInspector {
   // Walks the archive whose first volume is archive_name; further volumes
   // are looked for beside it. Never raises for damage in the archive: every
   // fault is a problem, and a fault that makes the rest unreadable ends the
-  // walk.
+  // walk; so does a read that the host fails (unreadable, no problem).
   InspectionSummary Inspect(const std::string& archive_name, const InspectionCallbacks& callbacks);
   // The same for an archive in a stream, from its current position (a
   // single volume: a continuation record is a problem).

@@ -33,7 +33,10 @@ void ArchiveReader::TurnTo(const Continuation& next) {
 
 bool ArchiveReader::AtEndOfVolume() {
   uint8_t probe;
-  return volume_->Read(&probe, 1) == 0;
+  if (volume_->Read(&probe, 1) > 0) return false;
+  const std::string reason = volume_->FailureReason();
+  if (!reason.empty()) throw ArchiveReadFailure(volume_name_, reason);
+  return true;
 }
 
 std::string ArchiveReader::ReadTitle(size_t kept) {
@@ -81,6 +84,7 @@ void ArchiveReader::ReadChunk(ChunkRecord& chunk, bool read_payload) {
   chunk.length_read = false;
   chunk.payload_read = 0;
   chunk.failure.reset();
+  chunk.read_failure.reset();
   try {
     chunk.length = ReadInt32("a chunk length");
     chunk.length_read = true;
@@ -97,6 +101,8 @@ void ArchiveReader::ReadChunk(ChunkRecord& chunk, bool read_payload) {
     chunk.payload_read = size;
   } catch (const ArchiveDamage& damage) {
     chunk.failure = damage;
+  } catch (const ArchiveReadFailure& failure) {
+    chunk.read_failure = failure;
   }
 }
 
@@ -117,11 +123,15 @@ void ArchiveReader::ReturnTo(int64_t position) {
   if (volume_->Seek(position, platform::SeekOrigin::kBegin) < 0) throw platform::EReadError();
 }
 
+// A read that comes up short at the end of the volume is damage (the
+// archive is cut off); one that the host failed, and gave its words for,
+// is not: the volume could not be read.
 void ArchiveReader::Read(void* buffer, int64_t count, const char* field) {
   try {
     volume_->ReadBuffer(buffer, count);
   } catch (const platform::EReadError& e) {
-    throw ArchiveDamage::EndsEarly(field, e.Reason());
+    if (!e.Reason().empty()) throw ArchiveReadFailure(volume_name_, e.Reason());
+    throw ArchiveDamage::EndsEarly(field, "");
   }
 }
 

@@ -3,8 +3,10 @@
 // using it. Restore and the archive inspector are its two users; each
 // decides for itself what a record means and what to make of damage.
 //
-// A read that comes up short, and a length that no record can have, raise
-// ArchiveDamage; nothing is read into memory of a size that the archive
+// A read that comes up short at the end of a volume, and a length that no
+// record can have, raise ArchiveDamage; a read that the host fails (a read
+// error, with the host's words for it) raises ArchiveReadFailure, which is
+// not damage. Nothing is read into memory of a size that the archive
 // dictates. The reader keeps no more than the volume it stands in.
 //
 // Volumes are files opened by name through the file system, the first one
@@ -66,7 +68,8 @@ class ArchiveReader {
   // Releases the current volume and makes the one that next names the
   // current one (its number and file name), not yet open.
   void TurnTo(const Continuation& next);
-  // True when nothing follows in the current volume; reads a byte to tell.
+  // True when nothing follows in the current volume; reads a byte to tell
+  // (ArchiveReadFailure when the host cannot).
   bool AtEndOfVolume();
 
   // --- Records.
@@ -83,7 +86,7 @@ class ArchiveReader {
   // --- Data blocks.
   BlockKind ReadBlockMagic();
   // The next record of a current block, into chunk; never raises: what goes
-  // wrong is kept in chunk.failure. With read_payload clear a chunk's bytes
+  // wrong is kept in chunk.failure or chunk.read_failure. With read_payload clear a chunk's bytes
   // are passed over without being read.
   void ReadChunk(ChunkRecord& chunk, bool read_payload);
   // The byte count of a legacy block, read after its magic.

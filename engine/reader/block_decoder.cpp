@@ -1,5 +1,7 @@
 #include "engine/reader/block_decoder.h"
 
+#include <optional>
+
 #include "engine/error_code.h"
 #include "engine/lzrw1kh/lzrw_decompress.h"
 #include "platform/errors.h"
@@ -54,7 +56,7 @@ bool BlockDecoder::Next(DecodedChunk& chunk) {
 // The per-chunk path of a current block: read the record, inflate it.
 bool BlockDecoder::NextCurrent(DecodedChunk& chunk) {
   reader_.ReadChunk(record_, decode_);
-  if (record_.failure) throw *record_.failure;
+  if (record_.Failed()) record_.Raise();
   if (decode_) record_.Inflate(*inflater_, kChunkSize);
   Take(record_, chunk);
   return true;
@@ -66,11 +68,14 @@ bool BlockDecoder::NextAhead(DecodedChunk& chunk) {
     holding_ = false;
   }
   const ChunkRecord& record = ahead_->Next();
-  if (record.failure) {
+  if (record.Failed()) {
     // Nothing was read past a failed record: the reader stands where that
     // read left it.
+    const std::optional<ArchiveDamage> damage = record.failure;
+    const std::optional<ArchiveReadFailure> unreadable = record.read_failure;
     ahead_->Drop();
-    throw *record.failure;
+    if (unreadable) throw *unreadable;
+    throw *damage;
   }
   taken_ += 4 + record.payload_read;
   holding_ = true;
@@ -80,11 +85,13 @@ bool BlockDecoder::NextAhead(DecodedChunk& chunk) {
 
 void BlockDecoder::Take(const ChunkRecord& record, DecodedChunk& chunk) {
   ended_ = record.length == 0;
+  chunk.terminator = ended_;
   if (!decode_ || record.length == 0) return;
   if (record.length > 0) {
     chunk.data = record.output.data();
     chunk.size = record.inflated.produced;
-    chunk.damaged = !record.inflated.ok;
+    chunk.damaged = !record.inflated.Sound();
+    if (chunk.damaged) chunk.flaw = record.inflated.Flaw();
   } else {
     chunk.data = record.input.data();
     chunk.size = -record.length;

@@ -5,10 +5,12 @@
 // the run that drives it decides what that means (writes the data, counts
 // it, raises the events, stops).
 //
-// It is lenient where the format leaves room, as Restore has always been: a
-// zlib stream that ends early gives what it produced, one that would give
-// more than a chunk gives its first 16384 bytes, neither of them as
-// damage. A chunk whose data cannot be decoded at all is told as damaged.
+// A compressed chunk counts as damaged unless its zlib stream is Sound
+// (zlib_chunk_inflater.h): a stream that is damaged, ends early or would
+// give more than a chunk is told as damaged, with what came out of it.
+// Bytes after the end of a stream are allowed. No writer makes a stream
+// that ends early or gives more; taking one would restore wrong bytes
+// without a word.
 //
 // A current block's chunks may be read ahead and inflated on workers; the
 // chunks still come out in order, and Finish leaves the reader where it
@@ -19,6 +21,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "engine/format.h"
 #include "engine/reader/archive_reader.h"
@@ -35,10 +38,13 @@ struct DecodedChunk {
   const uint8_t* data = nullptr;
   int size = 0;
   // The chunk's data could not be decoded: data holds what came out before
-  // the damage.
+  // the damage, and flaw says why (empty when there are no better words).
   bool damaged = false;
+  std::string flaw;
   // The chunk counts towards the run's progress (BytesDone, OnProgress).
   bool counted = false;
+  // A current block's terminator: the block ends here.
+  bool terminator = false;
 };
 
 class BlockDecoder {
@@ -63,6 +69,10 @@ class BlockDecoder {
   // Leaves the reader after the last chunk taken, as without workers; for a
   // run that stops inside the block.
   void Finish();
+  // True once the block has ended: a current block's terminator taken, a
+  // legacy block's last chunk read.
+  bool Ended() const { return kind_ == BlockKind::kLegacy ? remainder_ <= 0 : ended_; }
+  bool legacy() const { return kind_ == BlockKind::kLegacy; }
 
  private:
   bool NextCurrent(DecodedChunk& chunk);

@@ -21,19 +21,22 @@ int32_t AddSaturated(int32_t total, int64_t amount) {
 
 }  // namespace
 
-void RunBlock(TBackupFile& bf, ArchiveReader& reader, platform::Stream* target, bool write,
-              ChunksAhead* ahead) {
+BlockOutcome RunBlock(TBackupFile& bf, ArchiveReader& reader, platform::Stream* target, bool write,
+                      ChunksAhead* ahead) {
   const bool decode = write && target != nullptr;
   BlockDecoder block(reader, decode, target != nullptr && target->IsFileStream(),
                      decode ? ahead : nullptr);
   DecodedChunk chunk;
+  // The data of the block's last chunk so far; -1 before the first.
+  int last_size = -1;
   while (bf.ContinueFlag_ && block.Next(chunk)) {
     if (chunk.damaged) {
       bf.ErrorCode_ = ToCode(BackupError::kCompressionError);
       bf.ErrorFile_ = bf.CurrentFile_;
-      bf.ErrorReason_ = kDamagedData;
+      bf.ErrorReason_ = chunk.flaw.empty() ? kDamagedData : chunk.flaw;
       bf.ContinueFlag_ = false;
     }
+    if (!chunk.terminator) last_size = chunk.size;
     if (decode) target->WriteBuffer(chunk.data, chunk.size);
     bf.ProcessMessages();
     if (chunk.counted) {
@@ -42,6 +45,10 @@ void RunBlock(TBackupFile& bf, ArchiveReader& reader, platform::Stream* target, 
     }
   }
   block.Finish();
+  BlockOutcome outcome;
+  outcome.ended = block.Ended();
+  outcome.may_go_on = block.legacy() || !decode || last_size < 0 || last_size >= kChunkSize;
+  return outcome;
 }
 
 void TBackupFile::ExtractFileData(platform::Stream& source, platform::Stream* target, bool write) {

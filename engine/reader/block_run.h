@@ -10,14 +10,26 @@
 
 namespace engine {
 
+// How the run of one block ended.
+struct BlockOutcome {
+  // The block was read to its end (not stopped inside it).
+  bool ended = false;
+  // The file's data may go on in a block on the next volume: the block's
+  // last chunk held a full chunk of data (16384 bytes), or it held no chunk,
+  // or it is a legacy block (whose chunks follow no such cut). A block
+  // that ends on a shorter chunk ends its file: the writer continues a file
+  // only after a full chunk.
+  bool may_go_on = true;
+};
+
 // Decodes the block where reader stands into target (given exactly when
 // write is set), or passes over it, while ContinueFlag is set, which is
 // tested before every chunk. A chunk that cannot be decoded fails the run
 // with "Compression error" (its data is still written); after every chunk
 // the event loop runs, and a counted chunk adds its data to BytesDone and
 // raises OnProgress. ahead: workers lent for inflating; null for none.
-void RunBlock(TBackupFile& bf, ArchiveReader& reader, platform::Stream* target, bool write,
-              ChunksAhead* ahead);
+BlockOutcome RunBlock(TBackupFile& bf, ArchiveReader& reader, platform::Stream* target, bool write,
+                      ChunksAhead* ahead);
 
 }  // namespace engine
 

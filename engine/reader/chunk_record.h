@@ -22,18 +22,26 @@ struct ChunkRecord {
   // Why the record could not be read: its length was cut off or is too
   // long for a chunk, or its bytes were cut off.
   std::optional<ArchiveDamage> failure;
+  // Or the host could not read the volume there (not damage).
+  std::optional<ArchiveReadFailure> read_failure;
   InflateResult inflated;
 
+  // The record could not be read whole; Raise tells why.
+  bool Failed() const { return failure.has_value() || read_failure.has_value(); }
+  [[noreturn]] void Raise() const {
+    if (read_failure) throw *read_failure;
+    throw *failure;
+  }
   // The last record a reader ahead may take: the block's terminator, or one
   // that could not be read.
-  bool EndsReading() const { return failure.has_value() || length == 0; }
+  bool EndsReading() const { return Failed() || length == 0; }
   // Sizes the buffers: input for any chunk, output for capacity bytes.
   void Prepare(int capacity) {
     input.resize(kChunkSize);
     output.resize(static_cast<size_t>(capacity));
   }
   // A compressed chunk whose bytes are at hand.
-  bool NeedsInflating() const { return !failure && length > 0 && payload_read == length; }
+  bool NeedsInflating() const { return !Failed() && length > 0 && payload_read == length; }
   // Inflates a compressed chunk whose bytes are at hand into output, which
   // holds capacity bytes; any other record is left as it is. The one place
   // where a chunk is inflated, on the calling thread or on a worker.

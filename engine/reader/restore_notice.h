@@ -24,6 +24,11 @@ enum TRestoreNotice : uint8_t {
   // its header announces: EntriesFound differs from FileCount, or
   // BytesFound (when known) from TotalSize. StoredName and Filename empty.
   rnCountsDiffer,
+  // The file-ID list could not be decoded (a damaged chunk), so its bytes
+  // cannot be counted: BytesFound is not known. Raised once in a run; the
+  // run goes on, since the list is never restored. StoredName "FILE:LIST",
+  // Filename empty, Detail: why the chunk could not be decoded.
+  rnFileListUncounted,
 };
 
 // StoredName: the entry's name in the archive; Filename: the target name;

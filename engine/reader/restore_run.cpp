@@ -1,8 +1,11 @@
 #include "engine/reader/restore_run.h"
 
 #include <optional>
+#include <vector>
 
 #include "engine/format.h"
+#include "engine/reader/archive_damage.h"
+#include "engine/reader/block_decoder.h"
 #include "engine/reader/block_run.h"
 #include "engine/reader/target_name.h"
 #include "platform/code_page.h"
@@ -14,6 +17,9 @@ namespace {
 
 constexpr char kCannotReadArchive[] = "Cannot read archive";
 constexpr char kUnableToCreateDirectory[] = "Unable to create directory";
+// Why an entry whose block ended on a full chunk fails when the record
+// after it cannot be read: its data may go on in a next volume.
+constexpr char kMayGoOn[] = "the archive is cut off where the file's data may go on";
 
 // Passes a decoded block on to the target (or keeps nothing of it when
 // there is none) and counts its bytes into found while that is known (not
@@ -93,7 +99,13 @@ bool RestoreRun::Execute() {
   OpenArchive();
   do_restore_ = true;
 
-  ReadRecords();
+  try {
+    ReadRecords();
+  } catch (const ArchiveReadFailure& failure) {
+    // The host cannot read the volume: no damage, and no entry's failure.
+    pending_.reset();
+    Fail(BackupError::kCannotReadArchive, failure.volume(), failure.Reason());
+  }
 
   // What a failure or a stop left unfinished does not take the target's place.
   pending_.reset();
@@ -137,6 +149,8 @@ void RestoreRun::OpenArchive() {
     reader_ = std::make_unique<ArchiveReader>(fs_, archive_name_);
     try {
       reader_->OpenVolume();
+    } catch (const platform::Exception& e) {
+      throw platform::Exception(kCannotReadArchive, e.Reason());
     } catch (const std::exception&) {
       throw platform::Exception(kCannotReadArchive);
     }
@@ -145,6 +159,9 @@ void RestoreRun::OpenArchive() {
   busy_set_ = true;
   try {
     ReadHeader();
+  } catch (const ArchiveReadFailure& failure) {
+    // With the host's words: a failing disk is not a damaged header.
+    throw platform::Exception(kCannotReadArchive, failure.Reason());
   } catch (const std::exception&) {
     throw platform::Exception(kCannotReadArchive);
   }
@@ -160,7 +177,18 @@ void RestoreRun::ReadHeader() {
 
 void RestoreRun::ReadRecords() {
   while (!bf_.StopRequested() && bf_.ContinueFlag_) {
-    const ArchiveRecord record = reader_->NextRecord();
+    ArchiveRecord record;
+    try {
+      record = reader_->NextRecord();
+    } catch (const ArchiveDamage&) {
+      if (!pending_) throw;
+      // The entry's block ended on a full chunk: the record that would tell
+      // whether its data goes on is not there.
+      const std::string target = pending_->target();
+      pending_.reset();
+      Fail(BackupError::kCannotReadFile, target, kMayGoOn);
+      return;
+    }
     switch (record.kind) {
       case ArchiveRecord::Kind::kEnd:
         end_reached_ = true;
@@ -184,6 +212,7 @@ void RestoreRun::ReadRecords() {
 void RestoreRun::RestoreEntry(const std::string& stored_name) {
   stored_date_ = reader_->ReadDate();
   entry_seen_ = true;
+  entry_complete_ = false;
   // The file-ID list is never written, so its name needs no check.
   file_list_ = stored_name == kFileListName;
   if (!file_list_) ++bf_.EntriesFound_;
@@ -202,7 +231,7 @@ void RestoreRun::RestoreEntry(const std::string& stored_name) {
   if (do_restore_) {
     WriteTarget(stored_name);
   } else if (file_list_) {
-    DecodeCounted(nullptr);
+    CountFileList();
   } else {
     PassOver();
   }
@@ -268,22 +297,57 @@ void RestoreRun::WriteTarget(const std::string& stored_name) {
   const std::string target = bf_.CurrentFile_;
   try {
     pending_ = std::make_unique<StagedTarget>(fs_, target, stored_date_);
-    pending_stored_name_ = stored_name;
-    DecodeCounted(&pending_->stream());
   } catch (const std::exception& e) {
+    Fail(BackupError::kCannotReadFile, target, platform::ReasonOf(e));
+    return;
+  }
+  pending_stored_name_ = stored_name;
+  reopened_ = false;
+  WritePending();
+}
+
+void RestoreRun::WritePending() {
+  BlockOutcome outcome;
+  try {
+    outcome = DecodeCounted(&pending_->stream());
+  } catch (const ArchiveReadFailure&) {
+    throw;
+  } catch (const std::exception& e) {
+    const std::string target = pending_->target();
     pending_.reset();
     Fail(BackupError::kCannotReadFile, target, platform::ReasonOf(e));
+    return;
+  }
+  // A block that ends on a short chunk ends the file: it takes its place
+  // now, before the next record is read.
+  if (outcome.ended && !outcome.may_go_on && !bf_.StopRequested() && bf_.ContinueFlag_ &&
+      bf_.Error() == BackupError::kNone) {
+    CommitPending();
+    entry_complete_ = true;
   }
 }
 
-void RestoreRun::DecodeCounted(platform::Stream* target) {
+BlockOutcome RestoreRun::DecodeCounted(platform::Stream* target) {
   CountingSink sink(target, bf_.BytesFound_);
-  RunBlock(bf_, *reader_, &sink, true, chunks_ahead_.get());
-  // The file-ID list has no target of its own: a failure in it concerns
-  // the archive.
-  if (target == nullptr && bf_.Error() != BackupError::kNone) {
-    bf_.ErrorFile_ = reader_->volume_name();
+  return RunBlock(bf_, *reader_, &sink, true, chunks_ahead_.get());
+}
+
+void RestoreRun::CountFileList() {
+  BlockDecoder block(*reader_, true, false, chunks_ahead_.get());
+  DecodedChunk chunk;
+  while (bf_.ContinueFlag_ && block.Next(chunk)) {
+    if (chunk.damaged && !list_uncounted_) {
+      list_uncounted_ = true;
+      Notify(std::string(kFileListName), "", rnFileListUncounted, chunk.flaw);
+    }
+    if (list_uncounted_) {
+      bf_.BytesFound_ = -1;
+    } else if (bf_.BytesFound_ >= 0) {
+      bf_.BytesFound_ += chunk.size;
+    }
+    bf_.ProcessMessages();
   }
+  block.Finish();
 }
 
 void RestoreRun::PassOver() {
@@ -291,15 +355,38 @@ void RestoreRun::PassOver() {
   RunBlock(bf_, *reader_, nullptr, false, nullptr);
 }
 
+void RestoreRun::Reopen() {
+  entry_complete_ = false;
+  const std::string target = bf_.CurrentFile_;
+  try {
+    auto staged = std::make_unique<StagedTarget>(fs_, target, stored_date_);
+    const std::unique_ptr<platform::FileStream> placed =
+        fs_.Open(target, platform::OpenMode::kRead);
+    std::vector<uint8_t> piece(kChunkSize);
+    for (int64_t n; (n = placed->Read(piece.data(), kChunkSize)) > 0;) {
+      staged->stream().WriteBuffer(piece.data(), n);
+    }
+    if (!placed->FailureReason().empty()) throw platform::EReadError(placed->FailureReason());
+    pending_ = std::move(staged);
+    reopened_ = true;
+  } catch (const std::exception& e) {
+    Fail(BackupError::kCannotReadFile, target, platform::ReasonOf(e));
+  }
+}
+
 void RestoreRun::CommitPending() {
   if (!pending_) return;
   const std::unique_ptr<StagedTarget> staged = std::move(pending_);
+  // A reopened file was counted when it was first put in place.
+  const bool again = reopened_;
+  reopened_ = false;
   try {
     staged->Commit();
   } catch (const std::exception& e) {
     Fail(BackupError::kCannotReadFile, staged->target(), platform::ReasonOf(e));
     return;
   }
+  if (again) return;
   ++bf_.FilesDone_;
   const auto [earlier, first] =
       written_.try_emplace(TargetKey(fs_, staged->target()), pending_stored_name_);
@@ -334,12 +421,18 @@ void RestoreRun::ContinueOnNextVolume(const std::string& record) {
   if (!AskForVolume(next)) return;
 
   reader_->OpenVolume();
+  // No writer goes on after a file's last, short chunk, where the file was
+  // put in place; should an archive do so, the file goes on in a copy.
+  if (entry_complete_) {
+    Reopen();
+    if (!bf_.ContinueFlag_) return;
+  }
   // The entry's temporary file stays open across the change, so its data
   // goes on where it ended.
   if (pending_) {
-    DecodeCounted(&pending_->stream());
+    WritePending();
   } else if (file_list_) {
-    DecodeCounted(nullptr);
+    CountFileList();
   } else {
     PassOver();
   }

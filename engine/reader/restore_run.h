@@ -11,10 +11,18 @@
 // Busy cleared on that way out too.
 //
 // A target is written beside itself under a temporary name and put in place
-// only when its data is complete (across volumes, the temporary file stays
-// open until the entry's last block); a failure, a stop, a declined volume
-// or an exception removes it and leaves the previous file as it was.
-// FilesDone counts the targets put in place. A target written a second time
+// only when its data is complete; a failure, a stop, a declined volume or an
+// exception removes it and leaves the previous file as it was. Its data is
+// complete as soon as its block ends on a chunk of fewer than 16384 bytes
+// (the writer goes on in a next volume only after a full chunk): it is put
+// in place then, before the next record is read, so that an archive cut off
+// after it still gives it. A block that ends on a full chunk, or without
+// one, may go on in the next volume: its target stays open until the next
+// record shows (a continuation record: the data goes on), and when that
+// record cannot be read the entry fails with error 1 (its data may be
+// incomplete). Should a continuation follow a file that was put in place
+// (no writer does that), the file goes on in a staged copy of it, put in
+// place in its turn. FilesDone counts the files put in place. A target written a second time
 // in one run (two entries that flatten to one name) is told through
 // rnWrittenTwice. At the end marker, what the archive held is compared with
 // what its header announced (EntriesFound, BytesFound; rnCountsDiffer).
@@ -27,6 +35,16 @@
 // archive (EReadError), so that no name is read into memory of a size the
 // archive dictates. An entry whose directory cannot be created is passed
 // over, and the run goes on but ends with error 1.
+//
+// Any failure while a target's data is written, on a further volume too,
+// is that entry's (error 1, naming its target), so that the run names each
+// file it began and did not restore. A read
+// that the host fails (ArchiveReadFailure, a failing disk) is no entry's
+// failure and no damage: the run ends with error 3, "Cannot read archive",
+// naming the volume with the host's words (an exception with them in the
+// header). A file-ID list whose data cannot be decoded is told once
+// (rnFileListUncounted) and the run goes on: it is never restored, only
+// counted.
 //
 // A continuation record in a caller's stream ends the run as a declined
 // volume would (the stream has no next volume and stays the caller's); one
@@ -45,6 +63,7 @@
 #include "engine/backup_file.h"
 #include "engine/format.h"
 #include "engine/reader/archive_reader.h"
+#include "engine/reader/block_run.h"
 #include "engine/reader/inflate_pipeline.h"
 #include "engine/reader/staged_target.h"
 #include "platform/file_system.h"
@@ -80,13 +99,23 @@ class RestoreRun {
   bool DecideByMode();
   bool MakeDirectory(const std::string& stored_name);
   void WriteTarget(const std::string& stored_name);
+  // Decodes the current block into the pending target, which it fails
+  // (error 1) when the decoding or writing raises; a failed read of the
+  // host's (ArchiveReadFailure) goes on to the run.
+  void WritePending();
   // Decodes the block where the reader stands into target, or without
   // keeping it when target is null, and adds what it decoded to BytesFound.
-  void DecodeCounted(platform::Stream* target);
+  BlockOutcome DecodeCounted(platform::Stream* target);
+  // Decodes the file-ID list's block to count its bytes into BytesFound; a
+  // chunk that cannot be decoded makes them unknown, told once.
+  void CountFileList();
   // Passes over the current block undecoded: BytesFound is no longer known.
   void PassOver();
   // Puts the staged target, whose data is complete, in its place.
   void CommitPending();
+  // Stages a copy of the target the entry read last put in place, for its
+  // data to go on in.
+  void Reopen();
   void ContinueOnNextVolume(const std::string& record);
   // Asks for the volume that next names, the reader's current one, until
   // its file exists or the question is declined; true when it is there.
@@ -107,6 +136,12 @@ class RestoreRun {
   // The entry read last is the file-ID list: its data is decoded only to be
   // counted.
   bool file_list_ = false;
+  // The file-ID list could not be counted (told once).
+  bool list_uncounted_ = false;
+  // The entry read last was put in place when its block ended.
+  bool entry_complete_ = false;
+  // The pending target is a copy of one put in place already.
+  bool reopened_ = false;
   bool entry_seen_ = false;
   bool end_reached_ = false;
   bool busy_set_ = false;

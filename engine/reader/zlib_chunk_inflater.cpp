@@ -5,6 +5,16 @@
 
 namespace engine {
 
+std::string InflateResult::Flaw() const {
+  if (!ok) return "the compressed data is damaged (" + error + ")";
+  // An area that filled up with input left over: the stream goes on.
+  if (produced > kChunkSize || (!complete && produced >= kChunkSize && unused_input > 0)) {
+    return "the compressed data gives more than 16384 bytes";
+  }
+  if (!complete) return "the compressed data ends early";
+  return "";
+}
+
 ChunkInflater::ChunkInflater(bool zlib_only) : zlib_only_(zlib_only) {
   UseEngineAllocator(stream_);
   initialised_ = inflateInit(&stream_) == Z_OK;

@@ -2,6 +2,8 @@
 // stream of its own, decoded by one inflate call without flush into an
 // output area. A stream that the quicker whole-stream decoder takes cleanly
 // is decoded by it; every other one goes through zlib, whose result it is.
+// What the result is worth is the caller's to judge: Restore takes a chunk
+// only when it is Sound, the inspector tells each way in which it is not.
 // One zlib stream is reset between chunks rather than set up anew: a reset
 // stream decodes exactly as a new one, without the set-up's allocation per
 // chunk.
@@ -33,6 +35,18 @@ struct InflateResult {
   int unused_input = 0;
   // zlib's word for what went wrong when ok is false.
   std::string error;
+
+  // The chunk is one that a writer makes, as far as its stream can tell: the
+  // stream reached its end with a matching check value within the chunk's
+  // bytes, and all it gave fits in one chunk (16384 bytes). Bytes after the
+  // end of the stream are allowed. Restore takes any other stream (damaged,
+  // ending early, giving more than a chunk) as a decompression error, as
+  // bck test does. An output area of kChunkSize bytes is enough to tell: a
+  // stream that would give more never reaches its end in it.
+  bool Sound() const { return ok && complete && produced <= kChunkSize; }
+  // Why a chunk is not Sound, in the words of an error's reason; empty for
+  // a sound one.
+  std::string Flaw() const;
 };
 
 class ChunkInflater {
@@ -46,7 +60,7 @@ class ChunkInflater {
   // Inflates size bytes of input into output, which holds capacity bytes.
   // A stream that ends early gives what it produced and one that would give
   // more than the area gives the area's worth, both with ok set (complete
-  // tells them apart).
+  // tells them apart, and neither is Sound).
   InflateResult Inflate(const uint8_t* input, int size, uint8_t* output, int capacity = kChunkSize);
 
  private:

@@ -6,6 +6,7 @@
 #include "platform/fat_time.h"
 #include "tests/app/diskettes.h"
 #include "tests/app/jobs_fixture.h"
+#include "tests/engine/reader/archive_bytes.h"
 
 namespace app_test {
 namespace {
@@ -249,6 +250,32 @@ TEST_F(RestoreJobTest, UnreadableArchiveIsShownAndEndsTheProgram) {
   EXPECT_EQ(BoxTexts().back(), "Cannot read archive.");
   EXPECT_EQ(boxes().Shown().back().icon, platform::BoxIcon::kError);
   EXPECT_FALSE(windows().AnyShown());
+  EXPECT_TRUE(Closed());
+}
+
+// A chunk whose zlib stream is cut short before its check value is a
+// decompression error, as in bck: the error is shown and no table changes.
+TEST_F(RestoreJobTest, ChunkCutShortIsAFailureAndNoTableChanges) {
+  using namespace testing_support;
+  const Bytes whole = ZlibStream(TextBytes("new a, whose stream is cut short"));
+  const Bytes cut = Prefix(whole, whole.size() - 4);
+  drives_.WriteFile(
+      "C:\\Zaloha\\Vastor.bck",
+      AsString(Cat({Header("Vastor", 32, 1), Entry("c:\\data\\a.db", 0),
+                    CurrentBlock({RawChunk(static_cast<int32_t>(cut.size()), cut)}), EndMarker()})),
+      platform::MakeFatTime(2001, 3, 15, 10, 30, 0));
+  FromDirectory();
+  boxes().SetHandler([](const platform::ShownBox& box) {
+    return box.buttons == platform::BoxButtons::kYesNo ? platform::BoxResult::kYes
+                                                       : platform::BoxResult::kOk;
+  });
+  Run();
+  const std::vector<std::string> texts = BoxTexts();
+  ASSERT_GE(texts.size(), 3u);
+  EXPECT_TRUE(texts[1].starts_with("Compression error\n")) << texts[1];
+  EXPECT_NE(texts[1].find("(the compressed data ends early)"), std::string::npos) << texts[1];
+  EXPECT_EQ(texts.back(), kRestoreFailed);
+  EXPECT_EQ(drives_.ReadFile(data_ + "\\A.DB"), "old a");
   EXPECT_TRUE(Closed());
 }
 

@@ -2,8 +2,12 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "platform/fat_time.h"
 #include "reader_commands_fixture.h"
@@ -225,6 +229,103 @@ TEST_F(BckRestoreTest, FailuresAndUsage) {
 
   EXPECT_EQ(Bck("restore", {"--mode", "sometimes", "A:\\v.bck"}).status, 2);
   EXPECT_EQ(Bck("restore", {}).status, 2);
+}
+
+// A compressed chunk is restored only when its zlib stream ends, with a
+// matching check value, within the chunk and gives at most a chunk: a
+// stream cut short or one that would give more fails the file (exit 1),
+// as bck test finds it damaged.
+TEST_F(BckRestoreTest, ChunkThatIsNotAWholeStreamFailsTheFile) {
+  const Bytes whole = ZlibStream(Prose(5000));
+  const struct {
+    const char* name;
+    Bytes stream;
+    const char* why;
+  } cases[] = {
+      {"cut", Prefix(whole, whole.size() - 4), "the compressed data ends early"},
+      {"more", ZlibStream(Prose(20000)), "the compressed data gives more than 16384 bytes"},
+  };
+  for (const auto& [name, stream, why] : cases) {
+    SCOPED_TRACE(name);
+    Put("A:\\c.bck",
+        Cat({Header("", 5000, 1), Entry("c:\\a.db", kDate),
+             CurrentBlock({RawChunk(static_cast<int32_t>(stream.size()), stream)}), EndMarker()}));
+    const BckResult restore = Bck("restore", {"A:\\c.bck", "C:\\Out"});
+    EXPECT_EQ(restore.status, 1);
+    EXPECT_THAT(restore.err, HasSubstr("bck: Compression error\nbck: " +
+                                       drives_.HostPath("C:\\Out\\a.db") + ": " + why));
+    EXPECT_FALSE(drives_.Exists("C:\\Out\\a.db"));
+    const BckResult test = Bck("test", {"A:\\c.bck"});
+    EXPECT_EQ(test.status, 1);
+    EXPECT_THAT(test.out, HasSubstr("damaged: 1 fault found"));
+  }
+}
+
+// An archive cut off after a file's block still gives that file.
+TEST_F(BckRestoreTest, ArchiveCutAfterAFileGivesThatFile) {
+  Put("A:\\c.bck",
+      Cat({Header("", 8, 2), Entry("c:\\a.db", kDate), CurrentBlockOf(TextBytes("abc")),
+           Entry("c:\\b.db", kDate), CurrentBlockOf(TextBytes("hello"))}));
+  const BckResult result = Bck("restore", {"A:\\c.bck", "C:\\Out"});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(drives_.ReadFile("C:\\Out\\a.db"), "abc");
+  EXPECT_EQ(drives_.ReadFile("C:\\Out\\b.db"), "hello");
+}
+
+// The file-ID list is never restored: one that cannot be decoded is told
+// once, every file is restored, and the run exits 1 for the damage.
+TEST_F(BckRestoreTest, DamagedFileIdListIsToldAndTheFilesAreRestored) {
+  ASSERT_EQ(Bck("backup", {"--file-ids", "A:\\v.bck", "C:\\Data\\*.db"}).status, 0);
+  std::string archive = drives_.ReadFile("A:\\v.bck");
+  // The list's first chunk: after the header (18 bytes), the entry (4 + 9 +
+  // 4), the magic and the chunk's length; its zlib header made wrong.
+  const size_t chunk = 18 + 17 + 4 + 4;
+  ASSERT_EQ(archive.substr(18 + 4, 9), "FILE:LIST");
+  archive[chunk + 1] = static_cast<char>(archive[chunk + 1] ^ 0x01);
+  drives_.WriteFile("A:\\v.bck", archive);
+  const BckResult result = Bck("restore", {"A:\\v.bck", "C:\\Out"});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_THAT(result.err, HasSubstr("bck: the file-ID list is damaged (the compressed data is "
+                                    "damaged (incorrect header check)); the files are restored "
+                                    "without it\n"));
+  ExpectRestored("C:\\Out");
+}
+
+// A volume that the host cannot read (here the program's own memory at
+// offset 0, which every read fails with EIO, as a failing disk does) is not
+// damage: bck test ends "could not be read to its end" with the host's
+// words, list and restore say so, and the JSON has no damage finding.
+TEST_F(BckRestoreTest, ReadErrorIsNotDamage) {
+  {
+    std::FILE* probe = std::fopen("/proc/self/mem", "rb");
+    char byte;
+    const bool eio = probe != nullptr && std::fread(&byte, 1, 1, probe) == 0 && errno == EIO;
+    if (probe != nullptr) std::fclose(probe);
+    if (!eio) GTEST_SKIP() << "no read of /proc/self/mem that fails with EIO here";
+  }
+  const std::vector<std::string> drive = {"--drive", "P=/proc/self"};
+  const auto with = [&drive](std::vector<std::string> args) {
+    args.insert(args.begin(), drive.begin(), drive.end());
+    return args;
+  };
+  const BckResult test = Bck("test", with({"P:\\mem"}));
+  EXPECT_EQ(test.status, 1);
+  EXPECT_EQ(test.out, "could not be read to its end: Input/output error\n");
+  EXPECT_THAT(test.err, testing::Not(HasSubstr("damage")));
+
+  const BckResult list = Bck("list", with({"P:\\mem"}));
+  EXPECT_EQ(list.status, 1);
+  EXPECT_THAT(list.err, HasSubstr("could not be read to its end: Input/output error\n"));
+
+  const BckResult json = Bck("test", with({"--json", "P:\\mem"}));
+  EXPECT_EQ(json.status, 1);
+  EXPECT_THAT(json.out, HasSubstr("\"reason\":\"Input/output error\""));
+  EXPECT_THAT(json.out, HasSubstr("\"damage\":0"));
+  EXPECT_THAT(json.out, testing::Not(HasSubstr("\"kind\":\"damage\"")));
+
+  const BckResult restore = Bck("restore", with({"P:\\mem", "C:\\Out"}));
+  EXPECT_EQ(restore.status, 1);
+  EXPECT_THAT(restore.err, HasSubstr("bck: Cannot read archive\nbck: Input/output error\n"));
 }
 
 // Entries from two directories that share a file name, restored into one

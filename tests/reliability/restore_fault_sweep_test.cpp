@@ -5,10 +5,8 @@
 // whole, and no temporary file is left unless removing it failed too.
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <filesystem>
 #include <iostream>
-#include <map>
 #include <set>
 #include <tuple>
 
@@ -57,14 +55,12 @@ bool TargetWriteFailedAfter(const std::vector<FsCall>& calls, size_t index) {
                      });
 }
 
-// True when calls[index] happened while an entry's data was written on the
-// volume where the entry begins: a file being restored is open, and no
-// further volume was opened since it was created. Only there is a failure
-// the entry's own (error 1); on a further volume it leaves the run.
-bool WritingFirstPart(const std::vector<FsCall>& calls, size_t index) {
+// True when calls[index] happened while an entry's data was written, on the
+// volume where the entry begins or on a further one: a file being restored
+// is open. There a failure is the entry's own (error 1).
+bool WritingTarget(const std::vector<FsCall>& calls, size_t index) {
   for (size_t i = index; i-- > 0;) {
     const FsCall& call = calls[i];
-    if (call.op == FsOp::kOpen && IsVolume(call.path)) return false;
     if (call.op == FsOp::kCreate && call.mode == OpenMode::kCreate && !call.failed) {
       return std::any_of(calls[index].open_files.begin(), calls[index].open_files.end(),
                          [&call](const auto& file) { return file.first == call.path; });
@@ -73,52 +69,8 @@ bool WritingFirstPart(const std::vector<FsCall>& calls, size_t index) {
   return false;
 }
 
-// Where the record loop reads in each volume (record lengths, names and
-// dates), as opposed to the data blocks that the decoder reads.
-using RecordReads = std::map<std::string, std::set<int64_t>>;
-
-int32_t Int32At(const std::string& bytes, size_t at) {
-  int32_t value = 0;
-  if (at + 4 <= bytes.size()) std::memcpy(&value, bytes.data() + at, 4);
-  return value;
-}
-
-// Moves at past a current data block.
-void PassBlock(const std::string& bytes, size_t& at) {
-  at += 4;
-  for (int32_t length = Int32At(bytes, at); at < bytes.size(); length = Int32At(bytes, at)) {
-    at += 4 + static_cast<size_t>(length < 0 ? -static_cast<int64_t>(length) : length);
-    if (length == 0) return;
-  }
-}
-
-std::set<int64_t> RecordReadsOf(const std::string& bytes, bool first_volume) {
-  std::set<int64_t> reads;
-  size_t at = 0;
-  if (first_volume) {
-    at = static_cast<size_t>(kHeaderSize);
-  } else {
-    PassBlock(bytes, at);
-  }
-  while (at + 4 <= bytes.size()) {
-    const int32_t length = Int32At(bytes, at);
-    reads.insert(static_cast<int64_t>(at));
-    at += 4;
-    if (length <= 0) break;
-    reads.insert(static_cast<int64_t>(at));
-    const std::string name = bytes.substr(at, static_cast<size_t>(length));
-    at += static_cast<size_t>(length);
-    if (name.starts_with("NEXT:DISK")) break;
-    reads.insert(static_cast<int64_t>(at));
-    at += 4;
-    PassBlock(bytes, at);
-  }
-  return reads;
-}
-
 // What a failure of calls[index] does to a restore that reads ahead or not.
-Expected Classify(const std::vector<FsCall>& calls, size_t index, bool reads_ahead,
-                  const RecordReads& record_reads) {
+Expected Classify(const std::vector<FsCall>& calls, size_t index, bool reads_ahead) {
   const FsCall& call = calls[index];
   switch (call.op) {
     case FsOp::kOpen:
@@ -135,22 +87,19 @@ Expected Classify(const std::vector<FsCall>& calls, size_t index, bool reads_ahe
       if (reads_ahead && IsVolume(call.path) && TargetWriteFailedAfter(calls, index)) {
         return Expected::Ignored();
       }
-      const auto volume = record_reads.find(call.path);
-      const bool record = volume != record_reads.end() && volume->second.contains(call.position);
-      // Only the data of an entry on the volume where it begins is guarded.
-      if (!record && WritingFirstPart(calls, index))
-        return Expected::Code(BackupError::kCannotReadFile);
-      return Expected::Throws("Stream read error");
+      // A volume that cannot be read is the archive's failure, not damage
+      // and not the failure of the file being written.
+      return Expected::Code(BackupError::kCannotReadArchive);
     }
     case FsOp::kWrite:
-      return WritingFirstPart(calls, index) ? Expected::Code(BackupError::kCannotReadFile)
-                                            : Expected::Throws("Stream write error");
+      // Only restored files are written.
+      return Expected::Code(BackupError::kCannotReadFile);
     case FsOp::kSeek:
       // Passing over a block; with threads also telling where a block
       // begins, and going back there after a stop.
       if (!IsVolume(call.path)) break;
-      return WritingFirstPart(calls, index) ? Expected::Code(BackupError::kCannotReadFile)
-                                            : Expected::Throws("Stream read error");
+      return WritingTarget(calls, index) ? Expected::Code(BackupError::kCannotReadFile)
+                                         : Expected::Throws("Stream read error");
     case FsOp::kRename:
       // Putting a complete file in its target's place.
       return Expected::Code(BackupError::kCannotReadFile);
@@ -184,12 +133,6 @@ class RestoreScene {
     writer.SetOnNeedDisk([](platform::TObject*, uint16_t, bool&) {});
     if (!writer.Backup({kSweepSpec}, kArchive) || !drives_.Exists("A:\\Vastor.003")) {
       throw std::runtime_error("the archive of three volumes was not written");
-    }
-    record_reads_[kArchive] = RecordReadsOf(drives_.ReadFile(kArchive), true);
-    for (int n = 2; n < 10; ++n) {
-      const std::string volume = "A:\\Vastor.00" + std::to_string(n);
-      if (drives_.Exists(volume))
-        record_reads_[volume] = RecordReadsOf(drives_.ReadFile(volume), false);
     }
   }
 
@@ -244,8 +187,6 @@ class RestoreScene {
     }
   }
 
-  const RecordReads& record_reads() const { return record_reads_; }
-
   FaultyFileSystem& fs() { return fs_; }
 
  private:
@@ -254,7 +195,6 @@ class RestoreScene {
   test_support::TestDrives drives_;
   FaultyFileSystem fs_{drives_.fs()};
   const std::vector<SourceFile> tree_;
-  RecordReads record_reads_;
 };
 
 // What is restored, and the threads that inflate.
@@ -277,7 +217,7 @@ class RestoreFaultSweepTest : public testing::TestWithParam<Sweep> {
     const RunOutcome run = scene_.Run();
     scene_.fs().ClearRules();
     const Judgement judgement = Judge(run, [this](const std::vector<FsCall>& calls, size_t i) {
-      return Classify(calls, i, threads_ > 1, scene_.record_reads());
+      return Classify(calls, i, threads_ > 1);
     });
     SCOPED_TRACE("failed: " + judgement.failures);
     ASSERT_NE(judgement.count, 0u);

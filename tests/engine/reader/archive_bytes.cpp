@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <stdexcept>
 
 namespace testing_support {
@@ -111,5 +112,65 @@ Bytes Continuation(int volume) {
 }
 
 Bytes EndMarker() { return Int32(0); }
+
+namespace {
+
+int32_t Int32At(const std::string& bytes, size_t at) {
+  int32_t value = 0;
+  if (at + 4 <= bytes.size()) std::memcpy(&value, bytes.data() + at, 4);
+  return value;
+}
+
+// Walks an intact archive of current blocks, telling each record and each
+// compressed chunk.
+void WalkArchive(const std::vector<std::string>& volumes, std::vector<ChunkSpan>* records,
+                 std::vector<ChunkSpan>* chunks) {
+  size_t volume = 0;
+  size_t at = 4 + static_cast<size_t>(Int32At(volumes[0], 0)) + 8;
+  for (;;) {
+    const int32_t length = Int32At(volumes[volume], at);
+    const size_t record = at;
+    at += 4;
+    if (length == 0) {
+      records->push_back({volume, record, 4});
+      break;
+    }
+    const std::string name = volumes[volume].substr(at, static_cast<size_t>(length));
+    at += static_cast<size_t>(length);
+    if (name.starts_with("NEXT:DISK")) {
+      records->push_back({volume, record, at - record});
+      ++volume;
+      at = 0;
+    } else {
+      at += 4;  // the date
+      records->push_back({volume, record, at - record});
+    }
+    at += 4;  // the block's magic
+    for (int32_t chunk = Int32At(volumes[volume], at); chunk != 0;
+         chunk = Int32At(volumes[volume], at)) {
+      at += 4;
+      const size_t size = static_cast<size_t>(chunk < 0 ? -int64_t{chunk} : chunk);
+      if (chunk > 0) chunks->push_back({volume, at, size});
+      at += size;
+    }
+    at += 4;  // the terminator
+  }
+}
+
+}  // namespace
+
+std::vector<ChunkSpan> CompressedChunkSpans(const std::vector<std::string>& volumes) {
+  std::vector<ChunkSpan> records;
+  std::vector<ChunkSpan> chunks;
+  WalkArchive(volumes, &records, &chunks);
+  return chunks;
+}
+
+std::vector<ChunkSpan> RecordSpans(const std::vector<std::string>& volumes) {
+  std::vector<ChunkSpan> records;
+  std::vector<ChunkSpan> chunks;
+  WalkArchive(volumes, &records, &chunks);
+  return records;
+}
 
 }  // namespace testing_support

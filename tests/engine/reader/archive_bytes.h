@@ -3,6 +3,7 @@
 #ifndef VASTOR_TESTS_ENGINE_READER_ARCHIVE_BYTES_H_
 #define VASTOR_TESTS_ENGINE_READER_ARCHIVE_BYTES_H_
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -41,6 +42,20 @@ Bytes Header(const std::string& title, int32_t total_size, int32_t file_count);
 Bytes Entry(const std::string& name, int32_t date);
 Bytes Continuation(int volume);
 Bytes EndMarker();
+
+// Where the payload of a compressed chunk lies in an archive: its volume (0
+// for the first), its offset there and its length.
+struct ChunkSpan {
+  size_t volume;
+  size_t at;
+  size_t size;
+};
+// The compressed chunks of an intact archive of current blocks, given as the
+// bytes of its volumes, walked as a reader walks it.
+std::vector<ChunkSpan> CompressedChunkSpans(const std::vector<std::string>& volumes);
+// The records of such an archive: each record length with what follows it
+// up to the data block (name and date), and the end marker.
+std::vector<ChunkSpan> RecordSpans(const std::vector<std::string>& volumes);
 
 }  // namespace testing_support
 

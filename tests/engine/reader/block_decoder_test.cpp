@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "engine/backup_file.h"
@@ -95,30 +96,96 @@ TEST_P(BlockDecoderTest, NonFileTargetRaisesNoEvents) {
   EXPECT_EQ(bf_->BytesDone(), 0);
 }
 
-TEST_P(BlockDecoderTest, InflatingPastTheChunkSizeGivesTheFirst16384Bytes) {
-  const Bytes big = Prose(20000);
-  PieceStream source = Source(CurrentBlock({CompressedChunk(big)}));
-  MemoryFileStream target;
-  bf_->ExtractFileData(source, &target, true);
-  EXPECT_EQ(target.Bytes(), Bytes(big.begin(), big.begin() + 16384));
-  EXPECT_EQ(bf_->Error(), engine::BackupError::kNone);
-  EXPECT_TRUE(bf_->ContinueFlag());
+// A compressed chunk is taken only when its zlib stream ends, with a
+// matching check value, within the chunk's bytes and gives at most 16384
+// bytes; any other stream is a decompression error, as bck test finds it.
+struct UnsoundCase {
+  const char* name;
+  Bytes stream;        // the chunk's bytes
+  std::string reason;  // ErrorReason afterwards
+};
+
+Bytes CutInHalf(Bytes stream) {
+  stream.resize(stream.size() / 2);
+  return stream;
 }
 
-TEST_P(BlockDecoderTest, StreamThatEndsEarlyGivesWhatItProduced) {
-  const Bytes data = Noise(3000, 9);
-  Bytes stream = ZlibStream(data, 0);
-  stream.resize(stream.size() / 2);
+Bytes WithCheckFlipped(Bytes stream) {
+  stream.back() ^= 0x01;
+  return stream;
+}
+
+class UnsoundChunkTest : public testing::TestWithParam<std::tuple<UnsoundCase, int64_t>> {
+ protected:
+  UnsoundChunkTest() {
+    services_.boxes = &boxes_;
+    services_.loop = &loop_;
+    bf_ = std::make_unique<TBackupFile>(nullptr, &services_);
+    bf_->SetContinueFlag(true);
+    bf_->SetOnProgress(
+        [this](platform::TObject*, const std::string&, engine::TPercentage, bool&) { ++events_; });
+  }
+
+  platform::ScriptedMessageBoxes boxes_;
+  CountingLoop loop_;
+  platform::Services services_;
+  std::unique_ptr<TBackupFile> bf_;
+  int events_ = 0;
+};
+
+TEST_P(UnsoundChunkTest, IsError6AndStopsTheBlock) {
+  const UnsoundCase& unsound = std::get<0>(GetParam());
+  const Bytes block =
+      CurrentBlock({CompressedChunk(TextBytes("first ")),
+                    RawChunk(static_cast<int32_t>(unsound.stream.size()), unsound.stream),
+                    CompressedChunk(TextBytes("never"))});
+  PieceStream source(block, std::get<1>(GetParam()));
+  MemoryFileStream target;
+  bf_->ExtractFileData(source, &target, true);
+  EXPECT_EQ(bf_->Error(), engine::BackupError::kCompressionError);
+  EXPECT_FALSE(bf_->ContinueFlag());
+  EXPECT_EQ(bf_->ErrorReason(), unsound.reason);
+  EXPECT_EQ(events_, 2);
+  ASSERT_GE(target.Bytes().size(), 6u);
+  EXPECT_EQ(Prefix(target.Bytes(), 6), TextBytes("first "));
+  EXPECT_LE(target.Bytes().size(), 6u + engine::kChunkSize);
+  // The chunk after it is not read.
+  EXPECT_EQ(source.Position(), static_cast<int64_t>(4 + 4 + ZlibStream(TextBytes("first ")).size() +
+                                                    4 + unsound.stream.size()));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Streams, UnsoundChunkTest,
+    testing::Combine(
+        testing::Values(UnsoundCase{"GivesMoreThanAChunk", ZlibStream(Prose(20000)),
+                                    "the compressed data gives more than 16384 bytes"},
+                        UnsoundCase{"GivesOneByteMore", ZlibStream(Prose(16385)),
+                                    "the compressed data gives more than 16384 bytes"},
+                        UnsoundCase{"EndsEarly", CutInHalf(ZlibStream(Noise(3000, 9), 0)),
+                                    "the compressed data ends early"},
+                        UnsoundCase{
+                            "EndsBeforeItsCheckValue",
+                            Prefix(ZlibStream(Prose(5000)), ZlibStream(Prose(5000)).size() - 4),
+                            "the compressed data ends early"},
+                        UnsoundCase{"CheckValueDiffers", WithCheckFlipped(ZlibStream(Prose(5000))),
+                                    "the compressed data is damaged (incorrect data check)"}),
+        testing::ValuesIn(kPieces)),
+    [](const testing::TestParamInfo<std::tuple<UnsoundCase, int64_t>>& info) {
+      return std::string(std::get<0>(info.param).name) + "_" +
+             std::to_string(std::get<1>(info.param));
+    });
+
+// Bytes after the end of a stream are allowed: the stream gives its data.
+TEST_P(BlockDecoderTest, BytesAfterTheStreamAreAllowed) {
+  const Bytes data = Prose(5000);
+  const Bytes stream = Cat({ZlibStream(data), TextBytes("trailing")});
   PieceStream source = Source(CurrentBlock(
       {RawChunk(static_cast<int32_t>(stream.size()), stream), CompressedChunk(TextBytes("xyz"))}));
   MemoryFileStream target;
   bf_->ExtractFileData(source, &target, true);
   EXPECT_EQ(bf_->Error(), engine::BackupError::kNone);
-  ASSERT_GT(target.Bytes().size(), 3u);
-  const size_t first = target.Bytes().size() - 3;
-  EXPECT_LT(first, data.size());
-  EXPECT_EQ(Bytes(target.Bytes().begin(), target.Bytes().begin() + first),
-            Bytes(data.begin(), data.begin() + first));
+  EXPECT_TRUE(bf_->ContinueFlag());
+  EXPECT_EQ(target.Bytes(), Cat({data, TextBytes("xyz")}));
 }
 
 TEST_P(BlockDecoderTest, CorruptChunkSetsError6AndStopsTheBlock) {

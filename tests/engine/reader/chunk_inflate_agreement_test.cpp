@@ -1,6 +1,7 @@
 // The quicker whole-stream decoder never changes what a chunk gives: for
 // every chunk, intact or damaged, the chunk inflater's output, length and
-// verdict equal zlib's alone.
+// verdict equal zlib's alone, and so does what Restore makes of it (Sound,
+// and the flaw it names otherwise).
 #include <gtest/gtest.h>
 #include <zlib.h>
 
@@ -45,6 +46,9 @@ class ChunkInflateAgreementTest : public testing::Test {
       EXPECT_EQ(both.unused_input, zlib.unused_input);
       EXPECT_EQ(both.error, zlib.error);
       EXPECT_EQ(both.produced, zlib.produced);
+      EXPECT_EQ(both.Sound(), zlib.Sound());
+      EXPECT_EQ(both.Flaw(), zlib.Flaw());
+      EXPECT_EQ(both.Sound(), both.Flaw().empty());
       if (both.produced == zlib.produced) {
         EXPECT_EQ(
             0, std::memcmp(both_out.data(), zlib_out.data(), static_cast<size_t>(both.produced)));
@@ -55,6 +59,7 @@ class ChunkInflateAgreementTest : public testing::Test {
       if (taken) {
         // Taken only where zlib finds a whole, clean stream of one chunk at most.
         EXPECT_TRUE(zlib.ok && zlib.complete);
+        EXPECT_TRUE(zlib.Sound());
         EXPECT_EQ(zlib.unused_input, 0);
         EXPECT_EQ(produced, zlib.produced);
         EXPECT_LE(produced, kChunkSize);
@@ -206,6 +211,37 @@ TEST_F(ChunkInflateAgreementTest, StreamsThatZlibDecides) {
   // A header that claims a smaller window than the stream reaches back:
   // zlib does not hold it against the stream.
   ExpectAgreement(WithWindow(prose, 0), "window smaller than the stream uses");
+}
+
+// What Restore takes (Sound) and what not, with either decoder: a stream
+// that ends within the chunk's bytes with a matching check value and gives
+// at most 16384 bytes, bytes after its end allowed.
+TEST_F(ChunkInflateAgreementTest, WhatRestoreTakes) {
+  const Bytes prose = ZlibStream(Prose(kChunkSize), 9);
+  const struct {
+    const char* name;
+    Bytes chunk;
+    bool sound;
+  } cases[] = {
+      {"a whole stream of a chunk", prose, true},
+      {"a whole stream of one byte", ZlibStream(TextBytes("x"), 9), true},
+      {"bytes after the stream", Cat({prose, TextBytes("xy")}), true},
+      {"one byte more than a chunk", ZlibStream(Prose(kChunkSize + 1), 9), false},
+      {"far more than a chunk", ZlibStream(Zeros(1 << 20), 9), false},
+      {"cut before its check value", Prefix(prose, prose.size() - 4), false},
+      {"cut inside its check value", Prefix(prose, prose.size() - 1), false},
+      {"cut in half", Prefix(prose, prose.size() / 2), false},
+      {"damaged check value", Flipped(prose, prose.size() - 1, 0x01), false},
+  };
+  for (const auto& [name, chunk, sound] : cases) {
+    ExpectAgreement(chunk, name);
+    for (ChunkInflater* inflater : {&zlib_only_, &both_}) {
+      std::vector<uint8_t> out(kChunkSize);
+      const InflateResult result =
+          inflater->Inflate(chunk.data(), static_cast<int>(chunk.size()), out.data(), kChunkSize);
+      EXPECT_EQ(result.Sound(), sound) << name;
+    }
+  }
 }
 
 // Every cut of a stream ends it early; zlib gives what it produced.

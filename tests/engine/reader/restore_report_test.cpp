@@ -106,6 +106,67 @@ INSTANTIATE_TEST_SUITE_P(
                                2, -1, true}),
     [](const testing::TestParamInfo<CountsCase>& info) { return info.param.name; });
 
+// The file-ID list is never restored, only decoded to count its bytes: a
+// list whose data cannot be decoded is told once (its bytes then unknown),
+// and every file is restored all the same.
+struct DamagedListCase {
+  const char* name;
+  Bytes list_block;
+  std::string detail;
+};
+
+Bytes ListStream() { return ZlibStream(TextBytes("c:\\a.db\t1=3\r\nc:\\b.db\t1=5\r\n")); }
+
+Bytes FlippedAt(Bytes bytes, size_t at) {
+  bytes.at(at) ^= 0x01;
+  return bytes;
+}
+
+class DamagedFileListTest : public RestoreFixture,
+                            public testing::WithParamInterface<DamagedListCase> {};
+
+TEST_P(DamagedFileListTest, IsToldOnceAndTheFilesAreRestored) {
+  Put("C:\\a.bck", Cat({Header("", 8 + 26, 2), Entry("FILE:LIST", kDate1), GetParam().list_block,
+                        kFiles, EndMarker()}));
+  for (const int threads : {1, 3}) {
+    SCOPED_TRACE(std::to_string(threads) + " thread(s)");
+    notices_.clear();
+    errors_.clear();
+    bf_.SetThreads(threads);
+    EXPECT_TRUE(bf_.Restore("C:\\a.bck", "C:\\R"));
+    EXPECT_EQ(bf_.Error(), engine::BackupError::kNone);
+    EXPECT_TRUE(errors_.empty());
+    EXPECT_EQ(Read("C:\\R\\a.db"), "abc");
+    EXPECT_EQ(Read("C:\\R\\b.db"), "hello");
+    EXPECT_EQ(bf_.FilesDone(), 2);
+    EXPECT_EQ(bf_.EntriesFound(), 2);
+    EXPECT_EQ(bf_.BytesFound(), -1);
+    ASSERT_EQ(notices_.size(), 1u);
+    EXPECT_EQ(notices_[0].notice, engine::rnFileListUncounted);
+    EXPECT_EQ(notices_[0].stored_name, "FILE:LIST");
+    EXPECT_EQ(notices_[0].file, "");
+    EXPECT_EQ(notices_[0].detail, GetParam().detail);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lists, DamagedFileListTest,
+    testing::Values(
+        DamagedListCase{"CheckValueDiffers",
+                        CurrentBlock({RawChunk(static_cast<int32_t>(ListStream().size()),
+                                               FlippedAt(ListStream(), ListStream().size() - 1))}),
+                        "the compressed data is damaged (incorrect data check)"},
+        DamagedListCase{"TwoDamagedChunksToldOnce",
+                        CurrentBlock({RawChunk(3, TextBytes("xyz")), StoredChunk(TextBytes("ok")),
+                                      RawChunk(static_cast<int32_t>(ListStream().size()),
+                                               FlippedAt(ListStream(), ListStream().size() - 1))}),
+                        "the compressed data is damaged (incorrect header check)"},
+        DamagedListCase{"EndsEarly",
+                        CurrentBlock({RawChunk(static_cast<int32_t>(ListStream().size() - 6),
+                                               Prefix(ListStream(), ListStream().size() - 6))}),
+                        "the compressed data ends early"}),
+    [](const testing::TestParamInfo<DamagedListCase>& info) { return info.param.name; });
+
 TEST_F(RestoreReportTest, RunThatEndsEarlyKeepsTheCountsSoFarAndTellsNoDifference) {
   Put("C:\\a.bck", Cat({Header("", 20, 2), kList, kFiles, EndMarker()}));
   bf_.SetOnProgress(

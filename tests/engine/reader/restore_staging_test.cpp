@@ -92,6 +92,88 @@ INSTANTIATE_TEST_SUITE_P(
                             }}),
     [](const testing::TestParamInfo<EndCase>& info) { return info.param.name; });
 
+// An archive cut off after a file's block: the file is put in place as soon
+// as its block has ended on a chunk of fewer than 16384 bytes, before the
+// next record is read, so that the cut takes none of it. The run fails all
+// the same.
+struct CutAfterCase {
+  const char* name;
+  Bytes tail;  // what stands after b.db's block
+};
+
+class RestoreCutAfterABlockTest : public RestoreStagingTest,
+                                  public testing::WithParamInterface<CutAfterCase> {};
+
+TEST_P(RestoreCutAfterABlockTest, KeepsTheFilesWhoseBlocksEnded) {
+  drives_.WriteFile("C:\\R\\b.db", "previous", kDate2);
+  Put("C:\\a.bck",
+      Cat({Header("", 40001, 3), Entry("c:\\a.db", kDate1), CurrentBlockOf(kNewA),
+           Entry("c:\\b.db", kDate1), CurrentBlockOf(TextBytes("b")), GetParam().tail}));
+  for (const int threads : {1, 3}) {
+    SCOPED_TRACE(std::to_string(threads) + " thread(s)");
+    bf_.SetThreads(threads);
+    EXPECT_THROW(bf_.Restore("C:\\a.bck", "C:\\R"), platform::EReadError);
+    EXPECT_EQ(Read("C:\\R\\a.db"), Str(kNewA));
+    EXPECT_EQ(Age("C:\\R\\a.db"), kDate1);
+    EXPECT_EQ(Read("C:\\R\\b.db"), "b");
+    EXPECT_EQ(Age("C:\\R\\b.db"), kDate1);
+    EXPECT_EQ(Listing("C:\\R"), (std::vector<std::string>{"a.db", "b.db"}));
+    EXPECT_EQ(bf_.FilesDone(), 2);
+    EXPECT_FALSE(bf_.Busy());
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cuts, RestoreCutAfterABlockTest,
+    testing::Values(CutAfterCase{"NoEndMarker", {}},
+                    CutAfterCase{"InsideTheNextRecordLength", {9, 0}},
+                    CutAfterCase{"InsideTheNextName", Cat({Int32(9), TextBytes("c:\\c")})},
+                    CutAfterCase{"NameTooLong", Int32(40000)}),
+    [](const testing::TestParamInfo<CutAfterCase>& info) { return info.param.name; });
+
+// A block that ends on a full chunk may go on in the next volume: its file is
+// put in place only when the next record shows that it does not. When that
+// record cannot be read, the file is not restored, and the failure names it.
+TEST_F(RestoreStagingTest, CutAfterAFullChunkFailsThatFile) {
+  drives_.WriteFile("C:\\R\\b.db", "previous", kDate2);
+  const Bytes full = Noise(2 * 16384, 3);
+  Put("C:\\a.bck",
+      Cat({Header("", 1 + 2 * 16384, 2), Entry("c:\\a.db", kDate1), CurrentBlockOf(TextBytes("a")),
+           Entry("c:\\b.db", kDate1), CurrentBlockOf(full), Bytes{0, 0}}));
+  for (const int threads : {1, 3}) {
+    SCOPED_TRACE(std::to_string(threads) + " thread(s)");
+    errors_.clear();
+    bf_.SetThreads(threads);
+    EXPECT_FALSE(bf_.Restore("C:\\a.bck", "C:\\R"));
+    EXPECT_EQ(bf_.Error(), engine::BackupError::kCannotReadFile);
+    EXPECT_EQ(errors_.size(), 1u);
+    EXPECT_EQ(bf_.ErrorFile(), "C:\\R\\b.db");
+    EXPECT_EQ(bf_.ErrorReason(), "the archive is cut off where the file's data may go on");
+    EXPECT_EQ(Read("C:\\R\\a.db"), "a");
+    EXPECT_EQ(Read("C:\\R\\b.db"), "previous");
+    EXPECT_EQ(Listing("C:\\R"), (std::vector<std::string>{"a.db", "b.db"}));
+    EXPECT_EQ(bf_.FilesDone(), 1);
+  }
+}
+
+// The writer goes on in a next volume only after a full chunk. Should an
+// archive go on after a file's last, short chunk, where the file was put
+// in place, the file goes on in a copy of it: it is counted once, and no
+// temporary file stays.
+TEST_F(RestoreStagingTest, ContinuationAfterAShortChunkGoesOnInACopy) {
+  AcceptEveryDisk();
+  Put("C:\\a.bck", Cat({Header("", 2, 1), Entry("c:\\a.db", kDate1), CurrentBlockOf(TextBytes("a")),
+                        Continuation(2)}));
+  Put("C:\\a.002", Cat({CurrentBlockOf(TextBytes("b")), EndMarker()}));
+  EXPECT_TRUE(bf_.Restore("C:\\a.bck", "C:\\R"));
+  EXPECT_EQ(disks_asked_, std::vector<int>{2});
+  EXPECT_EQ(Read("C:\\R\\a.db"), "ab");
+  EXPECT_EQ(Age("C:\\R\\a.db"), kDate1);
+  EXPECT_EQ(Listing("C:\\R"), std::vector<std::string>{"a.db"});
+  EXPECT_EQ(bf_.FilesDone(), 1);
+  EXPECT_TRUE(notices_.empty());
+}
+
 TEST_F(RestoreStagingTest, StopRequestedBeforeTheRunWritesNothing) {
   drives_.WriteFile("C:\\R\\a.db", "previous", kDate2);
   Put("C:\\a.bck", kTwoFiles);

@@ -9,6 +9,10 @@ namespace {
 
 using namespace testing_support;
 
+// A chunk's worth of one letter: a block of it ends on a full chunk, after
+// which a writer may go on in the next volume.
+Bytes Full(char letter) { return Bytes(16384, static_cast<uint8_t>(letter)); }
+
 Bytes Slice(const Bytes& data, size_t from, size_t to) {
   return Bytes(data.begin() + std::min(from, data.size()),
                data.begin() + std::min(to, data.size()));
@@ -107,8 +111,8 @@ TEST_F(RestoreVolumesTest, SkippedEntryIsSkippedOnTheNextVolumesToo) {
 }
 
 TEST_F(RestoreVolumesTest, ContinuationInStreamModeStopsTheRun) {
-  platform::MemoryStream stream(Cat({Header("", 3, 1), Entry("c:\\a.db", kDate1),
-                                     CurrentBlockOf(TextBytes("abc")), Continuation(2)}));
+  platform::MemoryStream stream(Cat({Header("", 16384, 1), Entry("c:\\a.db", kDate1),
+                                     CurrentBlockOf(Full('a')), Continuation(2)}));
   bf_.SetRestoreStream(&stream);
   AcceptEveryDisk();
   EXPECT_FALSE(bf_.Restore(":STREAM", "C:\\R"));
@@ -139,9 +143,8 @@ class RestoreDiskTextTest : public RestoreFixture,
 
 TEST_P(RestoreDiskTextTest, IsNotANumber) {
   const std::string record = GetParam().record;
-  Put("C:\\V\\a.bck",
-      Cat({Header("", 1, 1), Entry("c:\\a.db", kDate1), CurrentBlockOf(TextBytes("a")),
-           Int32(static_cast<int32_t>(record.size())), TextBytes(record)}));
+  Put("C:\\V\\a.bck", Cat({Header("", 1, 1), Entry("c:\\a.db", kDate1), CurrentBlockOf(Full('a')),
+                           Int32(static_cast<int32_t>(record.size())), TextBytes(record)}));
   if (GetParam().with_handler) AcceptEveryDisk();
   try {
     bf_.Restore("C:\\V\\a.bck", "C:\\R");
@@ -162,13 +165,13 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<DigitsCase>& info) { return info.param.name; });
 
 TEST_F(RestoreVolumesTest, ShortDiskNumberNamesTheVolumeByItsDigits) {
-  Put("C:\\V\\a.bck", Cat({Header("", 2, 1), Entry("c:\\a.db", kDate1),
-                           CurrentBlockOf(TextBytes("a")), Int32(10), TextBytes("NEXT:DISK2")}));
+  Put("C:\\V\\a.bck", Cat({Header("", 16385, 1), Entry("c:\\a.db", kDate1),
+                           CurrentBlockOf(Full('a')), Int32(10), TextBytes("NEXT:DISK2")}));
   Put("C:\\V\\a.2", Cat({CurrentBlockOf(TextBytes("b")), EndMarker()}));
   AcceptEveryDisk();
   EXPECT_TRUE(bf_.Restore("C:\\V\\a.bck", "C:\\R"));
   EXPECT_EQ(disks_asked_, (std::vector<int>{2}));
-  EXPECT_EQ(Read("C:\\R\\a.db"), "ab");
+  EXPECT_EQ(Read("C:\\R\\a.db"), Str(Full('a')) + "b");
 }
 
 TEST_F(RestoreVolumesTest, SpanningFileTakesTheTargetsPlaceOnlyWhenWhole) {
@@ -186,33 +189,45 @@ TEST_F(RestoreVolumesTest, SpanningFileTakesTheTargetsPlaceOnlyWhenWhole) {
   EXPECT_EQ(Listing("C:\\R"), (std::vector<std::string>{"big.db", "small.db"}));
 }
 
-TEST_F(RestoreVolumesTest, FailureOnTheNextVolumeLeavesRestoreAndThePreviousFile) {
+// A failure while a file's data is written on a further volume is that
+// file's, as on the volume where it begins: error 1 naming it (an exception
+// would name no file).
+struct NextVolumeFailure {
+  const char* name;
+  Bytes second;  // a.002
+  std::string reason;
+};
+
+class RestoreNextVolumeFailureTest : public RestoreVolumesTest,
+                                     public testing::WithParamInterface<NextVolumeFailure> {};
+
+TEST_P(RestoreNextVolumeFailureTest, IsThatFilesAndKeepsThePreviousFile) {
   PutSpanningArchive();
   drives_.WriteFile("C:\\R\\big.db", "previous", kDate2);
-  Put("C:\\V\\a.002", Cat({TextBytes("XXXX"), Int32(0)}));
+  Put("C:\\V\\a.002", GetParam().second);
   AcceptEveryDisk();
-  try {
-    bf_.Restore("C:\\V\\a.bck", "C:\\R");
-    FAIL() << "no exception";
-  } catch (const platform::Exception& e) {
-    EXPECT_STREQ(e.what(), "Invalid archive type");
-  }
+  EXPECT_FALSE(bf_.Restore("C:\\V\\a.bck", "C:\\R"));
+  EXPECT_EQ(bf_.Error(), engine::BackupError::kCannotReadFile);
+  EXPECT_EQ(bf_.ErrorFile(), "C:\\R\\big.db");
+  EXPECT_EQ(bf_.ErrorReason(), GetParam().reason);
+  EXPECT_EQ(errors_.size(), 1u);
   EXPECT_EQ(Read("C:\\R\\big.db"), "previous");
   EXPECT_EQ(Age("C:\\R\\big.db"), kDate2);
   EXPECT_EQ(Listing("C:\\R"), std::vector<std::string>{"big.db"});
   EXPECT_EQ(bf_.FilesDone(), 0);
   EXPECT_FALSE(bf_.Busy());
-  // No final progress event after an exception.
-  for (const ProgressEvent& event : progress_) EXPECT_NE(event.file, "");
+  ASSERT_FALSE(progress_.empty());
+  EXPECT_EQ(progress_.back().percent, 100);
 }
 
-TEST_F(RestoreVolumesTest, NextVolumeThatEndsEarlyIsAReadFailure) {
-  PutSpanningArchive();
-  Put("C:\\V\\a.002", Cat({Bytes{'E', 'C', '2', 0}, Int32(-100), Bytes(10, 1)}));
-  AcceptEveryDisk();
-  EXPECT_THROW(bf_.Restore("C:\\V\\a.bck", "C:\\R"), platform::EReadError);
-  EXPECT_EQ(Listing("C:\\R"), std::vector<std::string>{});
-}
+INSTANTIATE_TEST_SUITE_P(
+    Volumes, RestoreNextVolumeFailureTest,
+    testing::Values(NextVolumeFailure{"UnknownMagic", Cat({TextBytes("XXXX"), Int32(0)}),
+                                      "Invalid archive type"},
+                    NextVolumeFailure{"EndsEarly",
+                                      Cat({Bytes{'E', 'C', '2', 0}, Int32(-100), Bytes(10, 1)}),
+                                      "Stream read error"}),
+    [](const testing::TestParamInfo<NextVolumeFailure>& info) { return info.param.name; });
 
 // Each continuation names a volume that is not the next one: the chain
 // would go round (or jump) and is refused before any question is asked.
@@ -245,19 +260,19 @@ TEST_P(RestoreChainTest, IsCannotReadArchive) {
 }
 
 const Bytes kChainStart =
-    Cat({Header("", 3, 1), Entry("c:\\a.db", kDate1), CurrentBlockOf(TextBytes("a"))});
+    Cat({Header("", 3, 1), Entry("c:\\a.db", kDate1), CurrentBlockOf(Full('a'))});
 
 INSTANTIATE_TEST_SUITE_P(
     Chains, RestoreChainTest,
     testing::Values(
-        ChainCase{"GoesBack",
-                  {Cat({kChainStart, Continuation(2)}),
-                   Cat({CurrentBlockOf(TextBytes("b")), Continuation(3)}),
-                   Cat({CurrentBlockOf(TextBytes("c")), Continuation(2)})},
-                  {2, 3}},
+        ChainCase{
+            "GoesBack",
+            {Cat({kChainStart, Continuation(2)}), Cat({CurrentBlockOf(Full('b')), Continuation(3)}),
+             Cat({CurrentBlockOf(Full('c')), Continuation(2)})},
+            {2, 3}},
         ChainCase{"NamesItself",
                   {Cat({kChainStart, Continuation(2)}),
-                   Cat({CurrentBlockOf(TextBytes("b")), Continuation(2)})},
+                   Cat({CurrentBlockOf(Full('b')), Continuation(2)})},
                   {2}},
         ChainCase{"SkipsAVolume",
                   {Cat({kChainStart, Continuation(3)}), Cat({CurrentBlockOf(TextBytes("b"))}),
