@@ -16,6 +16,7 @@
 #include "cli/restore_drives.h"
 #include "cli/run_summary.h"
 #include "cli/standard_archive.h"
+#include "cli/standard_output.h"
 #include "cli/stop_signals.h"
 #include "engine/backup_file.h"
 #include "engine/format.h"
@@ -169,8 +170,8 @@ class RestoreCommand final : public Command {
       choice.Choose(filename, date, do_restore);
       if (do_restore && options_.verbose) {
         progress.EndLine();
-        std::printf("restored %s\n", env.ToHostPath(filename).c_str());
-        std::fflush(stdout);
+        PrintOut("restored %s\n", env.ToHostPath(filename).c_str());
+        FlushOut();
       }
     });
     restore.SetOnNeedDisk([&volumes](platform::TObject*, uint16_t disk, bool& go_on) {
@@ -228,7 +229,11 @@ class RestoreCommand final : public Command {
       PrintReason(e);
       return StopSignal() != 0 ? StopExitStatus() : kExitFailed;
     }
-    if (complete) return incomplete_ ? kExitFailed : kExitOk;
+    if (complete) {
+      // Only a run that saw every entry knows that a pattern picks none.
+      const bool unpicked = TellUnpicked(choice.include(), "--include");
+      return incomplete_ || unpicked ? kExitFailed : kExitOk;
+    }
     if (StopSignal() != 0) {
       PrintError("stopped by " + StopSignalName() + "; not every file was restored");
       return StopExitStatus();
@@ -251,31 +256,30 @@ class RestoreCommand final : public Command {
                    RestoreChoice::Outcome outcome, engine::TRestoreMode mode) {
     switch (outcome) {
       case RestoreChoice::Outcome::kNotIncluded:
-        if (options_.verbose) std::printf("skipped %s: no --include picks it\n", name.c_str());
+        if (options_.verbose) PrintOut("skipped %s: no --include picks it\n", name.c_str());
         break;
       case RestoreChoice::Outcome::kByMode:
-        std::printf("skipped %s: %s (%s)\n", name.c_str(), SkipReason(mode), where.c_str());
+        PrintOut("skipped %s: %s (%s)\n", name.c_str(), SkipReason(mode), where.c_str());
         break;
       case RestoreChoice::Outcome::kTooShallow:
-        std::printf("skipped %s: --strip %d would take all its folders\n", name.c_str(), strip_);
+        PrintOut("skipped %s: --strip %d would take all its folders\n", name.c_str(), strip_);
         break;
       case RestoreChoice::Outcome::kWrite:
         ++would_restore_;
-        std::printf("would restore %s to %s\n", name.c_str(), where.c_str());
+        PrintOut("would restore %s to %s\n", name.c_str(), where.c_str());
         break;
       case RestoreChoice::Outcome::kReplace:
         ++would_restore_;
-        std::printf("would restore %s over %s\n", name.c_str(), where.c_str());
+        PrintOut("would restore %s over %s\n", name.c_str(), where.c_str());
         break;
       case RestoreChoice::Outcome::kWrittenTwice:
         ++would_restore_;
         incomplete_ = true;
-        std::printf(
-            "would restore %s over %s, written by an earlier entry (--full-path keeps both)\n",
-            name.c_str(), where.c_str());
+        PrintOut("would restore %s over %s, written by an earlier entry (--full-path keeps both)\n",
+                 name.c_str(), where.c_str());
         break;
     }
-    std::fflush(stdout);
+    FlushOut();
   }
 
   // Both numbers of each count that differs from the header's.

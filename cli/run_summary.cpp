@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "cli/standard_output.h"
 #include "engine/format.h"
 #include "platform/errors.h"
 
@@ -37,8 +38,9 @@ std::string RunSummary::Line(const std::string& done, const RunTotals& totals) c
 }
 
 void RunSummary::Print(bool quiet, const std::string& done, const RunTotals& totals) const {
+  // A failure of standard output is told before the line that ends the run.
+  TellOutFailure();
   if (quiet) return;
-  std::fflush(stdout);
   std::fprintf(stderr, "%s\n", Line(done, totals).c_str());
   std::fflush(stderr);
 }
