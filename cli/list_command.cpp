@@ -115,9 +115,10 @@ class ListCommand final : public ArchiveWalkCommand {
   }
   // The summary line counts only what was listed.
   void PrintListed(engine::InspectionSummary summary, int64_t files, int64_t bytes) const {
+    const bool whole = summary.header_read && summary.end_marker && include_.empty();
     summary.entries = files;
     summary.bytes = bytes;
-    PrintSummary(summary, "listed");
+    PrintSummary(summary, "listed", whole);
   }
 
   std::vector<std::string> include_;

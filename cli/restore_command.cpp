@@ -139,11 +139,11 @@ class RestoreCommand final : public Command {
     const int status = Restore(env, restore, choice, volumes, archive, target);
     RunTotals totals;
     totals.files = dry_run_ ? would_restore_ : restore.FilesDone();
-    totals.file_bytes = dry_run_ ? -1 : restore.BytesDone();
-    totals.archive_bytes =
-        in ? in->Position() : VolumeBytes(env.fs(), archive, volumes.LastVolume());
+    totals.file_bytes = dry_run_ ? -1 : restore.BytesRestored();
+    totals.archive_bytes = restore.ArchiveBytesRead();
     totals.volumes = volumes.LastVolume();
     totals.reads_archive = true;
+    totals.whole = status == kExitOk && restore.FilesDone() == restore.EntriesFound();
     summary.Print(options_.quiet, dry_run_ ? "would restore" : "restored", totals);
     return status;
   }
@@ -164,16 +164,19 @@ class RestoreCommand final : public Command {
       progress.Show(percent, ConsoleEnvironment::ToUtf8(file));
       if (percent == 100 && file.empty()) progress.EndLine();
     });
-    restore.SetOnRestoreFile([this, &choice, &progress, &env](platform::TObject*,
-                                                              std::string& filename, int32_t date,
-                                                              bool& do_restore) {
-      choice.Choose(filename, date, do_restore);
-      if (do_restore && options_.verbose) {
-        progress.EndLine();
-        PrintOut("restored %s\n", env.ToHostPath(filename).c_str());
-        FlushOut();
-      }
-    });
+    restore.SetOnRestoreFile(
+        [&choice](platform::TObject*, std::string& filename, int32_t date, bool& do_restore) {
+          choice.Choose(filename, date, do_restore);
+        });
+    if (options_.verbose) {
+      // Named once the file is in place, not when it is chosen.
+      restore.SetOnFileRestored(
+          [&progress, &env](platform::TObject*, const std::string& file, int64_t) {
+            progress.EndLine();
+            PrintOut("restored %s\n", env.ToHostPath(file).c_str());
+            FlushOut();
+          });
+    }
     restore.SetOnNeedDisk([&volumes](platform::TObject*, uint16_t disk, bool& go_on) {
       volumes.Answer(disk, go_on);
     });

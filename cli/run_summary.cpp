@@ -23,7 +23,7 @@ std::string RunSummary::Line(const std::string& done, const RunTotals& totals) c
   if (out >= 0) {
     line += std::string(in >= 0 ? "," : "") + " " + Count(out, "byte", "bytes") + " out";
   }
-  if (totals.archive_bytes >= 0 && totals.file_bytes > 0) {
+  if (totals.whole && totals.archive_bytes >= 0 && totals.file_bytes > 0) {
     char ratio[32];
     std::snprintf(
         ratio, sizeof ratio, " (%.1f%%)",

@@ -40,7 +40,7 @@ class TestCommand final : public ArchiveWalkCommand {
       int64_t files = 0;
       int64_t bytes = 0;
       const engine::InspectionSummary summary = WalkAsJson({}, true, false, files, bytes);
-      PrintSummary(summary, "tested");
+      PrintSummary(summary, "tested", summary.intact());
       return ExitStatus(summary, summary.intact());
     }
     engine::InspectionCallbacks callbacks = FindingCallbacks(
@@ -54,7 +54,7 @@ class TestCommand final : public ArchiveWalkCommand {
     const std::string verdict = Verdict(summary);
     if (!verdict.empty()) PrintOut("%s\n", verdict.c_str());
     FlushOut();
-    PrintSummary(summary, "tested");
+    PrintSummary(summary, "tested", summary.intact());
     return ExitStatus(summary, summary.intact());
   }
 };

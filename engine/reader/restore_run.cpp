@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "engine/format.h"
+#include "engine/reader/archive_damage.h"
 #include "engine/reader/block_run.h"
 #include "engine/reader/target_name.h"
 #include "platform/code_page.h"
@@ -37,6 +38,7 @@ class CountingSink final : public platform::Stream {
     return offset == 0 && origin != platform::SeekOrigin::kBegin ? written_ : -1;
   }
   int64_t Size() override { return target_ != nullptr ? target_->Size() : written_; }
+  int64_t written() const { return written_; }
   bool IsFileStream() const override { return target_ != nullptr && target_->IsFileStream(); }
   std::string FailureReason() const override {
     return target_ != nullptr ? target_->FailureReason() : std::string();
@@ -50,6 +52,18 @@ class CountingSink final : public platform::Stream {
 
 std::string TargetKey(platform::FileSystem& fs, const std::string& target) {
   return platform::CodePage::Current().UpperCase(fs.ExpandFileName(target));
+}
+
+// What is wrong with the archive when its data failed inside an entry.
+std::string ArchiveFailure(const std::exception& e) {
+  const auto* damage = dynamic_cast<const ArchiveDamage*>(&e);
+  if (damage == nullptr) return platform::ReasonOf(e);
+  std::string what =
+      damage->kind() == Damage::kEndsEarly
+          ? std::string("the archive ends inside ") + damage->field()
+          : "a length of " + std::to_string(damage->value()) + " bytes that no record can have";
+  if (!damage->Reason().empty()) what += " (" + damage->Reason() + ")";
+  return what;
 }
 
 platform::Exception NotANumber(const std::string& text) {
@@ -77,6 +91,7 @@ RestoreRun::RestoreRun(TBackupFile& owner, const std::string& archive_name,
 RestoreRun::~RestoreRun() {
   // A file still being written when an exception leaves the run is removed.
   pending_.reset();
+  if (reader_ && !archive_read_noted_) NoteArchiveRead();
   reader_.reset();
   if (busy_set_) bf_.Busy_ = false;
 }
@@ -87,8 +102,11 @@ bool RestoreRun::Execute() {
   bf_.ContinueFlag_ = true;
   bf_.ErrorFile_.clear();
   bf_.ErrorReason_.clear();
+  bf_.ErrorEntry_.clear();
   bf_.EntriesFound_ = 0;
   bf_.BytesFound_ = 0;
+  bf_.BytesRestored_ = 0;
+  bf_.ArchiveBytesRead_ = 0;
   if (!stream_mode_ && !fs_.FileExists(archive_name_)) return false;
   OpenArchive();
   do_restore_ = true;
@@ -97,6 +115,7 @@ bool RestoreRun::Execute() {
 
   // What a failure or a stop left unfinished does not take the target's place.
   pending_.reset();
+  NoteArchiveRead();
   reader_->ReleaseVolume();
   if (directory_failed_ && bf_.Error() == BackupError::kNone) {
     bf_.ErrorCode_ = ToCode(BackupError::kCannotReadFile);
@@ -115,7 +134,19 @@ void RestoreRun::Fail(BackupError error, const std::string& file, const std::str
   bf_.ErrorCode_ = ToCode(error);
   bf_.ErrorFile_ = file;
   bf_.ErrorReason_ = reason;
+  bf_.ErrorEntry_.clear();
   bf_.ContinueFlag_ = false;
+}
+
+void RestoreRun::FailInArchive(BackupError error, const std::string& reason) {
+  Fail(error, reader_->volume_name(), reason);
+  bf_.ErrorEntry_ = entry_name_;
+}
+
+void RestoreRun::NoteArchiveRead() {
+  archive_read_noted_ = true;
+  const int64_t position = volume_open_ ? reader_->Position() : 0;
+  bf_.ArchiveBytesRead_ = position < 0 || volumes_read_ < 0 ? -1 : volumes_read_ + position;
 }
 
 void RestoreRun::Notify(const std::string& stored_name, const std::string& file,
@@ -141,6 +172,7 @@ void RestoreRun::OpenArchive() {
       throw platform::Exception(kCannotReadArchive);
     }
   }
+  volume_open_ = true;
   bf_.Busy_ = true;
   busy_set_ = true;
   try {
@@ -182,6 +214,7 @@ void RestoreRun::ReadRecords() {
 }
 
 void RestoreRun::RestoreEntry(const std::string& stored_name) {
+  entry_name_ = stored_name;
   stored_date_ = reader_->ReadDate();
   entry_seen_ = true;
   // The file-ID list is never written, so its name needs no check.
@@ -268,21 +301,35 @@ void RestoreRun::WriteTarget(const std::string& stored_name) {
   const std::string target = bf_.CurrentFile_;
   try {
     pending_ = std::make_unique<StagedTarget>(fs_, target, stored_date_);
-    pending_stored_name_ = stored_name;
-    DecodeCounted(&pending_->stream());
   } catch (const std::exception& e) {
+    Fail(BackupError::kCannotReadFile, target, platform::ReasonOf(e));
+    return;
+  }
+  pending_stored_name_ = stored_name;
+  pending_bytes_ = 0;
+  try {
+    DecodeCounted(&pending_->stream());
+  } catch (const platform::EWriteError& e) {
     pending_.reset();
     Fail(BackupError::kCannotReadFile, target, platform::ReasonOf(e));
+  } catch (const std::exception& e) {
+    // Anything else that ends the data is the archive's fault: it gave out
+    // inside the entry, or holds what no block can be.
+    pending_.reset();
+    FailInArchive(BackupError::kCannotReadFile, ArchiveFailure(e));
   }
 }
 
 void RestoreRun::DecodeCounted(platform::Stream* target) {
   CountingSink sink(target, bf_.BytesFound_);
   RunBlock(bf_, *reader_, &sink, true, chunks_ahead_.get());
-  // The file-ID list has no target of its own: a failure in it concerns
-  // the archive.
-  if (target == nullptr && bf_.Error() != BackupError::kNone) {
-    bf_.ErrorFile_ = reader_->volume_name();
+  if (target != nullptr) pending_bytes_ += sink.written();
+  // Damaged data is the archive's fault; so is any failure in the file-ID
+  // list, which has no target of its own.
+  if (bf_.Error() == BackupError::kCompressionError ||
+      (target == nullptr && bf_.Error() != BackupError::kNone)) {
+    const std::string reason = bf_.ErrorReason_;
+    FailInArchive(bf_.Error(), reason);
   }
 }
 
@@ -300,10 +347,14 @@ void RestoreRun::CommitPending() {
     Fail(BackupError::kCannotReadFile, staged->target(), platform::ReasonOf(e));
     return;
   }
-  ++bf_.FilesDone_;
+  bf_.BytesRestored_ += pending_bytes_;
+  if (bf_.OnFileRestored_) bf_.OnFileRestored_(&bf_, staged->target(), pending_bytes_);
   const auto [earlier, first] =
       written_.try_emplace(TargetKey(fs_, staged->target()), pending_stored_name_);
-  if (!first) {
+  // A target written again is still one file.
+  if (first) {
+    ++bf_.FilesDone_;
+  } else {
     Notify(pending_stored_name_, staged->target(), rnWrittenTwice, earlier->second);
     earlier->second = pending_stored_name_;
   }
@@ -318,7 +369,11 @@ void RestoreRun::ContinueOnNextVolume(const std::string& record) {
     bf_.ContinueFlag_ = false;
     return;
   }
+  // This volume was read to its continuation record, its last.
+  const int64_t position = reader_->Position();
+  volumes_read_ = position < 0 || volumes_read_ < 0 ? -1 : volumes_read_ + position;
   reader_->ReleaseVolume();
+  volume_open_ = false;
   const Continuation next = ParseContinuation(record);
   // The digits become a file name's extension: nothing else may.
   if (next.number < 0) throw NotANumber(next.digits);
@@ -334,6 +389,7 @@ void RestoreRun::ContinueOnNextVolume(const std::string& record) {
   if (!AskForVolume(next)) return;
 
   reader_->OpenVolume();
+  volume_open_ = true;
   // The entry's temporary file stays open across the change, so its data
   // goes on where it ended.
   if (pending_) {
