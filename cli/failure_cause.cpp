@@ -8,7 +8,7 @@ std::string FailureCause(const ConsoleEnvironment& env, const engine::TBackupFil
   std::string cause = file.empty() ? std::string() : env.ToHostPath(file);
   // A failure of the archive inside an entry: the archive, then the entry.
   if (!component.ErrorEntry().empty()) {
-    cause += ", " + ConsoleEnvironment::ToUtf8(component.ErrorEntry());
+    cause += ", " + ConsoleEnvironment::ShownName(component.ErrorEntry());
   }
   const std::string& reason = component.ErrorReason();
   if (!reason.empty()) cause += (cause.empty() ? "" : ": ") + ConsoleEnvironment::ToUtf8(reason);

@@ -185,7 +185,7 @@ class RestoreCommand final : public Command {
                                    const std::string& file, engine::TRestoreNotice notice,
                                    const std::string& detail) {
       progress.EndLine();
-      const std::string name = ConsoleEnvironment::ToUtf8(stored);
+      const std::string name = ConsoleEnvironment::ShownName(stored);
       const std::string where = file.empty() ? std::string() : env.ToHostPath(file);
       switch (notice) {
         case engine::rnSkippedByMode:
@@ -205,7 +205,7 @@ class RestoreCommand final : public Command {
           break;
         case engine::rnWrittenTwice:
           incomplete_ = true;
-          PrintError(name + " replaced " + ConsoleEnvironment::ToUtf8(detail) + " at " + where +
+          PrintError(name + " replaced " + ConsoleEnvironment::ShownName(detail) + " at " + where +
                      ": both have that file name (--full-path keeps both)");
           break;
         case engine::rnCountsDiffer:
