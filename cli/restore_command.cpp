@@ -92,7 +92,8 @@ class RestoreCommand final : public Command {
         ->type_name("N")
         ->check(CLI::Range(0, 32767));
     cmd->add_option("-i,--include", include_,
-                    "Restore only the entries that PATTERN picks (repeatable)")
+                    "Restore only the entries that PATTERN picks (repeatable); one that picks no "
+                    "entry is named and fails the run")
         ->type_name("PATTERN")
         ->allow_extra_args(false);
     cmd->add_flag("--dry-run", dry_run_,
