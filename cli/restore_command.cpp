@@ -141,7 +141,8 @@ class RestoreCommand final : public Command {
     RunTotals totals;
     totals.files = dry_run_ ? would_restore_ : restore.FilesDone();
     totals.file_bytes = dry_run_ ? -1 : restore.BytesRestored();
-    totals.archive_bytes = restore.ArchiveBytesRead();
+    totals.archive_bytes =
+        in ? in->Position() : VolumeBytes(env.fs(), archive, volumes.LastVolume());
     totals.volumes = volumes.LastVolume();
     totals.reads_archive = true;
     totals.whole = status == kExitOk && restore.FilesDone() == restore.EntriesFound();

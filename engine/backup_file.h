@@ -174,10 +174,8 @@ class TBackupFile : public TComponent {
   // some entry was passed over undecoded.
   int64_t EntriesFound() const { return EntriesFound_; }
   int64_t BytesFound() const { return BytesFound_; }
-  // Of the last Restore: the bytes of the files put in place, and the bytes
-  // of the archive read (across its volumes; -1 when a volume cannot tell).
+  // Of the last Restore: the bytes of the files put in place.
   int64_t BytesRestored() const { return BytesRestored_; }
-  int64_t ArchiveBytesRead() const { return ArchiveBytesRead_; }
   // A flag that another thread or a signal handler sets to stop the running
   // operation as a handler that clears Continue would: it is tested while
   // selecting and measuring, before every event and after every chunk.
@@ -260,7 +258,6 @@ class TBackupFile : public TComponent {
   int64_t EntriesFound_ = 0;
   int64_t BytesFound_ = 0;
   int64_t BytesRestored_ = 0;
-  int64_t ArchiveBytesRead_ = 0;
   const std::atomic<bool>* StopRequest_ = nullptr;
   int Threads_ = 1;
 };

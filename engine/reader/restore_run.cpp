@@ -91,7 +91,6 @@ RestoreRun::RestoreRun(TBackupFile& owner, const std::string& archive_name,
 RestoreRun::~RestoreRun() {
   // A file still being written when an exception leaves the run is removed.
   pending_.reset();
-  if (reader_ && !archive_read_noted_) NoteArchiveRead();
   reader_.reset();
   if (busy_set_) bf_.Busy_ = false;
 }
@@ -106,7 +105,6 @@ bool RestoreRun::Execute() {
   bf_.EntriesFound_ = 0;
   bf_.BytesFound_ = 0;
   bf_.BytesRestored_ = 0;
-  bf_.ArchiveBytesRead_ = 0;
   if (!stream_mode_ && !fs_.FileExists(archive_name_)) return false;
   OpenArchive();
   do_restore_ = true;
@@ -115,7 +113,6 @@ bool RestoreRun::Execute() {
 
   // What a failure or a stop left unfinished does not take the target's place.
   pending_.reset();
-  NoteArchiveRead();
   reader_->ReleaseVolume();
   if (directory_failed_ && bf_.Error() == BackupError::kNone) {
     bf_.ErrorCode_ = ToCode(BackupError::kCannotReadFile);
@@ -143,12 +140,6 @@ void RestoreRun::FailInArchive(BackupError error, const std::string& reason) {
   bf_.ErrorEntry_ = entry_name_;
 }
 
-void RestoreRun::NoteArchiveRead() {
-  archive_read_noted_ = true;
-  const int64_t position = volume_open_ ? reader_->Position() : 0;
-  bf_.ArchiveBytesRead_ = position < 0 || volumes_read_ < 0 ? -1 : volumes_read_ + position;
-}
-
 void RestoreRun::Notify(const std::string& stored_name, const std::string& file,
                         TRestoreNotice notice, const std::string& detail) {
   if (bf_.OnRestoreNotice_) bf_.OnRestoreNotice_(&bf_, stored_name, file, notice, detail);
@@ -172,7 +163,6 @@ void RestoreRun::OpenArchive() {
       throw platform::Exception(kCannotReadArchive);
     }
   }
-  volume_open_ = true;
   bf_.Busy_ = true;
   busy_set_ = true;
   try {
@@ -369,11 +359,7 @@ void RestoreRun::ContinueOnNextVolume(const std::string& record) {
     bf_.ContinueFlag_ = false;
     return;
   }
-  // This volume was read to its continuation record, its last.
-  const int64_t position = reader_->Position();
-  volumes_read_ = position < 0 || volumes_read_ < 0 ? -1 : volumes_read_ + position;
   reader_->ReleaseVolume();
-  volume_open_ = false;
   const Continuation next = ParseContinuation(record);
   // The digits become a file name's extension: nothing else may.
   if (next.number < 0) throw NotANumber(next.digits);
@@ -389,7 +375,6 @@ void RestoreRun::ContinueOnNextVolume(const std::string& record) {
   if (!AskForVolume(next)) return;
 
   reader_->OpenVolume();
-  volume_open_ = true;
   // The entry's temporary file stays open across the change, so its data
   // goes on where it ended.
   if (pending_) {

@@ -70,8 +70,6 @@ class RestoreRun {
   // Records a failure of the archive inside the current entry: ErrorFile
   // names the volume, ErrorEntry the entry.
   void FailInArchive(BackupError error, const std::string& reason);
-  // Sets ArchiveBytesRead from where reading stands.
-  void NoteArchiveRead();
   void Notify(const std::string& stored_name, const std::string& file, TRestoreNotice notice,
               const std::string& detail = std::string());
 
@@ -128,12 +126,6 @@ class RestoreRun {
   std::unique_ptr<StagedTarget> pending_;
   std::string pending_stored_name_;
   int64_t pending_bytes_ = 0;
-  // The bytes of the volumes read before the current one (-1 once one could
-  // not tell), and whether ArchiveBytesRead was set.
-  int64_t volumes_read_ = 0;
-  bool archive_read_noted_ = false;
-  // Whether the reader stands in an open volume (none between volumes).
-  bool volume_open_ = false;
   // Targets put in place in this run (expanded, upper-cased) with the stored
   // name of the entry written there.
   std::unordered_map<std::string, std::string> written_;
