@@ -4,6 +4,7 @@
 
 #include "cli/console_errors.h"
 #include "cli/inspection_report.h"
+#include "cli/standard_output.h"
 #include "cli/stop_signals.h"
 #include "engine/format.h"
 
@@ -26,7 +27,7 @@ engine::InspectionSummary WalkArchive(ConsoleEnvironment& env, const std::string
   const engine::InspectionSummary summary = stream != nullptr
                                                 ? inspector.Inspect(*stream, callbacks)
                                                 : inspector.Inspect(archive, callbacks);
-  std::fflush(stdout);
+  FlushOut();
   if (!summary.opened) {
     PrintError("ARCHIVE \"" + shown + "\" cannot be opened" +
                (summary.open_reason.empty() ? "" : ": " + summary.open_reason));

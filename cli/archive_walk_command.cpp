@@ -82,7 +82,7 @@ std::string ArchiveWalkCommand::Line(const engine::ArchiveProblem& problem) cons
 }
 
 void ArchiveWalkCommand::PrintSummary(const engine::InspectionSummary& summary,
-                                      const std::string& done) const {
+                                      const std::string& done, bool whole) const {
   RunTotals totals;
   totals.files = summary.entries;
   totals.file_bytes = summary.bytes;
@@ -91,6 +91,7 @@ void ArchiveWalkCommand::PrintSummary(const engine::InspectionSummary& summary,
                              : VolumeBytes(env_->fs(), archive_drive_path_, summary.volumes);
   totals.volumes = summary.volumes;
   totals.reads_archive = true;
+  totals.whole = whole;
   run_summary_.Print(options_.quiet, done, totals);
 }
 

@@ -44,8 +44,10 @@ class ArchiveWalkCommand : public Command {
   std::string HostPath(const std::string& drive_path) const { return env_->ToHostPath(drive_path); }
   // ProblemLine with the volume by its host path.
   std::string Line(const engine::ArchiveProblem& problem) const;
-  // The summary line of a walk (cli/run_summary.h); done: "listed", ...
-  void PrintSummary(const engine::InspectionSummary& summary, const std::string& done) const;
+  // The summary line of a walk (cli/run_summary.h); done: "listed", ...;
+  // whole: the bytes out are those of the whole archive read.
+  void PrintSummary(const engine::InspectionSummary& summary, const std::string& done,
+                    bool whole) const;
   ConsoleOptions& console_options() { return options_; }
   // The command's environment, set up on first use (Walk uses it too).
   ConsoleEnvironment& Environment();

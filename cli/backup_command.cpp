@@ -18,6 +18,7 @@
 #include "cli/pattern_options.h"
 #include "cli/run_summary.h"
 #include "cli/standard_archive.h"
+#include "cli/standard_output.h"
 #include "cli/stop_signals.h"
 #include "engine/backup_file.h"
 #include "engine/format.h"
@@ -176,7 +177,7 @@ class BackupCommand final : public Command {
                                   const std::string& relative, bool, bool& select) {
             select = !excludes.AnyMatches(relative);
             if (!select && (options_.verbose || dry_run_)) {
-              std::fprintf(listing_, "excluded %s\n", env.ToHostPath(filename).c_str());
+              PrintOn(listing_, "excluded %s\n", env.ToHostPath(filename).c_str());
             }
           });
     }
@@ -185,11 +186,11 @@ class BackupCommand final : public Command {
                                                      const std::string& filename, int64_t size) {
         progress.EndLine();
         if (dry_run_) {
-          std::printf("would add %s (%" PRId64 " bytes)\n", env.ToHostPath(filename).c_str(), size);
+          PrintOut("would add %s (%" PRId64 " bytes)\n", env.ToHostPath(filename).c_str(), size);
         } else {
-          std::fprintf(listing_, "added %s\n", env.ToHostPath(filename).c_str());
+          PrintOn(listing_, "added %s\n", env.ToHostPath(filename).c_str());
         }
-        std::fflush(listing_);
+        FlushOn(listing_);
       });
     }
     backup.SetOnProgress([&progress](platform::TObject*, const std::string& file,
@@ -240,9 +241,9 @@ class BackupCommand final : public Command {
     if (dry_run_) {
       totals.files = backup.FileCount();
       totals.file_bytes = backup.TotalSize();
-      std::printf("would archive %" PRId32 " file%s, %" PRId32 " bytes\n", backup.FileCount(),
-                  backup.FileCount() == 1 ? "" : "s", backup.TotalSize());
-      std::fflush(stdout);
+      PrintOut("would archive %" PRId32 " file%s, %" PRId32 " bytes\n", backup.FileCount(),
+               backup.FileCount() == 1 ? "" : "s", backup.TotalSize());
+      FlushOut();
     } else {
       totals.files = backup.FilesDone();
       totals.file_bytes = backup.BytesDone();
@@ -308,7 +309,7 @@ class BackupCommand final : public Command {
     if (summary.stopped) return StopSignal() != 0 ? StopExitStatus() : kExitFailed;
     const std::string verdict = Verdict(summary);
     if (summary.intact()) {
-      if (options_.verbose) std::printf("verified %s\n", verdict.c_str());
+      if (options_.verbose) PrintOut("verified %s\n", verdict.c_str());
       return kExitOk;
     }
     if (!verdict.empty()) PrintError("verify: " + verdict);

@@ -101,6 +101,24 @@ std::string ConsoleEnvironment::ToDrivePath(const std::string& utf8,
   return drive_path;
 }
 
+std::string ConsoleEnvironment::ShownName(const std::string& stored) {
+  return CaretNotation(ToUtf8(stored));
+}
+
+std::string ConsoleEnvironment::CaretNotation(const std::string& utf8) {
+  std::string shown;
+  for (const char c : utf8) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte == 0x7F) {
+      shown += '^';
+      shown += static_cast<char>(byte ^ 0x40);
+    } else {
+      shown += c;
+    }
+  }
+  return shown;
+}
+
 std::string ConsoleEnvironment::ToHostPath(const std::string& drive_path) const {
   if (drive_path == engine::kStreamName) {
     switch (archive_stream_) {
@@ -112,8 +130,11 @@ std::string ConsoleEnvironment::ToHostPath(const std::string& drive_path) const 
         return drive_path;
     }
   }
+  // A name without a drive (a refused "\\server\share\x.db") is no place on
+  // a drive: shown as it is, not as the current drive would expand it.
+  if (!IsDrivePath(drive_path)) return ShownName(drive_path);
   const std::string host = platform::DriveToHostPath(settings_, drive_path);
-  return host.empty() ? ToUtf8(drive_path) : host;
+  return host.empty() ? ShownName(drive_path) : CaretNotation(host);
 }
 
 bool ConsoleEnvironment::IsDrivePath(const std::string& path) {

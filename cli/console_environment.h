@@ -61,13 +61,20 @@ class ConsoleEnvironment {
   // it. UsageError when no drive holds it.
   std::string ToDrivePath(const std::string& utf8, const std::string& what) const;
   // A drive path (ANSI) that the engine names, as the user knows it: the
-  // host path (UTF-8) by the drive map, else the drive path in UTF-8; the
-  // engine's name of a caller's stream as the standard stream it is.
+  // host path (UTF-8) by the drive map, else the drive path in UTF-8, with
+  // control bytes as ShownName shows them; the engine's name of a caller's
+  // stream as the standard stream it is.
   std::string ToHostPath(const std::string& drive_path) const;
   // True for a path that begins with a drive letter and ":".
   static bool IsDrivePath(const std::string& path);
   // An engine text (code page) for the terminal.
   static std::string ToUtf8(const std::string& text);
+  // A name stored in an archive (code page) as a line shows it: UTF-8, with
+  // each control byte in caret notation (^@, ^A, ..., ^?), so that a NUL
+  // does not cut the name short and no byte of it drives the terminal.
+  static std::string ShownName(const std::string& stored);
+  // A UTF-8 text with each control byte in caret notation.
+  static std::string CaretNotation(const std::string& utf8);
 
  private:
   platform::Settings settings_;

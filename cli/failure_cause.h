@@ -10,7 +10,9 @@
 
 namespace cli {
 
-// "/srv/data/x.db: No space left on device" from ErrorFile and ErrorReason;
+// "/srv/data/x.db: No space left on device" from ErrorFile and ErrorReason,
+// "/srv/a.bck, c:\data\x.db: the archive ends inside a chunk" with
+// ErrorEntry;
 // fallback_file (a drive path) stands in when the engine named no file.
 // Empty when nothing is known.
 std::string FailureCause(const ConsoleEnvironment& env, const engine::TBackupFile& component,

@@ -36,13 +36,13 @@ std::string IsoDate(int32_t fat_date) {
 
 std::string ProblemLine(const engine::ArchiveProblem& problem, const std::string& volume) {
   std::string line = "volume " + std::to_string(problem.volume) + " (" + volume + ")";
-  if (!problem.entry.empty()) line += ", " + ConsoleEnvironment::ToUtf8(problem.entry);
+  if (!problem.entry.empty()) line += ", " + ConsoleEnvironment::ShownName(problem.entry);
   return line + ": " + problem.what;
 }
 
 std::string EntryName(const engine::InspectedEntry& entry) {
   if (entry.file_list) return "(file-ID list)";
-  return ConsoleEnvironment::ToUtf8(entry.name);
+  return ConsoleEnvironment::ShownName(entry.name);
 }
 
 }  // namespace cli

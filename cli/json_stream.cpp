@@ -1,44 +1,52 @@
 #include "cli/json_stream.h"
 
+#include "cli/standard_output.h"
+
 namespace cli {
 
 void JsonStream::Next(const std::string* key) {
   if (!open_.empty()) {
-    if (!open_.back().empty) std::fputc(',', out_);
+    if (!open_.back().empty) Put(',');
     open_.back().empty = false;
   }
   if (key != nullptr) {
     Write(*key);
-    std::fputc(':', out_);
+    Put(':');
   }
 }
 
 void JsonStream::Write(const nlohmann::json& value) {
   const std::string text = value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
   std::fwrite(text.data(), 1, text.size(), out_);
+  NoteWrite(out_);
+}
+
+void JsonStream::Put(char c) {
+  std::fputc(c, out_);
+  NoteWrite(out_);
 }
 
 void JsonStream::BeginObject() {
   Next(nullptr);
-  std::fputc('{', out_);
+  Put('{');
   open_.push_back({'}'});
 }
 
 void JsonStream::BeginObject(const std::string& key) {
   Next(&key);
-  std::fputc('{', out_);
+  Put('{');
   open_.push_back({'}'});
 }
 
 void JsonStream::BeginArray(const std::string& key) {
   Next(&key);
-  std::fputc('[', out_);
+  Put('[');
   open_.push_back({']'});
 }
 
 void JsonStream::End() {
   if (open_.empty()) return;
-  std::fputc(open_.back().closing, out_);
+  Put(open_.back().closing);
   open_.pop_back();
 }
 
@@ -54,8 +62,9 @@ void JsonStream::Element(const nlohmann::json& value) {
 
 void JsonStream::Finish() {
   while (!open_.empty()) End();
-  std::fputc('\n', out_);
+  Put('\n');
   std::fflush(out_);
+  NoteWrite(out_);
 }
 
 }  // namespace cli

@@ -39,6 +39,7 @@ class JsonStream {
   // The comma (and key) that come before a new member or element.
   void Next(const std::string* key);
   void Write(const nlohmann::json& value);
+  void Put(char c);
 
   std::FILE* out_;
   std::vector<Open> open_;

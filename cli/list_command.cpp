@@ -12,6 +12,7 @@
 #include "cli/console_errors.h"
 #include "cli/inspection_report.h"
 #include "cli/pattern_options.h"
+#include "cli/standard_output.h"
 
 namespace cli {
 namespace {
@@ -26,7 +27,8 @@ class ListCommand final : public ArchiveWalkCommand {
         "(.002, .003, ...) are read from beside the first as they are reached. Damage, and "
         "differences from what the header or the file-ID list announces, are told on "
         "standard error. Exit status: 0 when the whole archive could be listed; 1 when it "
-        "could not; 2 for a usage error; 130 or 143 when stopped by SIGINT or SIGTERM. "
+        "could not, when an --include pattern picks no entry or when standard output could "
+        "not be written; 2 for a usage error; 130 or 143 when stopped by SIGINT or SIGTERM. "
         "--include takes the patterns of bck restore --include. --long adds to each line "
         "the bytes of the entry's chunks in the archive and its volume (2-3 for an entry "
         "that goes on into a further volume). --json prints the listing as one JSON "
@@ -54,52 +56,60 @@ class ListCommand final : public ArchiveWalkCommand {
       const engine::InspectionSummary summary =
           WalkAsJson([&include](const std::string& name) { return Picks(include, name); }, false,
                      true, listed_files, listed_bytes);
+      const int status = ListStatus(summary, include);
       PrintListed(summary, listed_files, listed_bytes);
-      return ExitStatus(summary, summary.header_read && summary.end_marker);
+      return status;
     }
     engine::InspectionCallbacks callbacks;
     callbacks.header = [](const engine::InspectedHeader& header) {
-      std::printf("Title: %s\nFiles: %" PRId32 "\nTotal size: %" PRId32 "\n",
-                  ConsoleEnvironment::ToUtf8(header.title).c_str(), header.file_count,
-                  header.total_size);
+      PrintOut("Title: %s\nFiles: %" PRId32 "\nTotal size: %" PRId32 "\n",
+               ConsoleEnvironment::ToUtf8(header.title).c_str(), header.file_count,
+               header.total_size);
     };
     callbacks.volume = [this](int number, const std::string& name) {
-      if (number > 1) std::printf("-- volume %d: %s\n", number, HostPath(name).c_str());
+      if (number > 1) PrintOut("-- volume %d: %s\n", number, HostPath(name).c_str());
     };
     callbacks.entry = [&](const engine::InspectedEntry& entry) {
       if (!Picks(include, entry.name)) return;
       if (!entry.file_list) ++listed_files;
       listed_bytes += entry.size;
       if (long_) {
-        std::printf("%-19s %12" PRId64 " %12" PRId64 " %7s  %s\n", IsoDate(entry.date).c_str(),
-                    entry.size, entry.stored_size, Volumes(entry).c_str(),
-                    EntryName(entry).c_str());
+        PrintOut("%-19s %12" PRId64 " %12" PRId64 " %7s  %s\n", IsoDate(entry.date).c_str(),
+                 entry.size, entry.stored_size, Volumes(entry).c_str(), EntryName(entry).c_str());
       } else {
-        std::printf("%-19s %12" PRId64 "  %s\n", IsoDate(entry.date).c_str(), entry.size,
-                    EntryName(entry).c_str());
+        PrintOut("%-19s %12" PRId64 "  %s\n", IsoDate(entry.date).c_str(), entry.size,
+                 EntryName(entry).c_str());
       }
     };
     callbacks.problem = [this](const engine::ArchiveProblem& problem) {
-      std::fflush(stdout);
+      FlushOut();
       PrintError(Line(problem));
     };
     callbacks.mismatch = callbacks.problem;
     callbacks.note = [this](const engine::ArchiveProblem& problem) {
-      std::fflush(stdout);
+      FlushOut();
       PrintError("note: " + Line(problem));
     };
     const engine::InspectionSummary summary = Walk(callbacks);
-    std::fflush(stdout);
+    FlushOut();
     if (summary.unreadable) {
       PrintError(HostPath(summary.read_volume_name) + " " + Verdict(summary));
     }
+    const int status = ListStatus(summary, include);
     PrintListed(summary, listed_files, listed_bytes);
-    return ExitStatus(summary, summary.header_read && summary.end_marker);
+    return status;
   }
 
  private:
-  static bool Picks(const PathPatterns& include, const std::string& name) {
-    return include.Empty() || include.AnyMatches(name);
+  static bool Picks(PathPatterns& include, const std::string& name) {
+    return include.Empty() || include.Pick(name);
+  }
+  // The exit status of a walk; a pattern that picked nothing in a whole
+  // archive is named and fails the run.
+  static int ListStatus(const engine::InspectionSummary& summary, const PathPatterns& include) {
+    const bool whole = summary.header_read && summary.end_marker;
+    const bool unpicked = whole && TellUnpicked(include, "--include");
+    return ExitStatus(summary, whole && !unpicked);
   }
   // "3", or "2-3" for an entry that goes on into further volumes.
   static std::string Volumes(const engine::InspectedEntry& entry) {
@@ -111,9 +121,10 @@ class ListCommand final : public ArchiveWalkCommand {
   }
   // The summary line counts only what was listed.
   void PrintListed(engine::InspectionSummary summary, int64_t files, int64_t bytes) const {
+    const bool whole = summary.header_read && summary.end_marker && include_.empty();
     summary.entries = files;
     summary.bytes = bytes;
-    PrintSummary(summary, "listed");
+    PrintSummary(summary, "listed", whole);
   }
 
   std::vector<std::string> include_;

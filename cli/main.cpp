@@ -8,6 +8,7 @@
 
 #include "cli/command.h"
 #include "cli/console_errors.h"
+#include "cli/standard_output.h"
 #include "cli/stop_signals.h"
 #include "cli/version_text.h"
 #include "engine/lzrw1kh/lzrw1kh_module.h"
@@ -52,7 +53,7 @@ int BckMain(int argc, char** argv) {
   for (size_t i = 0; i < commands.size(); ++i) {
     if (!parsers[i]->parsed()) continue;
     try {
-      return commands[i]->Run();
+      return cli::FinishOut(commands[i]->Run());
     } catch (const cli::UsageError& e) {
       cli::PrintError(e.what());
       return cli::kExitUsage;

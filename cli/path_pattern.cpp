@@ -54,7 +54,9 @@ bool NameMatches(std::string_view pattern, std::string_view name) {
 }  // namespace
 
 PathPattern::PathPattern(const std::string& pattern)
-    : names_(Names(pattern)), anchored_(pattern.find_first_of("\\/") != std::string::npos) {}
+    : text_(pattern),
+      names_(Names(pattern)),
+      anchored_(pattern.find_first_of("\\/") != std::string::npos) {}
 
 bool PathPattern::Matches(const std::string& path) const {
   const std::vector<std::string> names = Names(path);
@@ -69,6 +71,27 @@ bool PathPattern::Matches(const std::string& path) const {
     if (!NameMatches(names_[i], names[i])) return false;
   }
   return true;
+}
+
+void PathPatterns::Add(const PathPattern& pattern) {
+  patterns_.push_back(pattern);
+  picked_.push_back(false);
+}
+
+bool PathPatterns::Pick(const std::string& path) {
+  bool any = false;
+  for (size_t i = 0; i < patterns_.size(); ++i) {
+    if (patterns_[i].Matches(path)) picked_[i] = any = true;
+  }
+  return any;
+}
+
+std::vector<std::string> PathPatterns::Unpicked() const {
+  std::vector<std::string> texts;
+  for (size_t i = 0; i < patterns_.size(); ++i) {
+    if (!picked_[i]) texts.push_back(patterns_[i].text());
+  }
+  return texts;
 }
 
 bool PathPatterns::AnyMatches(const std::string& path) const {

@@ -21,8 +21,11 @@ class PathPattern {
   // True for a pattern with no name in it ("", "/", "./").
   bool Empty() const { return names_.empty(); }
   bool Matches(const std::string& path) const;
+  // The pattern as given.
+  const std::string& text() const { return text_; }
 
  private:
+  std::string text_;
   std::vector<std::string> names_;  // in lower case, without a drive
   bool anchored_;                   // the pattern holds a separator
 };
@@ -30,12 +33,18 @@ class PathPattern {
 // Any number of patterns; a path is picked when one of them matches.
 class PathPatterns {
  public:
-  void Add(const PathPattern& pattern) { patterns_.push_back(pattern); }
+  void Add(const PathPattern& pattern);
   bool Empty() const { return patterns_.empty(); }
   bool AnyMatches(const std::string& path) const;
+  // AnyMatches, noting each pattern that matches: a pattern that picks
+  // nothing is a mistake to tell, as a misspelt name would be.
+  bool Pick(const std::string& path);
+  // The patterns (as given) that Pick found nothing for.
+  std::vector<std::string> Unpicked() const;
 
  private:
   std::vector<PathPattern> patterns_;
+  std::vector<bool> picked_;
 };
 
 }  // namespace cli

@@ -31,5 +31,12 @@ void AddPatternFile(const ConsoleEnvironment& env, const std::string& host_path,
   if (in.bad()) throw UsageError(option + " \"" + host_path + "\" cannot be read");
   AddPatterns(env, texts, option + " " + host_path, patterns);
 }
+bool TellUnpicked(const PathPatterns& patterns, const std::string& option) {
+  const std::vector<std::string> unpicked = patterns.Unpicked();
+  for (const std::string& text : unpicked) {
+    PrintError(option + " \"" + ConsoleEnvironment::ToUtf8(text) + "\" picks no entry");
+  }
+  return !unpicked.empty();
+}
 
 }  // namespace cli

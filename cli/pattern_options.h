@@ -19,6 +19,9 @@ void AddPatterns(const ConsoleEnvironment& env, const std::vector<std::string>& 
 // trailing CR are passed over); UsageError when it cannot be read.
 void AddPatternFile(const ConsoleEnvironment& env, const std::string& host_path,
                     const std::string& option, PathPatterns& patterns);
+// Names on standard error each pattern that picked nothing; true when
+// there was one.
+bool TellUnpicked(const PathPatterns& patterns, const std::string& option);
 
 }  // namespace cli
 

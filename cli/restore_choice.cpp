@@ -19,7 +19,7 @@ void RestoreChoice::Choose(std::string& filename, int32_t stored_date, bool& do_
     // The engine named the entry along its stored path (Engine*()): below
     // the target directory without the drive, else the stored name itself.
     const std::string stored = target_dir_.empty() ? filename : filename.substr(target_dir_.size());
-    if (!options_.include.Empty() && !options_.include.AnyMatches(stored)) {
+    if (!options_.include.Empty() && !options_.include.Pick(stored)) {
       last_ = Outcome::kNotIncluded;
       do_restore = false;
       return;

@@ -52,12 +52,14 @@ class RestoreChoice {
   void Choose(std::string& filename, int32_t stored_date, bool& do_restore);
   // What Choose decided for the entry it was asked about last.
   Outcome Last() const { return last_; }
+  // The --include patterns that picked no entry it was asked about.
+  const PathPatterns& include() const { return options_.include; }
 
  private:
   bool ModeAllows(const std::string& target, int32_t stored_date);
 
   platform::FileSystem& fs_;
-  const Options options_;
+  Options options_;
   const std::string target_dir_;  // with its trailing "\", or empty
   // Without --include and --strip the engine places and decides itself.
   const bool mode_by_engine_;

@@ -16,6 +16,7 @@
 #include "cli/restore_drives.h"
 #include "cli/run_summary.h"
 #include "cli/standard_archive.h"
+#include "cli/standard_output.h"
 #include "cli/stop_signals.h"
 #include "engine/backup_file.h"
 #include "engine/format.h"
@@ -91,7 +92,8 @@ class RestoreCommand final : public Command {
         ->type_name("N")
         ->check(CLI::Range(0, 32767));
     cmd->add_option("-i,--include", include_,
-                    "Restore only the entries that PATTERN picks (repeatable)")
+                    "Restore only the entries that PATTERN picks (repeatable); one that picks no "
+                    "entry is named and fails the run")
         ->type_name("PATTERN")
         ->allow_extra_args(false);
     cmd->add_flag("--dry-run", dry_run_,
@@ -138,11 +140,12 @@ class RestoreCommand final : public Command {
     const int status = Restore(env, restore, choice, volumes, archive, target);
     RunTotals totals;
     totals.files = dry_run_ ? would_restore_ : restore.FilesDone();
-    totals.file_bytes = dry_run_ ? -1 : restore.BytesDone();
+    totals.file_bytes = dry_run_ ? -1 : restore.BytesRestored();
     totals.archive_bytes =
         in ? in->Position() : VolumeBytes(env.fs(), archive, volumes.LastVolume());
     totals.volumes = volumes.LastVolume();
     totals.reads_archive = true;
+    totals.whole = status == kExitOk && restore.FilesDone() == restore.EntriesFound();
     summary.Print(options_.quiet, dry_run_ ? "would restore" : "restored", totals);
     return status;
   }
@@ -163,16 +166,19 @@ class RestoreCommand final : public Command {
       progress.Show(percent, ConsoleEnvironment::ToUtf8(file));
       if (percent == 100 && file.empty()) progress.EndLine();
     });
-    restore.SetOnRestoreFile([this, &choice, &progress, &env](platform::TObject*,
-                                                              std::string& filename, int32_t date,
-                                                              bool& do_restore) {
-      choice.Choose(filename, date, do_restore);
-      if (do_restore && options_.verbose) {
-        progress.EndLine();
-        std::printf("restored %s\n", env.ToHostPath(filename).c_str());
-        std::fflush(stdout);
-      }
-    });
+    restore.SetOnRestoreFile(
+        [&choice](platform::TObject*, std::string& filename, int32_t date, bool& do_restore) {
+          choice.Choose(filename, date, do_restore);
+        });
+    if (options_.verbose) {
+      // Named once the file is in place, not when it is chosen.
+      restore.SetOnFileRestored(
+          [&progress, &env](platform::TObject*, const std::string& file, int64_t) {
+            progress.EndLine();
+            PrintOut("restored %s\n", env.ToHostPath(file).c_str());
+            FlushOut();
+          });
+    }
     restore.SetOnNeedDisk([&volumes](platform::TObject*, uint16_t disk, bool& go_on) {
       volumes.Answer(disk, go_on);
     });
@@ -181,7 +187,7 @@ class RestoreCommand final : public Command {
                                    const std::string& file, engine::TRestoreNotice notice,
                                    const std::string& detail) {
       progress.EndLine();
-      const std::string name = ConsoleEnvironment::ToUtf8(stored);
+      const std::string name = ConsoleEnvironment::ShownName(stored);
       const std::string where = file.empty() ? std::string() : env.ToHostPath(file);
       switch (notice) {
         case engine::rnSkippedByMode:
@@ -201,7 +207,7 @@ class RestoreCommand final : public Command {
           break;
         case engine::rnWrittenTwice:
           incomplete_ = true;
-          PrintError(name + " replaced " + ConsoleEnvironment::ToUtf8(detail) + " at " + where +
+          PrintError(name + " replaced " + ConsoleEnvironment::ShownName(detail) + " at " + where +
                      ": both have that file name (--full-path keeps both)");
           break;
         case engine::rnCountsDiffer:
@@ -233,7 +239,11 @@ class RestoreCommand final : public Command {
       PrintReason(e);
       return StopSignal() != 0 ? StopExitStatus() : kExitFailed;
     }
-    if (complete) return incomplete_ ? kExitFailed : kExitOk;
+    if (complete) {
+      // Only a run that saw every entry knows that a pattern picks none.
+      const bool unpicked = TellUnpicked(choice.include(), "--include");
+      return incomplete_ || unpicked ? kExitFailed : kExitOk;
+    }
     if (StopSignal() != 0) {
       PrintError("stopped by " + StopSignalName() + "; not every file was restored");
       return StopExitStatus();
@@ -256,31 +266,30 @@ class RestoreCommand final : public Command {
                    RestoreChoice::Outcome outcome, engine::TRestoreMode mode) {
     switch (outcome) {
       case RestoreChoice::Outcome::kNotIncluded:
-        if (options_.verbose) std::printf("skipped %s: no --include picks it\n", name.c_str());
+        if (options_.verbose) PrintOut("skipped %s: no --include picks it\n", name.c_str());
         break;
       case RestoreChoice::Outcome::kByMode:
-        std::printf("skipped %s: %s (%s)\n", name.c_str(), SkipReason(mode), where.c_str());
+        PrintOut("skipped %s: %s (%s)\n", name.c_str(), SkipReason(mode), where.c_str());
         break;
       case RestoreChoice::Outcome::kTooShallow:
-        std::printf("skipped %s: --strip %d would take all its folders\n", name.c_str(), strip_);
+        PrintOut("skipped %s: --strip %d would take all its folders\n", name.c_str(), strip_);
         break;
       case RestoreChoice::Outcome::kWrite:
         ++would_restore_;
-        std::printf("would restore %s to %s\n", name.c_str(), where.c_str());
+        PrintOut("would restore %s to %s\n", name.c_str(), where.c_str());
         break;
       case RestoreChoice::Outcome::kReplace:
         ++would_restore_;
-        std::printf("would restore %s over %s\n", name.c_str(), where.c_str());
+        PrintOut("would restore %s over %s\n", name.c_str(), where.c_str());
         break;
       case RestoreChoice::Outcome::kWrittenTwice:
         ++would_restore_;
         incomplete_ = true;
-        std::printf(
-            "would restore %s over %s, written by an earlier entry (--full-path keeps both)\n",
-            name.c_str(), where.c_str());
+        PrintOut("would restore %s over %s, written by an earlier entry (--full-path keeps both)\n",
+                 name.c_str(), where.c_str());
         break;
     }
-    std::fflush(stdout);
+    FlushOut();
   }
 
   // Both numbers of each count that differs from the header's.

@@ -17,7 +17,8 @@ namespace cli {
 std::string AllowedDrives(const platform::Settings& settings);
 
 // The host path (UTF-8) that a stored name (ANSI) is restored to without a
-// TARGET_DIR; none when restore would refuse it or no drive maps it.
+// TARGET_DIR; none when restore would refuse it, one of its names cannot
+// be made on the host, or no drive maps it.
 std::optional<std::string> DefaultRestorePath(ConsoleEnvironment& env,
                                               const std::string& stored_name);
 

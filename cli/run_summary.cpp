@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "cli/standard_output.h"
 #include "engine/format.h"
 #include "platform/errors.h"
 
@@ -22,7 +23,7 @@ std::string RunSummary::Line(const std::string& done, const RunTotals& totals) c
   if (out >= 0) {
     line += std::string(in >= 0 ? "," : "") + " " + Count(out, "byte", "bytes") + " out";
   }
-  if (totals.archive_bytes >= 0 && totals.file_bytes > 0) {
+  if (totals.whole && totals.archive_bytes >= 0 && totals.file_bytes > 0) {
     char ratio[32];
     std::snprintf(
         ratio, sizeof ratio, " (%.1f%%)",
@@ -37,8 +38,9 @@ std::string RunSummary::Line(const std::string& done, const RunTotals& totals) c
 }
 
 void RunSummary::Print(bool quiet, const std::string& done, const RunTotals& totals) const {
+  // A failure of standard output is told before the line that ends the run.
+  TellOutFailure();
   if (quiet) return;
-  std::fflush(stdout);
   std::fprintf(stderr, "%s\n", Line(done, totals).c_str());
   std::fflush(stderr);
 }

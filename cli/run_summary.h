@@ -21,6 +21,10 @@ struct RunTotals {
   int64_t archive_bytes = -1;
   int volumes = 0;  // 0: not shown
   bool reads_archive = false;
+  // The share is shown only when the bytes in and out are of the same
+  // files: a run that read the whole archive and wrote (or decoded) all it
+  // holds, not one that failed part-way or passed entries over.
+  bool whole = true;
 };
 
 class RunSummary {

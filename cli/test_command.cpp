@@ -9,6 +9,7 @@
 #include "cli/console_environment.h"
 #include "cli/console_errors.h"
 #include "cli/inspection_report.h"
+#include "cli/standard_output.h"
 
 namespace cli {
 namespace {
@@ -39,21 +40,21 @@ class TestCommand final : public ArchiveWalkCommand {
       int64_t files = 0;
       int64_t bytes = 0;
       const engine::InspectionSummary summary = WalkAsJson({}, true, false, files, bytes);
-      PrintSummary(summary, "tested");
+      PrintSummary(summary, "tested", summary.intact());
       return ExitStatus(summary, summary.intact());
     }
     engine::InspectionCallbacks callbacks = FindingCallbacks(
-        Environment(), [](const std::string& line) { std::printf("%s\n", line.c_str()); });
+        Environment(), [](const std::string& line) { PrintOut("%s\n", line.c_str()); });
     if (console_options().verbose) {
       callbacks.entry = [](const engine::InspectedEntry& entry) {
-        std::printf("tested %s\n", EntryName(entry).c_str());
+        PrintOut("tested %s\n", EntryName(entry).c_str());
       };
     }
     const engine::InspectionSummary summary = Walk(callbacks);
     const std::string verdict = Verdict(summary);
-    if (!verdict.empty()) std::printf("%s\n", verdict.c_str());
-    std::fflush(stdout);
-    PrintSummary(summary, "tested");
+    if (!verdict.empty()) PrintOut("%s\n", verdict.c_str());
+    FlushOut();
+    PrintSummary(summary, "tested", summary.intact());
     return ExitStatus(summary, summary.intact());
   }
 };

@@ -47,7 +47,8 @@ bool IsUtf8(const std::string& text) {
 
 }  // namespace
 
-std::string ErrorBoxText(int32_t code, const std::string& file, const std::string& reason) {
+std::string ErrorBoxText(int32_t code, const std::string& file, const std::string& reason,
+                         const std::string& entry) {
   std::string text = ErrorMessage(code);
   const platform::CodePage& code_page = platform::CodePage::Current();
   // The box takes UTF-8. The file is a drive path in the code page; the
@@ -56,7 +57,8 @@ std::string ErrorBoxText(int32_t code, const std::string& file, const std::strin
   const std::string cause = IsUtf8(reason) ? reason : code_page.ToUtf8(reason);
   std::string line;
   if (!file.empty()) {
-    line = std::string(Subject(code)) + ": " + code_page.ToUtf8(file);
+    line = entry.empty() ? std::string(Subject(code)) + ": " + code_page.ToUtf8(file)
+                         : "Archive: " + code_page.ToUtf8(file) + ", " + code_page.ToUtf8(entry);
     if (!cause.empty()) line += " (" + cause + ")";
   } else {
     line = cause;
@@ -86,7 +88,7 @@ void TBackupFile::ReportError(int32_t code) {
     OnError_(this, code, message);
     return;
   }
-  services_.boxes->Show(ErrorBoxText(code, ErrorFile_, ErrorReason_), "Error",
+  services_.boxes->Show(ErrorBoxText(code, ErrorFile_, ErrorReason_, ErrorEntry_), "Error",
                         platform::BoxIcon::kError, platform::BoxButtons::kOk);
 }
 

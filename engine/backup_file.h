@@ -66,10 +66,12 @@ using TFileStoredEvent =
 // order); -2, which zlib refuses, for a value outside the enumeration.
 int ZlibLevel(TCompressionLevel level);
 // The text of the error box: the message, and under it what the failure
-// concerns (the archive or the file, by the code) with the host's reason,
-// "Cannot write to archive\nArchive: A:\Vastor.bck (No space left on
-// device)"; the message alone when neither is known. In UTF-8, for the box.
-std::string ErrorBoxText(int32_t code, const std::string& file, const std::string& reason);
+// concerns (the archive or the file, by the code; the archive and the entry
+// when entry is given) with the host's reason, "Cannot write to
+// archive\nArchive: A:\Vastor.bck (No space left on device)"; the message
+// alone when neither is known. In UTF-8, for the box.
+std::string ErrorBoxText(int32_t code, const std::string& file, const std::string& reason,
+                         const std::string& entry = std::string());
 // BytesDone × 100 ÷ TotalSize without overflow, within 0..100 (a file that
 // grew during the run, or a TotalSize of 0, gives 100).
 TPercentage Percentage(int64_t bytes_done, int64_t total_size);
@@ -144,6 +146,10 @@ class TBackupFile : public TComponent {
   void SetOnSelectFile(TSelectFileEvent handler) { OnSelectFile_ = std::move(handler); }
   const TFileStoredEvent& OnFileStored() const { return OnFileStored_; }
   void SetOnFileStored(TFileStoredEvent handler) { OnFileStored_ = std::move(handler); }
+  // Told of each file that Restore puts in place, its data complete, with
+  // its target name and its bytes; a target written twice is told twice.
+  const TFileStoredEvent& OnFileRestored() const { return OnFileRestored_; }
+  void SetOnFileRestored(TFileStoredEvent handler) { OnFileRestored_ = std::move(handler); }
   // Backup only selects and measures: it tells what it leaves out and what
   // it would store, sets FileCount and TotalSize, raises its first and last
   // progress events, and writes nothing (no archive, no temporary file, no
@@ -160,11 +166,17 @@ class TBackupFile : public TComponent {
   // Set together with ErrorCode.
   const std::string& ErrorFile() const { return ErrorFile_; }
   const std::string& ErrorReason() const { return ErrorReason_; }
+  // The stored name of the entry whose data the archive failed to give
+  // (it ends inside it, or a chunk is damaged): ErrorFile then names the
+  // archive's volume, not the target. Empty for any other failure.
+  const std::string& ErrorEntry() const { return ErrorEntry_; }
   // Of the last Restore: the file entries read (the file-ID list not
   // counted), and the bytes their data decoded to, or -1 when the data of
   // some entry was passed over undecoded.
   int64_t EntriesFound() const { return EntriesFound_; }
   int64_t BytesFound() const { return BytesFound_; }
+  // Of the last Restore: the bytes of the files put in place.
+  int64_t BytesRestored() const { return BytesRestored_; }
   // A flag that another thread or a signal handler sets to stop the running
   // operation as a handler that clears Continue would: it is tested while
   // selecting and measuring, before every event and after every chunk.
@@ -238,12 +250,15 @@ class TBackupFile : public TComponent {
   TBackupNoticeEvent OnBackupNotice_;
   TSelectFileEvent OnSelectFile_;
   TFileStoredEvent OnFileStored_;
+  TFileStoredEvent OnFileRestored_;
   bool MeasureOnly_ = false;
   int32_t FilesLeftOut_ = 0;
   std::string ErrorFile_;
   std::string ErrorReason_;
+  std::string ErrorEntry_;
   int64_t EntriesFound_ = 0;
   int64_t BytesFound_ = 0;
+  int64_t BytesRestored_ = 0;
   const std::atomic<bool>* StopRequest_ = nullptr;
   int Threads_ = 1;
 };

@@ -215,7 +215,7 @@ void Walk::ReadRecords() {
       case ArchiveRecord::Kind::kEnd:
         FinishEntry();
         summary_.end_marker = true;
-        if (!reader_.in_stream() && !reader_.AtEndOfVolume()) {
+        if (!reader_.AtEndOfVolume()) {
           Problem("bytes follow the end marker");
         }
         return;

@@ -43,6 +43,7 @@ class CountingSink final : public platform::Stream {
     return offset == 0 && origin != platform::SeekOrigin::kBegin ? written_ : -1;
   }
   int64_t Size() override { return target_ != nullptr ? target_->Size() : written_; }
+  int64_t written() const { return written_; }
   bool IsFileStream() const override { return target_ != nullptr && target_->IsFileStream(); }
   std::string FailureReason() const override {
     return target_ != nullptr ? target_->FailureReason() : std::string();
@@ -56,6 +57,18 @@ class CountingSink final : public platform::Stream {
 
 std::string TargetKey(platform::FileSystem& fs, const std::string& target) {
   return platform::CodePage::Current().UpperCase(fs.ExpandFileName(target));
+}
+
+// What is wrong with the archive when its data failed inside an entry.
+std::string ArchiveFailure(const std::exception& e) {
+  const auto* damage = dynamic_cast<const ArchiveDamage*>(&e);
+  if (damage == nullptr) return platform::ReasonOf(e);
+  std::string what =
+      damage->kind() == Damage::kEndsEarly
+          ? std::string("the archive ends inside ") + damage->field()
+          : "a length of " + std::to_string(damage->value()) + " bytes that no record can have";
+  if (!damage->Reason().empty()) what += " (" + damage->Reason() + ")";
+  return what;
 }
 
 platform::Exception NotANumber(const std::string& text) {
@@ -93,8 +106,10 @@ bool RestoreRun::Execute() {
   bf_.ContinueFlag_ = true;
   bf_.ErrorFile_.clear();
   bf_.ErrorReason_.clear();
+  bf_.ErrorEntry_.clear();
   bf_.EntriesFound_ = 0;
   bf_.BytesFound_ = 0;
+  bf_.BytesRestored_ = 0;
   if (!stream_mode_ && !fs_.FileExists(archive_name_)) return false;
   OpenArchive();
   do_restore_ = true;
@@ -127,7 +142,13 @@ void RestoreRun::Fail(BackupError error, const std::string& file, const std::str
   bf_.ErrorCode_ = ToCode(error);
   bf_.ErrorFile_ = file;
   bf_.ErrorReason_ = reason;
+  bf_.ErrorEntry_.clear();
   bf_.ContinueFlag_ = false;
+}
+
+void RestoreRun::FailInArchive(BackupError error, const std::string& reason) {
+  Fail(error, reader_->volume_name(), reason);
+  bf_.ErrorEntry_ = entry_name_;
 }
 
 void RestoreRun::Notify(const std::string& stored_name, const std::string& file,
@@ -210,6 +231,7 @@ void RestoreRun::ReadRecords() {
 }
 
 void RestoreRun::RestoreEntry(const std::string& stored_name) {
+  entry_name_ = stored_name;
   stored_date_ = reader_->ReadDate();
   entry_seen_ = true;
   entry_complete_ = false;
@@ -302,6 +324,7 @@ void RestoreRun::WriteTarget(const std::string& stored_name) {
     return;
   }
   pending_stored_name_ = stored_name;
+  pending_bytes_ = 0;
   reopened_ = false;
   WritePending();
 }
@@ -312,10 +335,16 @@ void RestoreRun::WritePending() {
     outcome = DecodeCounted(&pending_->stream());
   } catch (const ArchiveReadFailure&) {
     throw;
-  } catch (const std::exception& e) {
+  } catch (const platform::EWriteError& e) {
     const std::string target = pending_->target();
     pending_.reset();
     Fail(BackupError::kCannotReadFile, target, platform::ReasonOf(e));
+    return;
+  } catch (const std::exception& e) {
+    // Anything else that ends the data is the archive's fault: it gave out
+    // inside the entry, or holds what no block can be.
+    pending_.reset();
+    FailInArchive(BackupError::kCannotReadFile, ArchiveFailure(e));
     return;
   }
   // A block that ends on a short chunk ends the file: it takes its place
@@ -329,7 +358,14 @@ void RestoreRun::WritePending() {
 
 BlockOutcome RestoreRun::DecodeCounted(platform::Stream* target) {
   CountingSink sink(target, bf_.BytesFound_);
-  return RunBlock(bf_, *reader_, &sink, true, chunks_ahead_.get());
+  const BlockOutcome outcome = RunBlock(bf_, *reader_, &sink, true, chunks_ahead_.get());
+  if (target != nullptr) pending_bytes_ += sink.written();
+  // Damaged data is the archive's fault, not the target's.
+  if (bf_.Error() == BackupError::kCompressionError) {
+    const std::string reason = bf_.ErrorReason_;
+    FailInArchive(bf_.Error(), reason);
+  }
+  return outcome;
 }
 
 void RestoreRun::CountFileList() {
@@ -386,11 +422,17 @@ void RestoreRun::CommitPending() {
     Fail(BackupError::kCannotReadFile, staged->target(), platform::ReasonOf(e));
     return;
   }
+  bf_.BytesRestored_ += pending_bytes_;
+  const int64_t bytes = pending_bytes_;
+  pending_bytes_ = 0;
   if (again) return;
-  ++bf_.FilesDone_;
+  if (bf_.OnFileRestored_) bf_.OnFileRestored_(&bf_, staged->target(), bytes);
   const auto [earlier, first] =
       written_.try_emplace(TargetKey(fs_, staged->target()), pending_stored_name_);
-  if (!first) {
+  // A target written again is still one file.
+  if (first) {
+    ++bf_.FilesDone_;
+  } else {
     Notify(pending_stored_name_, staged->target(), rnWrittenTwice, earlier->second);
     earlier->second = pending_stored_name_;
   }

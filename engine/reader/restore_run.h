@@ -86,6 +86,9 @@ class RestoreRun {
  private:
   // Records a failure: the code, what it concerns and why, and stops.
   void Fail(BackupError error, const std::string& file, const std::string& reason);
+  // Records a failure of the archive inside the current entry: ErrorFile
+  // names the volume, ErrorEntry the entry.
+  void FailInArchive(BackupError error, const std::string& reason);
   void Notify(const std::string& stored_name, const std::string& file, TRestoreNotice notice,
               const std::string& detail = std::string());
 
@@ -131,6 +134,8 @@ class RestoreRun {
   // The archive being read, from opening it to the end of the run.
   std::unique_ptr<ArchiveReader> reader_;
 
+  // The stored name of the entry read last.
+  std::string entry_name_;
   int32_t stored_date_ = 0;
   bool do_restore_ = true;
   // The entry read last is the file-ID list: its data is decoded only to be
@@ -155,6 +160,7 @@ class RestoreRun {
   // shows that it does not go on in another volume.
   std::unique_ptr<StagedTarget> pending_;
   std::string pending_stored_name_;
+  int64_t pending_bytes_ = 0;
   // Targets put in place in this run (expanded, upper-cased) with the stored
   // name of the entry written there.
   std::unordered_map<std::string, std::string> written_;

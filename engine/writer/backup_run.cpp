@@ -55,6 +55,7 @@ bool BackupRun::Execute(const std::vector<std::string>& specs) {
   bf_.ErrorCode_ = ToCode(BackupError::kNone);
   bf_.ErrorFile_.clear();
   bf_.ErrorReason_.clear();
+  bf_.ErrorEntry_.clear();
   bf_.FilesLeftOut_ = 0;
   bf_.Busy_ = true;
   Select(specs);

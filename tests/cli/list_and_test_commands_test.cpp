@@ -135,6 +135,19 @@ TEST_F(BckListTest, TestAcceptsANegativeRecordLength) {
   EXPECT_EQ(result.out, "intact: 1 file in 1 volume\n");
 }
 
+// Bytes after the end marker are damage whether the archive is a file or
+// comes on standard input.
+TEST_F(BckListTest, BytesAfterTheEndMarkerAreFoundInAFileAndOnStandardInput) {
+  const Bytes archive = Cat({Header("", 3, 1), Entry("c:\\a.db", kDate),
+                             CurrentBlockOf(TextBytes("abc")), EndMarker(), TextBytes("junk")});
+  Put("A:\\trail.bck", archive);
+  for (const BckResult& result :
+       {Bck("test", {"A:\\trail.bck"}), Bck("test", {"-"}, AsString(archive))}) {
+    EXPECT_EQ(result.status, 1) << result.err;
+    EXPECT_THAT(result.out, HasSubstr("): bytes follow the end marker\ndamaged: 1 fault found\n"));
+  }
+}
+
 TEST_F(BckListTest, MissingArchiveCannotBeOpenedAndIsNotDamaged) {
   const BckResult result = Bck("test", {"A:\\none.bck"});
   EXPECT_EQ(result.status, 1);

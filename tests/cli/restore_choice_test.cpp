@@ -56,7 +56,9 @@ TEST_P(BckIncludeTest, RestoresAndListsOnlyWhatThePatternsPick) {
   std::vector<std::string> args = GetParam().args;
   args.insert(args.end(), {"A:\\t.bck", "C:\\Out"});
   const BckResult result = Bck("restore", args);
-  EXPECT_EQ(result.status, 0) << result.err;
+  // A pattern that picks nothing fails the run (see PatternThatPicksNothing).
+  const int status = GetParam().restored.empty() ? 1 : 0;
+  EXPECT_EQ(result.status, status) << result.err;
   EXPECT_EQ(Files("C:\\Out"), GetParam().restored);
   // Entries not picked are passed over without a word.
   EXPECT_THAT(result.out, Not(HasSubstr("skipped")));
@@ -66,7 +68,7 @@ TEST_P(BckIncludeTest, RestoresAndListsOnlyWhatThePatternsPick) {
   std::erase(list_args, "--full-path");
   list_args.push_back("A:\\t.bck");
   const BckResult list = Bck("list", list_args);
-  EXPECT_EQ(list.status, 0) << list.err;
+  EXPECT_EQ(list.status, status) << list.err;
   size_t listed = 0;
   for (const char* entry : {"top.db", "mid.db", "deep.db", "o.txt"}) {
     listed += list.out.find(std::string("\\") + entry + "\n") != std::string::npos ? 1 : 0;
@@ -99,6 +101,35 @@ INSTANTIATE_TEST_SUITE_P(
         // Into TARGET_DIR by file name alone, picked by the whole stored name.
         IncludeCase{"WithoutFullPath", {"-i", "top/mid"}, {"mid.db=mid", "deep.db=deep"}}),
     [](const testing::TestParamInfo<IncludeCase>& info) { return info.param.name; });
+
+// Each --include pattern that picks no entry of the whole archive is named,
+// and the run exits 1 (a misspelt name is no success); the others still
+// take what they pick.
+TEST_F(BckRestoreChoiceTest, PatternThatPicksNothingIsNamedAndExitsOne) {
+  const struct {
+    const char* command;
+    std::vector<std::string> args;
+  } cases[] = {
+      {"restore", {"-v", "A:\\t.bck", "C:\\R1"}},
+      {"restore", {"-v", "--full-path", "A:\\t.bck", "C:\\R2"}},
+      {"restore", {"--dry-run", "A:\\t.bck", "C:\\R3"}},
+      {"list", {"A:\\t.bck"}},
+      {"list", {"--json", "A:\\t.bck"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.command + std::string(" ") + c.args.front());
+    std::vector<std::string> args = {"-i", "Data/sklad.db", "-i", "o.txt", "-i", "*.nic"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const BckResult result = Bck(c.command, args);
+    EXPECT_EQ(result.status, 1) << result.err;
+    EXPECT_THAT(result.err, HasSubstr("bck: --include \"Data/sklad.db\" picks no entry\n"));
+    EXPECT_THAT(result.err, HasSubstr("bck: --include \"*.nic\" picks no entry\n"));
+    EXPECT_THAT(result.err, Not(HasSubstr("\"o.txt\"")));
+    EXPECT_THAT(result.out, HasSubstr("o.txt"));
+  }
+  EXPECT_EQ(Files("C:\\R1"), (std::set<std::string>{"o.txt=other"}));
+  EXPECT_EQ(Files("C:\\R2"), (std::set<std::string>{"top/other/o.txt=other"}));
+}
 
 TEST_F(BckRestoreChoiceTest, StripLeavesOutLeadingFoldersAndSkipsShallowEntries) {
   const BckResult one = Bck("restore", {"--full-path", "--strip", "1", "A:\\t.bck", "C:\\S1"});

@@ -224,8 +224,11 @@ TEST_F(BckRestoreTest, FailuresAndUsage) {
   Put("A:\\crc.bck", damaged);
   const BckResult crc = Bck("restore", {"A:\\crc.bck", "C:\\Out"});
   EXPECT_EQ(crc.status, 1);
+  // Damage is the archive's: the archive and the entry are named, not the
+  // target.
   EXPECT_THAT(crc.err,
-              HasSubstr("bck: Compression error\nbck: " + drives_.HostPath("C:\\Out\\a.db")));
+              HasSubstr("bck: Compression error\nbck: " + drives_.HostPath("A:\\crc.bck") +
+                        ", c:\\a.db: the compressed data is damaged (incorrect data check)\n"));
 
   EXPECT_EQ(Bck("restore", {"--mode", "sometimes", "A:\\v.bck"}).status, 2);
   EXPECT_EQ(Bck("restore", {}).status, 2);
@@ -253,7 +256,7 @@ TEST_F(BckRestoreTest, ChunkThatIsNotAWholeStreamFailsTheFile) {
     const BckResult restore = Bck("restore", {"A:\\c.bck", "C:\\Out"});
     EXPECT_EQ(restore.status, 1);
     EXPECT_THAT(restore.err, HasSubstr("bck: Compression error\nbck: " +
-                                       drives_.HostPath("C:\\Out\\a.db") + ": " + why));
+                                       drives_.HostPath("A:\\c.bck") + ", c:\\a.db: " + why));
     EXPECT_FALSE(drives_.Exists("C:\\Out\\a.db"));
     const BckResult test = Bck("test", {"A:\\c.bck"});
     EXPECT_EQ(test.status, 1);
@@ -365,6 +368,94 @@ TEST_F(BckRestoreTest, FailureNamesTheTargetAndTheHostsReason) {
   EXPECT_EQ(result.status, 1);
   EXPECT_THAT(result.err,
               HasSubstr("bck: Cannot read file\nbck: " + drives_.HostPath("C:\\Out\\a.db") + ": "));
+}
+
+// When the archive gives out inside an entry, the archive (by its host path,
+// or standard input) and the entry are named with what is wrong, under the
+// engine's message; the target, which is not at fault, is not named.
+TEST_F(BckRestoreTest, ArchiveFaultsNameTheArchiveAndTheEntry) {
+  Bytes damaged = Cat({Header("", 3, 1), Entry("c:\\d\\a.db", kDate),
+                       CurrentBlockOf(TextBytes("abc")), EndMarker()});
+  damaged[damaged.size() - 9] ^= 0xFF;  // the stream's check value
+  const struct {
+    const char* name;
+    Bytes archive;
+    std::string lines;  // after "bck: ", the archive's name in place of @
+  } cases[] = {
+      {"cut inside a chunk",
+       Cat({Header("", 4, 1), Entry("c:\\d\\a.db", kDate), Bytes{'E', 'C', '2', 0},
+            StoredChunk(TextBytes("part")), Int32(-9)}),
+       "Cannot read file\nbck: @, c:\\d\\a.db: the archive ends inside a chunk\n"},
+      {"damaged chunk", damaged,
+       "Compression error\nbck: @, c:\\d\\a.db: the compressed data is damaged (incorrect data "
+       "check)\n"},
+      {"unknown block",
+       Cat({Header("", 4, 1), Entry("c:\\d\\a.db", kDate), TextBytes("EC3"), Bytes{0}, Int32(0),
+            EndMarker()}),
+       "Cannot read file\nbck: @, c:\\d\\a.db: Invalid archive type\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Put("A:\\f.bck", c.archive);
+    const std::string in_file = Bck("restore", {"A:\\f.bck", "C:\\Out"}).err;
+    const std::string from_stdin = Bck("restore", {"-", "C:\\Out"}, AsString(c.archive)).err;
+    for (const auto& [err, archive] : {std::pair{in_file, drives_.HostPath("A:\\f.bck")},
+                                       std::pair{from_stdin, std::string("standard input")}}) {
+      std::string lines = "bck: " + c.lines;
+      lines.replace(lines.find('@'), 1, archive);
+      EXPECT_THAT(err, HasSubstr(lines));
+      EXPECT_THAT(err, Not(HasSubstr(drives_.HostPath("C:\\Out\\a.db"))));
+    }
+  }
+}
+
+// -v names a file once it is in place, and the summary line counts the
+// files on disk and the bytes read and written; the archive's share of the
+// files' bytes only where they are the same files.
+TEST_F(BckRestoreTest, VerboseAndTheSummaryTellOnlyWhatWasDone) {
+  ASSERT_EQ(Bck("backup", {"A:\\v.bck", "C:\\Data\\*.db"}).status, 0);
+  const std::string archive_size = std::to_string(drives_.ReadFile("A:\\v.bck").size());
+  // The last line of standard error.
+  const auto summary = [](const std::string& err) {
+    const size_t start = err.rfind('\n', err.size() - 2);
+    return start == std::string::npos ? err : err.substr(start + 1);
+  };
+
+  // b.db cannot be put in place: a directory stands there.
+  std::filesystem::create_directories(drives_.HostPath("C:\\Out\\b.db"));
+  const BckResult failed = Bck("restore", {"-v", "A:\\v.bck", "C:\\Out"});
+  EXPECT_EQ(failed.status, 1);
+  EXPECT_EQ(failed.out, "restored " + drives_.HostPath("C:\\Out\\a.db") + "\n");
+  EXPECT_THAT(summary(failed.err), testing::StartsWith("restored 1 file: "));
+  EXPECT_THAT(summary(failed.err), HasSubstr(" bytes in, 70000 bytes out, 1 volume"));
+
+  // Damage in the second file: the bytes read are not the archive's size,
+  // and no share is made of them.
+  const std::string whole = drives_.ReadFile("A:\\v.bck");
+  const Bytes damaged(whole.begin(), whole.end());
+  Bytes cut = Prefix(damaged, damaged.size() - 30000);
+  Put("A:\\cut.bck", cut);
+  const BckResult short_read = Bck("restore", {"A:\\cut.bck", "C:\\Cut"});
+  EXPECT_EQ(short_read.status, 1);
+  EXPECT_THAT(
+      summary(short_read.err),
+      testing::ContainsRegex("^restored 1 file: [0-9]+ bytes in, 70000 bytes out, 1 volume"));
+  EXPECT_THAT(summary(short_read.err), Not(HasSubstr("%")));
+
+  // Two entries for one target: one file on disk, both written.
+  drives_.WriteFile("C:\\Data\\sub\\a.db", "the other a.db", kDate);
+  ASSERT_EQ(Bck("backup", {"A:\\two.bck", "C:\\Data\\a.db", "C:\\Data\\sub\\a.db"}).status, 0);
+  const BckResult twice = Bck("restore", {"A:\\two.bck", "C:\\Twice"});
+  EXPECT_EQ(twice.status, 1);
+  EXPECT_THAT(
+      summary(twice.err),
+      testing::ContainsRegex("^restored 1 file: [0-9]+ bytes in, 70014 bytes out, 1 volume"));
+
+  // Entries passed over: no share either.
+  const BckResult picked = Bck("restore", {"-i", "a.db", "A:\\v.bck", "C:\\Picked"});
+  EXPECT_EQ(picked.status, 0) << picked.err;
+  EXPECT_THAT(summary(picked.err), testing::ContainsRegex("^restored 1 file: " + archive_size +
+                                                          " bytes in, 70000 bytes out, 1 volume"));
 }
 
 TEST_F(BckRestoreTest, SignalAtAVolumeQuestionStopsTheRestore) {

@@ -107,6 +107,7 @@ struct BlockFailure {
   Bytes block;  // the first entry's data block, after which the archive ends
   int64_t write_limit;
   std::string reason;  // ErrorReason afterwards
+  bool archive_fault;  // the archive is named (with the entry), not the target
 };
 
 class RestoreBlockFailureTest : public RestoreFailuresTest,
@@ -122,7 +123,8 @@ TEST_P(RestoreBlockFailureTest, IsError1AndLeavesThePreviousFileAsItWas) {
   EXPECT_EQ(errors_,
             (std::vector<std::pair<int32_t, std::string>>{
                 {engine::ToCode(engine::BackupError::kCannotReadFile), "Cannot read file"}}));
-  EXPECT_EQ(bf.ErrorFile(), "C:\\R\\a.db");
+  EXPECT_EQ(bf.ErrorFile(), GetParam().archive_fault ? "C:\\a.bck" : "C:\\R\\a.db");
+  EXPECT_EQ(bf.ErrorEntry(), GetParam().archive_fault ? "c:\\a.db" : "");
   EXPECT_EQ(bf.ErrorReason(), GetParam().reason);
   EXPECT_EQ(Read("C:\\R\\a.db"), "previous");
   EXPECT_EQ(Age("C:\\R\\a.db"), kDate2);
@@ -136,14 +138,14 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         BlockFailure{"ArchiveEndsInsideTheBlock",
                      Cat({Bytes{'E', 'C', '2', 0}, StoredChunk(TextBytes("part")), Int32(-9)}),
-                     1 << 30, "Stream read error"},
+                     1 << 30, "the archive ends inside a chunk", true},
         BlockFailure{"UnknownMagic", Cat({TextBytes("EC3"), Bytes{0}, Int32(0), EndMarker()}),
-                     1 << 30, "Invalid archive type"},
+                     1 << 30, "Invalid archive type", true},
         BlockFailure{"WriteThatFallsShort", Cat({CurrentBlockOf(Noise(40000, 3)), EndMarker()}),
-                     20000, "Stream write error"},
+                     20000, "Stream write error", false},
         BlockFailure{"LegacyChunkTooLong",
                      Cat({Bytes{'E', 'C', 'S', 0}, Int32(40000), Int32(32784)}), 1 << 30,
-                     "Stream read error"}),
+                     "a length of 32784 bytes that no record can have", true}),
     [](const testing::TestParamInfo<BlockFailure>& info) { return info.param.name; });
 
 TEST_F(RestoreFailuresTest, CompressionErrorIsError6AndTheEntryIsNotWritten) {
@@ -158,7 +160,9 @@ TEST_F(RestoreFailuresTest, CompressionErrorIsError6AndTheEntryIsNotWritten) {
   EXPECT_EQ(errors_,
             (std::vector<std::pair<int32_t, std::string>>{
                 {engine::ToCode(engine::BackupError::kCompressionError), "Compression error"}}));
-  EXPECT_EQ(bf_.ErrorFile(), "C:\\R\\a.db");
+  // Damage is the archive's: the volume and the entry are named.
+  EXPECT_EQ(bf_.ErrorFile(), "C:\\a.bck");
+  EXPECT_EQ(bf_.ErrorEntry(), "c:\\a.db");
   EXPECT_FALSE(bf_.ErrorReason().empty());
   EXPECT_EQ(bf_.FilesDone(), 0);
   EXPECT_EQ(Listing("C:\\R"), std::vector<std::string>{});

@@ -16,6 +16,7 @@
 // where Restore gives every byte back.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <filesystem>
 #include <map>
 #include <random>
@@ -109,6 +110,20 @@ class RestorePropertyTest : public testing::TestWithParam<Variant> {
     return found;
   }
 
+  // A fault of the archive names the entry it was found in: the stored name
+  // of the target restored below kTarget.
+  static bool IsEntryOf(const std::string& entry, const std::string& target) {
+    const std::string below = target.substr(std::string(kTarget).size());
+    if (entry.size() != below.size() + 2) return false;
+    for (size_t i = 0; i < below.size(); ++i) {
+      if (std::tolower(static_cast<unsigned char>(entry[i + 2])) !=
+          std::tolower(static_cast<unsigned char>(below[i]))) {
+        return false;
+      }
+    }
+    return true;
+  }
+
   // Restores the archive as it now stands and inspects it; checks the
   // property. what: the damage, for the messages.
   void Check(const std::string& what, int threads) {
@@ -157,7 +172,8 @@ class RestorePropertyTest : public testing::TestWithParam<Variant> {
       for (const std::string& name : begun) {
         if (restored.contains(name)) continue;
         EXPECT_FALSE(raised) << name << " was not restored, and the exception names no file";
-        EXPECT_EQ(bf.ErrorFile(), name) << name << " was not restored, and is not named";
+        EXPECT_TRUE(bf.ErrorFile() == name || IsEntryOf(bf.ErrorEntry(), name))
+            << name << " was not restored, and is not named";
       }
       ++failed_;
     }

@@ -27,7 +27,9 @@ TEST_F(RestoreReportTest, TargetWrittenTwiceIsToldWithTheEarlierEntry) {
            Entry("c:\\c\\x.txt", kDate2), CurrentBlockOf(TextBytes("3")), EndMarker()}));
   EXPECT_TRUE(bf_.Restore("C:\\a.bck", "C:\\R"));
   EXPECT_EQ(Read("C:\\R\\x.txt"), "3");
-  EXPECT_EQ(bf_.FilesDone(), 3);
+  // One file is in place, though three were written there.
+  EXPECT_EQ(bf_.FilesDone(), 1);
+  EXPECT_EQ(bf_.BytesRestored(), 3);
   const std::vector<NoticeEvent> twice = NoticesOf(engine::rnWrittenTwice);
   ASSERT_EQ(twice.size(), 2u);
   EXPECT_EQ(twice[0].stored_name, "c:\\b\\X.TXT");

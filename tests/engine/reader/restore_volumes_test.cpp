@@ -189,9 +189,9 @@ TEST_F(RestoreVolumesTest, SpanningFileTakesTheTargetsPlaceOnlyWhenWhole) {
   EXPECT_EQ(Listing("C:\\R"), (std::vector<std::string>{"big.db", "small.db"}));
 }
 
-// A failure while a file's data is written on a further volume is that
-// file's, as on the volume where it begins: error 1 naming it (an exception
-// would name no file).
+// A fault of a further volume met while a file's data is written there is
+// told as on the volume where the file begins: error 1 naming the volume and
+// the entry (an exception would name neither), the previous file kept.
 struct NextVolumeFailure {
   const char* name;
   Bytes second;  // a.002
@@ -208,7 +208,8 @@ TEST_P(RestoreNextVolumeFailureTest, IsThatFilesAndKeepsThePreviousFile) {
   AcceptEveryDisk();
   EXPECT_FALSE(bf_.Restore("C:\\V\\a.bck", "C:\\R"));
   EXPECT_EQ(bf_.Error(), engine::BackupError::kCannotReadFile);
-  EXPECT_EQ(bf_.ErrorFile(), "C:\\R\\big.db");
+  EXPECT_EQ(bf_.ErrorFile(), "C:\\V\\a.002");
+  EXPECT_EQ(bf_.ErrorEntry(), "c:\\data\\big.db");
   EXPECT_EQ(bf_.ErrorReason(), GetParam().reason);
   EXPECT_EQ(errors_.size(), 1u);
   EXPECT_EQ(Read("C:\\R\\big.db"), "previous");
@@ -226,7 +227,7 @@ INSTANTIATE_TEST_SUITE_P(
                                       "Invalid archive type"},
                     NextVolumeFailure{"EndsEarly",
                                       Cat({Bytes{'E', 'C', '2', 0}, Int32(-100), Bytes(10, 1)}),
-                                      "Stream read error"}),
+                                      "the archive ends inside a chunk"}),
     [](const testing::TestParamInfo<NextVolumeFailure>& info) { return info.param.name; });
 
 // Each continuation names a volume that is not the next one: the chain

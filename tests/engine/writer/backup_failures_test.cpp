@@ -289,6 +289,7 @@ TEST(ErrorBoxTextTest, SecondLineNamesWhatTheCodeConcernsInUtf8) {
     const char* file;    // ANSI
     const char* reason;  // the host's (UTF-8) or the engine's (ANSI)
     const char* text;
+    const char* entry = "";  // ANSI: the archive gave out inside it
   } kCases[] = {
       {ToCode(BackupError::kCannotWriteArchive), "A:\\Vastor.bck", "No space left on device",
        "Cannot write to archive\nArchive: A:\\Vastor.bck (No space left on device)"},
@@ -307,10 +308,19 @@ TEST(ErrorBoxTextTest, SecondLineNamesWhatTheCodeConcernsInUtf8) {
        "Cannot write to archive\nInput/output error"},
       // A code outside the enumeration has no text.
       {9, "", "", ""},
+      // The archive's fault inside an entry: whatever the code, the archive
+      // and the entry.
+      {ToCode(BackupError::kCompressionError), "A:\\Vastor.bck", "the compressed data is damaged",
+       "Compression error\nArchive: A:\\Vastor.bck, c:\\data\\Č.db (the compressed data is "
+       "damaged)",
+       "c:\\data\\\xC8.db"},
+      {ToCode(BackupError::kCannotReadFile), "A:\\Vastor.002", "the archive ends inside a chunk",
+       "Cannot read file\nArchive: A:\\Vastor.002, c:\\a.db (the archive ends inside a chunk)",
+       "c:\\a.db"},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.text);
-    EXPECT_EQ(ErrorBoxText(c.code, c.file, c.reason), c.text);
+    EXPECT_EQ(ErrorBoxText(c.code, c.file, c.reason, c.entry), c.text);
   }
 }
 
