@@ -196,6 +196,10 @@ class RestoreCommand final : public Command {
                      ": its drive is not one that stored names may reach (map it with "
                      "--drive, or give a target directory)");
           break;
+        case engine::rnLinkRefused:
+          PrintError("refused " + name + ": " + env.ToHostPath(detail) +
+                     " is a link, which restore does not follow below TARGET_DIR");
+          break;
         case engine::rnNoDirectory:
           PrintError("skipped " + name + ": cannot create the directory of " + where);
           break;
