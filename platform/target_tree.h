@@ -35,8 +35,10 @@ class TargetTree {
 
   // Creates every missing folder of dir.
   virtual Status ForceDirectories(const std::string& dir) = 0;
-  // The kFa* bits of the entry at path as it stands: a link is not followed
-  // where the host allows (kFaSymLink alone); -1 when there is none.
+  // What stands at path, as far as putting a file in its place goes:
+  // kFaDirectory, kFaReadOnly (a read-only file), 0 (another file),
+  // kFaSymLink (a link, not followed where the host allows) or kFaNotAFile;
+  // -1 when nothing does. Other attribute bits may come along.
   virtual int GetAttributes(const std::string& path) = 0;
   // As FileSystem::OpenTempFile, in the folder dir of the tree.
   virtual std::unique_ptr<FileStream> OpenTempFile(const std::string& dir,

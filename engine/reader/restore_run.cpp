@@ -265,7 +265,7 @@ bool RestoreRun::MakeDirectory(const std::string& stored_name) {
   } else if (platform::TargetTree* tree = Tree()) {
     made = tree->ForceDirectories(directory);
     if (made.code() == platform::kErrorStoppedOnLink) {
-      PassOverEntry(bf_.CurrentFile_, made.reason());
+      PassOverEntry(bf_.CurrentFile_, "a link stands on its way");
       Notify(stored_name, bf_.CurrentFile_, rnLinkRefused, platform::LinkNamedBy(made));
       return false;
     }
