@@ -4,6 +4,7 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <random>
@@ -35,6 +36,18 @@ struct DirCloser {
 
 int OpenFolder(int parent, const std::string& name) {
   return openat(parent, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+}
+
+// Changes the permissions of name in folder, a link never followed: in
+// one call where the kernel has fchmodat2, else as the C library can
+// (which takes four).
+int ChangeMode(int folder, const std::string& name, mode_t mode) {
+#ifdef __linux__
+  constexpr long kFchmodat2 = 452;
+  if (syscall(kFchmodat2, folder, name.c_str(), mode, AT_SYMLINK_NOFOLLOW) == 0) return 0;
+  if (errno != ENOSYS) return -1;
+#endif
+  return fchmodat(folder, name.c_str(), mode, AT_SYMLINK_NOFOLLOW);
 }
 
 std::string Under(const std::string& folder, const std::string& name) {
@@ -152,9 +165,7 @@ class PosixTargetTree final : public TargetTree {
     // takes the replaced file's permissions, or those of a new file.
     const mode_t mode =
         exists && S_ISREG(target.st_mode) ? target.st_mode & 07777 : host_.new_file_mode;
-    if ((source.st_mode & 07777) != mode) {
-      (void)fchmodat(folder->fd, source_name.c_str(), mode, AT_SYMLINK_NOFOLLOW);
-    }
+    if ((source.st_mode & 07777) != mode) (void)ChangeMode(folder->fd, source_name, mode);
     if (renameat(folder->fd, source_name.c_str(), folder->fd, target_name.c_str()) != 0) {
       return ErrnoToStatus(from, errno);
     }
@@ -192,6 +203,9 @@ class PosixTargetTree final : public TargetTree {
     // without regard to case, while the folder was last changed at changed.
     bool listed = false;
     struct timespec changed {};
+    // The tree changed the folder since: its names were kept up to date,
+    // and the next look at the folder takes its state as the one they hold.
+    bool restamp = false;
     DirectoryCache::Names names;
   };
 
@@ -333,11 +347,15 @@ class PosixTargetTree final : public TargetTree {
   }
 
   // Reads the names of folder unless they are kept from a read since its
-  // last change; false when it cannot be read.
+  // last change other than the tree's own; false when it cannot be read.
   bool List(Folder& folder) {
     struct stat st;
     if (fstat(folder.fd, &st) != 0) return false;
-    if (folder.listed && SameTime(folder.changed, st.st_ctim)) return true;
+    if (folder.listed && (folder.restamp || SameTime(folder.changed, st.st_ctim))) {
+      folder.changed = st.st_ctim;
+      folder.restamp = false;
+      return true;
+    }
     const int fd = openat(folder.fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return false;
     std::unique_ptr<DIR, DirCloser> dir(fdopendir(fd));
@@ -356,6 +374,7 @@ class PosixTargetTree final : public TargetTree {
     }
     folder.listed = true;
     folder.changed = st.st_ctim;
+    folder.restamp = false;
     return true;
   }
 
@@ -366,15 +385,14 @@ class PosixTargetTree final : public TargetTree {
     if (!folder.listed) return;
     const CodePage& cp = CodePage::Current();
     const std::optional<std::string> ansi = cp.FromUtf8(name);
-    struct stat st;
-    if (!ansi || fstat(folder.fd, &st) != 0) {
+    if (!ansi) {
       folder.listed = false;
       return;
     }
     std::vector<std::string>& names = folder.names[cp.UpperCase(*ansi)];
     std::erase(names, name);
     if (added) names.push_back(name);
-    folder.changed = st.st_ctim;
+    folder.restamp = true;
   }
 
   std::string RandomLetters() {
