@@ -107,10 +107,10 @@ class PosixTargetTree final : public TargetTree {
       return nullptr;
     }
     // A folder held open that was removed meanwhile takes no new file: it
-    // is walked to once more.
+    // is walked to once more, and made again as the restore made it before.
     for (int walk = 0; walk < 2; ++walk) {
       Status status;
-      Folder* folder = Enter(rel, rel.size(), false, dir, status);
+      Folder* folder = Enter(rel, rel.size(), walk > 0, dir, status);
       if (folder == nullptr) return nullptr;
       for (int i = 0; i < kTempTries; ++i) {
         const std::string letters = RandomLetters();
