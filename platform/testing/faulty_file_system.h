@@ -162,8 +162,9 @@ class FaultyFileSystem : public ForwardingFileSystem {
   // Streams handed out and not released yet.
   int OpenStreams() const;
   // Called with each counted call of the file system and of its target
-  // trees before the call is made (and before a rule may fail it), so that
-  // a test can change the disk between two steps of a run.
+  // trees (not of its streams) before the call is made and before a rule
+  // may fail it, so that a test can change the disk between two steps of a
+  // run.
   void BeforeEachCall(std::function<void(const FsCall&)> hook);
 
   Status SetAttributes(const std::string& path, int attributes) override;
