@@ -57,6 +57,11 @@ Status PathTargetTree::Walk(const std::string& dir, bool create) {
 
 Status PathTargetTree::ForceDirectories(const std::string& dir) { return Walk(dir, true); }
 
+std::string PathTargetTree::LinkOnTheWayTo(const std::string& path) {
+  const Status walked = Walk(ExtractFileDir(path), false);
+  return walked.code() == kErrorStoppedOnLink ? LinkNamedBy(walked) : std::string();
+}
+
 int PathTargetTree::GetAttributes(const std::string& path) {
   if (!Below(path).ok() || !Walk(ExtractFileDir(path), false).ok()) return -1;
   return fs_.GetAttributes(path);

@@ -35,6 +35,9 @@ class TargetTree {
 
   // Creates every missing folder of dir.
   virtual Status ForceDirectories(const std::string& dir) = 0;
+  // The drive path of a link that stands on the way to path, as far as its
+  // folders exist; "" when none does. Nothing is made.
+  virtual std::string LinkOnTheWayTo(const std::string& path) = 0;
   // What stands at path, as far as putting a file in its place goes:
   // kFaDirectory, kFaReadOnly (a read-only file), 0 (another file),
   // kFaSymLink (a link, not followed where the host allows) or kFaNotAFile;
@@ -65,6 +68,7 @@ class PathTargetTree final : public TargetTree {
   PathTargetTree(FileSystem& fs, std::string root, std::function<bool(const std::string&)> is_link);
 
   Status ForceDirectories(const std::string& dir) override;
+  std::string LinkOnTheWayTo(const std::string& path) override;
   int GetAttributes(const std::string& path) override;
   std::unique_ptr<FileStream> OpenTempFile(const std::string& dir, const std::string& prefix,
                                            std::string& path) override;

@@ -241,6 +241,12 @@ bool RestoreRun::FormTargetName(const std::string& stored_name, bool check) {
 
 bool RestoreRun::DecideByMode() {
   const std::string& target = bf_.CurrentFile_;
+  // Nothing that a link below the target directory leads to decides: an
+  // entry with one on its way is taken, and refused when it is written.
+  if (bf_.RestoreMode_ != rmAll && InTree(target)) {
+    if (!tree_) tree_ = fs_.OpenTargetTree(target_dir_);
+    if (tree_ && !tree_->LinkOnTheWayTo(target).empty()) return true;
+  }
   switch (bf_.RestoreMode_) {
     case rmAll:
       return true;

@@ -84,6 +84,14 @@ class PosixTargetTree final : public TargetTree {
     return Enter(rel, rel.size(), true, dir, status) != nullptr ? Status::Ok() : status;
   }
 
+  std::string LinkOnTheWayTo(const std::string& path) override {
+    std::vector<std::string> rel;
+    Status status;
+    if (!Below(path, rel).ok() || rel.empty()) return "";
+    if (Enter(rel, rel.size() - 1, false, path, status) != nullptr) return "";
+    return status.code() == kErrorStoppedOnLink ? LinkNamedBy(status) : std::string();
+  }
+
   int GetAttributes(const std::string& path) override {
     std::vector<std::string> rel;
     Status status;

@@ -355,6 +355,9 @@ class FaultyTargetTree final : public TargetTree {
     if (fs_.Fails(FsOp::kCreateDir, dir)) return Denied(dir);
     return base_->ForceDirectories(dir);
   }
+  std::string LinkOnTheWayTo(const std::string& path) override {
+    return base_->LinkOnTheWayTo(path);
+  }
   int GetAttributes(const std::string& path) override { return base_->GetAttributes(path); }
   std::unique_ptr<FileStream> OpenTempFile(const std::string& dir, const std::string& prefix,
                                            std::string& path) override {

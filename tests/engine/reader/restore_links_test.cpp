@@ -144,6 +144,23 @@ TEST_F(RestoreLinksTest, LinkInAnEntrysOwnPlaceIsReplaced) {
   EXPECT_EQ(Read("C:\\Elsewhere\\keep.txt"), "kept");
 }
 
+TEST_F(RestoreLinksTest, WhatALinkLeadsToDecidesNoMode) {
+  fs::create_directories(Host("C:\\R"));
+  fs::create_directory_symlink(Host("C:\\Elsewhere"), Host("C:\\R\\x"));
+  drives_.WriteFile("C:\\Elsewhere\\g.txt", "newer", kDate2);
+  const auto outside = Snapshot(Host("C:\\Elsewhere"));
+  for (const engine::TRestoreMode mode :
+       {engine::rmNoOverwrite, engine::rmNewer, engine::rmExisting, engine::rmExistingNewer}) {
+    SCOPED_TRACE(static_cast<int>(mode));
+    notices_.clear();
+    bf_.SetRestoreMode(mode);
+    EXPECT_FALSE(bf_.Restore("C:\\a.bck", "C:\\R"));
+    EXPECT_EQ(Refused(), (std::map<std::string, std::string>{{"c:\\x\\g.txt", "C:\\R\\x"},
+                                                             {"c:\\x\\sub\\f.txt", "C:\\R\\x"}}));
+    EXPECT_EQ(Snapshot(Host("C:\\Elsewhere")), outside);
+  }
+}
+
 // A folder of the target swapped for a link to a folder elsewhere by a
 // step of the run, as another user's process could do at any moment.
 class RestoreSwapTest : public RestoreLinksTest {
