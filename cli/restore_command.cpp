@@ -65,7 +65,8 @@ class RestoreCommand final : public Command {
         "TARGET_DIR the files go into it (with --full-path below it along their stored "
         "paths); without it they go back to their stored paths through the drive map, "
         "where Z: is reached only when --drive or the settings file maps it. Entries whose "
-        "names would lead outside TARGET_DIR are refused. Without --full-path, entries "
+        "names would lead outside TARGET_DIR are refused, and so are entries with a link on "
+        "their way below TARGET_DIR (no link there is followed). Without --full-path, entries "
         "from different directories that share a file name go to the same target: the "
         "later one replaces the earlier, both are named and the run exits 1; --full-path "
         "keeps the tree. An archive that does not hold what its header announces (files, "
@@ -201,6 +202,10 @@ class RestoreCommand final : public Command {
           PrintError("refused " + name +
                      ": its drive is not one that stored names may reach (map it with "
                      "--drive, or give a target directory)");
+          break;
+        case engine::rnLinkRefused:
+          PrintError("refused " + name + ": " + env.ToHostPath(detail) +
+                     " is a link, which restore does not follow below TARGET_DIR");
           break;
         case engine::rnNoDirectory:
           PrintError("skipped " + name + ": cannot create the directory of " + where);

@@ -1,5 +1,7 @@
 #include "platform/file_system.h"
 
+#include <algorithm>
+
 #include "platform/errors.h"
 
 namespace platform {
@@ -15,6 +17,15 @@ std::unique_ptr<FileStream> FileSystem::OpenTempFile(const std::string& dir,
     path.clear();
     throw;
   }
+}
+
+std::unique_ptr<TargetTree> FileSystem::OpenTargetTree(const std::string& dir) {
+  if (!DirectoryExists(dir)) return nullptr;
+  return std::make_unique<PathTargetTree>(*this, dir, [this](const std::string& folder) {
+    const std::vector<SearchRec> found = FindFiles(folder, kFaAnyFile | kFaNotAFile);
+    return std::any_of(found.begin(), found.end(),
+                       [](const SearchRec& rec) { return (rec.Attr & kFaSymLink) != 0; });
+  });
 }
 
 }  // namespace platform

@@ -29,6 +29,7 @@
 
 #include "platform/status.h"
 #include "platform/stream.h"
+#include "platform/target_tree.h"
 
 namespace platform {
 
@@ -137,6 +138,12 @@ class FileSystem {
   // opened (it is then removed again).
   virtual std::unique_ptr<FileStream> OpenTempFile(const std::string& dir,
                                                    const std::string& prefix, std::string& path);
+
+  // The existing directory dir (links on its own path followed) as the tree
+  // a restore writes below (target_tree.h); null when it is not one. Here:
+  // a tree reached through this file system's path calls, whose folders are
+  // refused when a directory search reports them as links.
+  virtual std::unique_ptr<TargetTree> OpenTargetTree(const std::string& dir);
 };
 
 }  // namespace platform

@@ -1,7 +1,8 @@
 // Outcome of a file-system operation that the callers may ignore or turn into
 // an error of their own. The code follows Windows' numbering (2 file not
 // found, 3 path not found, 5 access denied, 80 file exists, 112 disk full,
-// 145 directory not empty, 183 already exists, 267 not a directory), so that
+// 145 directory not empty, 183 already exists, 267 not a directory, 681
+// stopped on a link), so that
 // "I/O error %d" reads the same on every host.
 #ifndef VASTOR_PLATFORM_STATUS_H_
 #define VASTOR_PLATFORM_STATUS_H_
@@ -32,6 +33,8 @@ enum WinError : int {
   kErrorFilenameExcedRange = 206,
   kErrorDirectory = 267,
   kErrorFileTooLarge = 223,
+  // A path's walk met a link (or reparse point) that it does not follow.
+  kErrorStoppedOnLink = 681,
 };
 
 class [[nodiscard]] Status {

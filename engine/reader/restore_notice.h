@@ -17,6 +17,9 @@ enum TRestoreNotice : uint8_t {
   rnNameRefused,       // the stored name would lead outside the target directory
   rnDriveRefused,      // the stored name leads to a drive that is not allowed
   rnNoDirectory,       // the target's directory could not be created
+  // A link (on Windows a reparse point) stands on the way to the target
+  // below the target directory, and is not followed; Detail: the link.
+  rnLinkRefused,
   // The target was already written by an earlier entry of this run, which
   // the restored file now replaces; Detail: that entry's stored name.
   rnWrittenTwice,

@@ -11,6 +11,7 @@
 #include "platform/code_page.h"
 #include "platform/errors.h"
 #include "platform/paths.h"
+#include "platform/target_tree.h"
 
 namespace engine {
 namespace {
@@ -88,6 +89,9 @@ RestoreRun::RestoreRun(TBackupFile& owner, const std::string& archive_name,
       fs_(*owner.services_.fs),
       archive_name_(archive_name),
       target_dir_(platform::IncludeTrailingBackslash(target_dir)),
+      target_key_(target_dir.empty() ? std::string()
+                                     : TargetKey(fs_, platform::IncludeTrailingBackslash(
+                                                          fs_.ExpandFileName(target_dir)))),
       stream_mode_(archive_name == kStreamName) {
   const int threads = EffectiveThreads(owner.Threads_);
   if (threads > 1) chunks_ahead_ = std::make_unique<ChunksAhead>(threads, kChunkSize);
@@ -96,6 +100,7 @@ RestoreRun::RestoreRun(TBackupFile& owner, const std::string& archive_name,
 RestoreRun::~RestoreRun() {
   // A file still being written when an exception leaves the run is removed.
   pending_.reset();
+  tree_.reset();
   reader_.reset();
   if (busy_set_) bf_.Busy_ = false;
 }
@@ -287,6 +292,12 @@ bool RestoreRun::FormTargetName(const std::string& stored_name, bool check) {
 
 bool RestoreRun::DecideByMode() {
   const std::string& target = bf_.CurrentFile_;
+  // Nothing that a link below the target directory leads to decides: an
+  // entry with one on its way is taken, and refused when it is written.
+  if (bf_.RestoreMode_ != rmAll && InTree(target)) {
+    if (!tree_) tree_ = fs_.OpenTargetTree(target_dir_);
+    if (tree_ && !tree_->LinkOnTheWayTo(target).empty()) return true;
+  }
   switch (bf_.RestoreMode_) {
     case rmAll:
       return true;
@@ -305,20 +316,52 @@ bool RestoreRun::DecideByMode() {
 bool RestoreRun::MakeDirectory(const std::string& stored_name) {
   const std::string directory = platform::ExtractFileDir(bf_.CurrentFile_);
   if (directory.empty()) throw platform::Exception(kUnableToCreateDirectory);
-  // A directory that cannot be made shows in the test that follows.
-  const platform::Status made = fs_.ForceDirectories(directory);
+  platform::Status made;
+  if (!InTree(bf_.CurrentFile_)) {
+    made = fs_.ForceDirectories(directory);
+  } else if (platform::TargetTree* tree = Tree()) {
+    made = tree->ForceDirectories(directory);
+    if (made.code() == platform::kErrorStoppedOnLink) {
+      PassOverEntry(bf_.CurrentFile_, "a link stands on its way");
+      Notify(stored_name, bf_.CurrentFile_, rnLinkRefused, platform::LinkNamedBy(made));
+      return false;
+    }
+  } else {
+    made = platform::Status::Error(platform::kErrorPathNotFound,
+                                   target_dir_ + ": the target directory could not be made");
+  }
+  // A directory that cannot be made shows in the test that follows; below
+  // the target directory the tree is walked again when the file is made.
   if (made.ok() || fs_.DirectoryExists(directory)) return true;
-  directory_failed_ = true;
-  directory_failure_ = directory;
-  directory_reason_ = made.ok() ? std::string("the directory could not be made") : made.reason();
+  PassOverEntry(directory,
+                made.ok() ? std::string("the directory could not be made") : made.reason());
   Notify(stored_name, bf_.CurrentFile_, rnNoDirectory);
   return false;
+}
+
+void RestoreRun::PassOverEntry(const std::string& file, const std::string& reason) {
+  directory_failed_ = true;
+  directory_failure_ = file;
+  directory_reason_ = reason;
+}
+
+bool RestoreRun::InTree(const std::string& target) const {
+  return !target_key_.empty() && TargetKey(fs_, target).starts_with(target_key_);
+}
+
+platform::TargetTree* RestoreRun::Tree() {
+  // Until it is there, each entry tries again, as each would make its own
+  // directory.
+  if (!tree_) tree_ = fs_.OpenTargetTree(target_dir_);
+  if (!tree_ && fs_.ForceDirectories(target_dir_).ok()) tree_ = fs_.OpenTargetTree(target_dir_);
+  return tree_.get();
 }
 
 void RestoreRun::WriteTarget(const std::string& stored_name) {
   const std::string target = bf_.CurrentFile_;
   try {
-    pending_ = std::make_unique<StagedTarget>(fs_, target, stored_date_);
+    pending_ = std::make_unique<StagedTarget>(fs_, InTree(target) ? Tree() : nullptr, target,
+                                              stored_date_);
   } catch (const std::exception& e) {
     Fail(BackupError::kCannotReadFile, target, platform::ReasonOf(e));
     return;
@@ -395,7 +438,8 @@ void RestoreRun::Reopen() {
   entry_complete_ = false;
   const std::string target = bf_.CurrentFile_;
   try {
-    auto staged = std::make_unique<StagedTarget>(fs_, target, stored_date_);
+    auto staged = std::make_unique<StagedTarget>(fs_, InTree(target) ? Tree() : nullptr, target,
+                                                 stored_date_);
     const std::unique_ptr<platform::FileStream> placed =
         fs_.Open(target, platform::OpenMode::kRead);
     std::vector<uint8_t> piece(kChunkSize);

@@ -28,7 +28,12 @@
 // what its header announced (EntriesFound, BytesFound; rnCountsDiffer).
 //
 // Beyond restoring in place, the run guards against hostile archives: with a
-// target directory no entry is written outside it, without one no entry goes
+// target directory no entry is written outside it: the directory is resolved
+// once, when the first entry is written, and every target below it is
+// reached through its TargetTree, which enters no link on an entry's way (a
+// link planted there, or a folder swapped for one while the run goes on).
+// Such an entry is refused (rnLinkRefused) and the run goes on but ends with
+// error 1. Without a target directory no entry goes
 // to a drive outside RestoreDrives (both refused with error 1, ending the
 // run; a name that an OnRestoreFile handler gives is the caller's own and is
 // not checked); a record length above kMaxRecordLength is taken as a damaged
@@ -101,6 +106,14 @@ class RestoreRun {
   bool FormTargetName(const std::string& stored_name, bool check);
   bool DecideByMode();
   bool MakeDirectory(const std::string& stored_name);
+  // True when target lies below the target directory, where its tree leads.
+  bool InTree(const std::string& target) const;
+  // The tree of the target directory, opened (and the directory made) when
+  // first asked for and then kept; null while it cannot be.
+  platform::TargetTree* Tree();
+  // Records that an entry is not written and why: the run's error unless a
+  // later failure takes its place.
+  void PassOverEntry(const std::string& file, const std::string& reason);
   void WriteTarget(const std::string& stored_name);
   // Decodes the current block into the pending target, which it fails
   // (error 1) when the decoding or writing raises; a failed read of the
@@ -129,6 +142,9 @@ class RestoreRun {
   platform::FileSystem& fs_;
   std::string archive_name_;
   std::string target_dir_;
+  // The target directory expanded and upper-cased, to tell what lies below.
+  std::string target_key_;
+  std::unique_ptr<platform::TargetTree> tree_;
   const bool stream_mode_;
 
   // The archive being read, from opening it to the end of the run.
@@ -150,8 +166,9 @@ class RestoreRun {
   bool entry_seen_ = false;
   bool end_reached_ = false;
   bool busy_set_ = false;
-  // The last directory that could not be made, and why: the run's error
-  // unless a later failure takes its place.
+  // The last entry passed over because its directory could not be made or a
+  // link stood on its way, and why: the run's error unless a later failure
+  // takes its place.
   bool directory_failed_ = false;
   std::string directory_failure_;
   std::string directory_reason_;

@@ -13,9 +13,11 @@ constexpr char kTempPrefix[] = "~vst";
 
 }  // namespace
 
-StagedTarget::StagedTarget(platform::FileSystem& fs, std::string target, int32_t date)
-    : fs_(fs), target_(std::move(target)), date_(date) {
-  const int attributes = fs_.GetAttributes(target_);
+StagedTarget::StagedTarget(platform::FileSystem& fs, platform::TargetTree* tree, std::string target,
+                           int32_t date)
+    : fs_(fs), tree_(tree), target_(std::move(target)), date_(date) {
+  const int attributes =
+      tree_ != nullptr ? tree_->GetAttributes(target_) : fs_.GetAttributes(target_);
   if (attributes != -1 && (attributes & platform::kFaDirectory) != 0) {
     throw platform::EFCreateError(target_, "a directory of that name exists");
   }
@@ -24,7 +26,8 @@ StagedTarget::StagedTarget(platform::FileSystem& fs, std::string target, int32_t
   }
   const std::string directory = platform::ExtractFileDir(target_);
   try {
-    stream_ = fs_.OpenTempFile(directory, kTempPrefix, temp_);
+    stream_ = tree_ != nullptr ? tree_->OpenTempFile(directory, kTempPrefix, temp_)
+                               : fs_.OpenTempFile(directory, kTempPrefix, temp_);
   } catch (const platform::Exception& e) {
     throw platform::EFCreateError(target_, e.Reason());
   }
@@ -38,7 +41,8 @@ void StagedTarget::Commit() {
   // the complete file.
   (void)stream_->SetDate(date_);
   stream_.reset();
-  const platform::Status placed = fs_.ReplaceFile(temp_, target_);
+  const platform::Status placed =
+      tree_ != nullptr ? tree_->ReplaceFile(temp_, target_) : fs_.ReplaceFile(temp_, target_);
   if (!placed.ok()) {
     Discard();
     throw platform::EFCreateError(target_, placed.reason());
@@ -51,7 +55,7 @@ void StagedTarget::Discard() {
   if (temp_.empty()) return;
   // Runs on the way out of a failure or a stop, which is what gets told;
   // a temporary file that cannot be removed has nowhere else to be told.
-  (void)fs_.DeleteFile(temp_);
+  (void)(tree_ != nullptr ? tree_->DeleteFile(temp_) : fs_.DeleteFile(temp_));
   temp_.clear();
 }
 

@@ -11,6 +11,7 @@
 
 #include "platform/file_system.h"
 #include "platform/stream.h"
+#include "platform/target_tree.h"
 
 namespace engine {
 
@@ -19,8 +20,10 @@ class StagedTarget {
   // Refuses a target that cannot be replaced (an existing directory or a
   // read-only file) before anything is written, then creates the temporary
   // file in the target's directory. Raises EFCreateError with the target's
-  // name and the cause.
-  StagedTarget(platform::FileSystem& fs, std::string target, int32_t date);
+  // name and the cause. With a tree, the target lies in it and every step
+  // goes through it; without one, through the file system's path calls.
+  StagedTarget(platform::FileSystem& fs, platform::TargetTree* tree, std::string target,
+               int32_t date);
   // Removes the temporary file unless it was put in place.
   ~StagedTarget();
   StagedTarget(const StagedTarget&) = delete;
@@ -39,6 +42,7 @@ class StagedTarget {
   void Discard();
 
   platform::FileSystem& fs_;
+  platform::TargetTree* const tree_;
   const std::string target_;
   const int32_t date_;
   std::string temp_;

@@ -21,6 +21,7 @@
 #include "platform/posix/errno_status.h"
 #include "platform/posix/file_stream_posix.h"
 #include "platform/posix/fresh_file_records.h"
+#include "platform/posix/target_tree_posix.h"
 #include "platform/services.h"
 
 namespace platform {
@@ -311,6 +312,16 @@ class PosixFileSystem final : public FileSystem {
     const int fd = MakeTempFile(dir, prefix, path);
     if (fd < 0) return nullptr;
     return NewPosixFileStream(fd, path, false);
+  }
+
+  std::unique_ptr<TargetTree> OpenTargetTree(const std::string& dir) override {
+    // The folder itself is found as any other, links and all, and then held.
+    const HostEntry e = Locate(dir);
+    if (!IsDirectory(e)) return nullptr;
+    const int fd = open(e.host.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return nullptr;
+    return NewPosixTargetTree({*this, map_, store_, new_file_mode_}, fd, ExpandFileName(dir),
+                              e.host);
   }
 
  private:

@@ -330,8 +330,67 @@ std::string FaultyFileSystem::Key(const std::string& path) {
   return CodePage::Current().UpperCase(base().ExpandFileName(path));
 }
 
+void FaultyFileSystem::BeforeEachCall(std::function<void(const FsCall&)> hook) {
+  hook_ = std::move(hook);
+}
+
 bool FaultyFileSystem::Fails(FsOp op, const std::string& path, OpenMode mode) {
-  return plan_->Enter({op, path, mode, -1, false, {}}, Key(path), 0, 0).fail;
+  FsCall call{op, path, mode, -1, false, {}};
+  if (hook_) hook_(call);
+  return plan_->Enter(std::move(call), Key(path), 0, 0).fail;
+}
+
+std::unique_ptr<FileStream> FaultyFileSystem::Counted(std::unique_ptr<FileStream> stream,
+                                                      const std::string& path, OpenMode mode) {
+  return std::make_unique<FaultyFileStream>(std::move(stream), mode, Key(path), plan_);
+}
+
+// The calls of a base tree counted as the path calls of their kind.
+class FaultyTargetTree final : public TargetTree {
+ public:
+  FaultyTargetTree(FaultyFileSystem& fs, std::unique_ptr<TargetTree> base)
+      : fs_(fs), base_(std::move(base)) {}
+
+  Status ForceDirectories(const std::string& dir) override {
+    if (fs_.Fails(FsOp::kCreateDir, dir)) return Denied(dir);
+    return base_->ForceDirectories(dir);
+  }
+  std::string LinkOnTheWayTo(const std::string& path) override {
+    return base_->LinkOnTheWayTo(path);
+  }
+  int GetAttributes(const std::string& path) override { return base_->GetAttributes(path); }
+  std::unique_ptr<FileStream> OpenTempFile(const std::string& dir, const std::string& prefix,
+                                           std::string& path) override {
+    // As the path calls count it: the creation, then the opening.
+    path.clear();
+    if (fs_.Fails(FsOp::kCreate, dir + prefix, OpenMode::kCreate)) return nullptr;
+    std::unique_ptr<FileStream> stream = base_->OpenTempFile(dir, prefix, path);
+    if (!stream) return nullptr;
+    if (fs_.Fails(FsOp::kCreate, path, OpenMode::kCreate)) {
+      stream.reset();
+      (void)base_->DeleteFile(path);
+      throw EFCreateError(path, kOpenFailure);
+    }
+    return fs_.Counted(std::move(stream), path, OpenMode::kCreate);
+  }
+  Status ReplaceFile(const std::string& from, const std::string& to) override {
+    if (fs_.Fails(FsOp::kRename, from)) return Denied(from);
+    return base_->ReplaceFile(from, to);
+  }
+  Status DeleteFile(const std::string& path) override {
+    if (fs_.Fails(FsOp::kDelete, path)) return Denied(path);
+    return base_->DeleteFile(path);
+  }
+
+ private:
+  FaultyFileSystem& fs_;
+  std::unique_ptr<TargetTree> base_;
+};
+
+std::unique_ptr<TargetTree> FaultyFileSystem::OpenTargetTree(const std::string& dir) {
+  std::unique_ptr<TargetTree> base = ForwardingFileSystem::OpenTargetTree(dir);
+  if (!base) return nullptr;
+  return std::make_unique<FaultyTargetTree>(*this, std::move(base));
 }
 
 Status FaultyFileSystem::SetAttributes(const std::string& path, int attributes) {
@@ -345,8 +404,7 @@ std::unique_ptr<FileStream> FaultyFileSystem::Open(const std::string& path, Open
   } else if (Fails(FsOp::kOpen, path, mode)) {
     throw EFOpenError(path, kOpenFailure);
   }
-  return std::make_unique<FaultyFileStream>(ForwardingFileSystem::Open(path, mode), mode, Key(path),
-                                            plan_);
+  return Counted(ForwardingFileSystem::Open(path, mode), path, mode);
 }
 
 Status FaultyFileSystem::DeleteFile(const std::string& path) {

@@ -14,6 +14,7 @@
 #define VASTOR_PLATFORM_TESTING_FAULTY_FILE_SYSTEM_H_
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -160,6 +161,11 @@ class FaultyFileSystem : public ForwardingFileSystem {
   void ClearCalls();
   // Streams handed out and not released yet.
   int OpenStreams() const;
+  // Called with each counted call of the file system and of its target
+  // trees (not of its streams) before the call is made and before a rule
+  // may fail it, so that a test can change the disk between two steps of a
+  // run.
+  void BeforeEachCall(std::function<void(const FsCall&)> hook);
 
   Status SetAttributes(const std::string& path, int attributes) override;
   std::unique_ptr<FileStream> Open(const std::string& path, OpenMode mode) override;
@@ -170,6 +176,9 @@ class FaultyFileSystem : public ForwardingFileSystem {
   Status ForceDirectories(const std::string& path) override;
   Status RemoveDir(const std::string& path) override;
   std::string CreateTempFile(const std::string& dir, const std::string& prefix) override;
+  // The base's tree, its calls counted and failed as the path calls of the
+  // same kind and path are.
+  std::unique_ptr<TargetTree> OpenTargetTree(const std::string& dir) override;
 
   // What the streams share with the file system that made them.
   class Plan;
@@ -179,8 +188,14 @@ class FaultyFileSystem : public ForwardingFileSystem {
   std::string Key(const std::string& path);
   // Counts a call; true when it is to fail.
   bool Fails(FsOp op, const std::string& path, OpenMode mode = OpenMode::kRead);
+  // A stream handed out, counted in the plan.
+  std::unique_ptr<FileStream> Counted(std::unique_ptr<FileStream> stream, const std::string& path,
+                                      OpenMode mode);
 
   std::shared_ptr<Plan> plan_;
+  std::function<void(const FsCall&)> hook_;
+
+  friend class FaultyTargetTree;
 };
 
 }  // namespace platform::testing

@@ -62,6 +62,10 @@ std::string ForwardingFileSystem::CreateTempFile(const std::string& dir,
   return base_.CreateTempFile(dir, prefix);
 }
 
+std::unique_ptr<TargetTree> ForwardingFileSystem::OpenTargetTree(const std::string& dir) {
+  return base_.OpenTargetTree(dir);
+}
+
 int64_t ForwardingFileStream::Read(void* buffer, int64_t count) {
   return base_->Read(buffer, count);
 }

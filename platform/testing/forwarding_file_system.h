@@ -42,6 +42,8 @@ class ForwardingFileSystem : public FileSystem {
   std::string ExpandFileName(const std::string& path) override;
   std::string TempPath() override;
   std::string CreateTempFile(const std::string& dir, const std::string& prefix) override;
+  // The base's own tree: its walk is what a restore relies on.
+  std::unique_ptr<TargetTree> OpenTargetTree(const std::string& dir) override;
 
  private:
   FileSystem& base_;

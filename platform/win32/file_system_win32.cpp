@@ -278,6 +278,16 @@ class Win32FileSystem final : public FileSystem {
     return Status::Ok();
   }
 
+  std::unique_ptr<TargetTree> OpenTargetTree(const std::string& dir) override {
+    if (!IsDirectory(Locate(dir))) return nullptr;
+    // A folder whose name is a reparse point of any kind (a link, a
+    // junction, a mount point) is not entered.
+    return std::make_unique<PathTargetTree>(*this, dir, [this](const std::string& folder) {
+      const Entry e = Locate(folder);
+      return e.status.ok() && e.link;
+    });
+  }
+
   Status CreateDir(const std::string& path) override {
     const Entry e = Locate(path);
     if (!e.status.ok()) return e.status;

@@ -102,6 +102,28 @@ TEST_F(BckRestoreTest, NameLeadingOutsideTheTargetIsRefused) {
   }
 }
 
+TEST_F(BckRestoreTest, LinkOnAnEntrysWayIsRefusedNamingIt) {
+  ASSERT_EQ(Bck("backup", {"A:\\v.bck", "C:\\Data\\*.db"}).status, 0);
+  drives_.WriteFile("C:\\Elsewhere\\keep", "kept");
+  const std::string out = drives_.Root() + "/drive_c/Out";
+  std::filesystem::create_directories(out);
+  std::filesystem::create_directory_symlink(drives_.Root() + "/drive_c/Elsewhere", out + "/data");
+  const BckResult result = Bck("restore", {"--full-path", "A:\\v.bck", "C:\\Out"});
+  EXPECT_EQ(result.status, 1);
+  for (const char* name : {"a.db", "b.db", "e.db"}) {
+    EXPECT_THAT(result.err, HasSubstr(std::string("refused c:\\data\\") + name + ": " + out +
+                                      "/data is a link, which restore does not follow below "
+                                      "TARGET_DIR\n"));
+  }
+  EXPECT_THAT(result.err, HasSubstr("Cannot read file"));
+  std::vector<std::string> elsewhere;
+  for (const auto& item :
+       std::filesystem::directory_iterator(drives_.Root() + "/drive_c/Elsewhere")) {
+    elsewhere.push_back(item.path().filename().string());
+  }
+  EXPECT_EQ(elsewhere, std::vector<std::string>{"keep"});
+}
+
 TEST_F(BckRestoreTest, HostRootIsReachedOnlyWhenMappedExplicitly) {
   const std::string host_file = drives_.Root() + "/z/h.txt";
   // A stored name on Z:, the drive that names host paths.
