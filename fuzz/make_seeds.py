@@ -190,7 +190,7 @@ def backups(bck, work):
     env = dict(os.environ, VASTOR_BACKUP_CONFIG=os.path.join(work, "none.ini"),
                XDG_DATA_HOME=os.path.join(work, "xdg"), XDG_STATE_HOME=os.path.join(work, "xdg"))
     runs = {  # name: (options, specifications)
-        "worked_example": ([], ["c:\\data\\a.txt", "c:\\data\\b.txt"]),
+        "two_file_archive": ([], ["c:\\data\\a.txt", "c:\\data\\b.txt"]),
         "file_ids": (["--file-ids"], ["c:\\data\\*.txt", "c:\\data\\e.db"]),
         "prose_max": ([], ["c:\\data\\p.db"]),
         "mixed_fastest": (["--level", "fastest"], ["c:\\data\\*.* /s"]),
@@ -227,7 +227,7 @@ def main():
         shutil.rmtree(work)
 
     chunks = {
-        "worked_example": bytes.fromhex("00180041424300360000042D21"),
+        "two_file_archive": bytes.fromhex("00180041424300360000042D21"),
         "next_control_word": b"\0\0\0" + bytes(range(0x41, 0x51)) + b"\x80\x00\x01\x0F",
         "stored": bytes.fromhex("806869"),
         "longest_run": run_chunk(0x2A, 4111),
@@ -237,7 +237,7 @@ def main():
     for name, chunk in chunks.items():
         write("lzrw_decompress", name, chunk)
 
-    legacy = legacy_block([chunks["worked_example"], chunks["literals"], run_chunk(0x41, 100),
+    legacy = legacy_block([chunks["two_file_archive"], chunks["literals"], run_chunk(0x41, 100),
                            b"\x80" + b"stored legacy data"])
     write("extract_file_data", "legacy", legacy)
     write("extract_file_data", "legacy_empty", b"ECS\0" + int32(0))

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Archives between bck.exe under Wine and the Linux build, on the C: drive of
 # the Wine prefix (the Linux build maps its C: there too):
-#  - the worked example's two files give the 112-byte archive, the same from
+#  - the reference archive's two files give its 112 bytes, the same from
 #    both;
 #  - a tree of 200 files with Slovak names gives the same archive from both,
 #    and restores byte for byte with its dates;
@@ -47,15 +47,15 @@ size_is() { [ "$(stat -c %s "$1")" = "$2" ]; }
 # 32 to 35 (after the header of title "Vastor" and the name "FILE:LIST").
 same_but_list_date() { cmp -s -n 31 "$1" "$2" && cmp -s -i 35 "$1" "$2"; }
 
-# The worked example.
+# The two-file reference archive.
 mkdir -p "$c/Data"
 printf abc >"$c/Data/a.txt"
 printf hello >"$c/Data/b.txt"
 touch -d '2001-03-15 10:30:00' "$c/Data/a.txt" "$c/Data/b.txt"
 check "bck.exe runs backup 'C:\checks\example-win.bck'" win_bck backup 'C:\checks\example-win.bck' 'c:\data\*.txt'
 check "the Linux build runs backup 'C:\checks\example-linux.bck'" lin_bck backup 'C:\checks\example-linux.bck' 'c:\data\*.txt'
-check "the worked example is 112 bytes under Wine" size_is "$work/example-win.bck" 112
-check "the worked example is the same from both" \
+check "the two-file reference archive is 112 bytes under Wine" size_is "$work/example-win.bck" 112
+check "the two-file reference archive is the same from both" \
   cmp -s "$work/example-win.bck" "$work/example-linux.bck"
 
 # A tree of 200 files with Slovak names (no ASCII capitals, which stored

@@ -49,7 +49,7 @@ class BckBackupTest : public testing::Test {
   bck_test::BckRunner bck_{drives_.Root()};
 };
 
-TEST_F(BckBackupTest, WorkedExampleByteForByte) {
+TEST_F(BckBackupTest, TwoFileArchiveByteForByte) {
   const std::vector<std::vector<std::string>> runs = {
       {"C:\\out1.bck", "c:\\data\\*.txt"},
       {"C:\\out2.bck", "c:\\data\\a.txt", "C:\\Data\\B.TXT"},
@@ -61,7 +61,7 @@ TEST_F(BckBackupTest, WorkedExampleByteForByte) {
     const BckResult result = Backup(args);
     EXPECT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(result.err, "");
-    EXPECT_EQ(drives_.ReadFile(run[0]), testing_archive::WorkedExample());
+    EXPECT_EQ(drives_.ReadFile(run[0]), testing_archive::TwoFileArchive());
   }
 }
 
@@ -70,7 +70,7 @@ TEST_F(BckBackupTest, HostPathsAreTurnedIntoDrivePaths) {
   const BckResult result =
       Backup({"out.bck", "Data/a.txt", "Data/b.txt"}, "", drives_.HostPath("C:\\"));
   EXPECT_EQ(result.status, 0) << result.err;
-  EXPECT_EQ(drives_.ReadFile("C:\\out.bck"), testing_archive::WorkedExample());
+  EXPECT_EQ(drives_.ReadFile("C:\\out.bck"), testing_archive::TwoFileArchive());
   // A mask with a switch given as a host path.
   drives_.WriteFile("C:\\Data\\sub\\c.txt", "c");
   const BckResult recursive =

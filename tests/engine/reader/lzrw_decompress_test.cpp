@@ -37,7 +37,7 @@ Bytes Concat(std::initializer_list<Bytes> parts) {
   return out;
 }
 
-TEST(LzrwDecompressTest, FirstWorkedExample) {
+TEST(LzrwDecompressTest, FirstReferenceBlock) {
   const Bytes chunk = {0x00, 0x18, 0x00, 0x41, 0x42, 0x43, 0x00,
                        0x36, 0x00, 0x00, 0x04, 0x2D, 0x21};
   const Decoded d = Decode(chunk);
@@ -46,7 +46,7 @@ TEST(LzrwDecompressTest, FirstWorkedExample) {
   EXPECT_EQ(d.data.size(), 33u);
 }
 
-TEST(LzrwDecompressTest, SecondWorkedExampleFetchesTheNextControlWord) {
+TEST(LzrwDecompressTest, SecondReferenceBlockFetchesTheNextControlWord) {
   Bytes chunk = {0x00, 0x00, 0x00};
   for (uint8_t c = 'A'; c <= 'P'; ++c) chunk.push_back(c);
   chunk.insert(chunk.end(), {0x80, 0x00, 0x01, 0x0F});

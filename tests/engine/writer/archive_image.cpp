@@ -77,7 +77,7 @@ std::string Int32(int32_t value) {
                      static_cast<char>(u >> 24)};
 }
 
-std::string WorkedExample() {
+std::string TwoFileArchive() {
   const std::string date = "\xC0\x53\x6F\x2A";
   const std::string magic("EC2\0", 4);
   return Int32(6) + "Vastor" + Int32(8) + Int32(2) + Int32(13) + "c:\\data\\a.txt" + date + magic +

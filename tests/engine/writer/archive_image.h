@@ -47,10 +47,10 @@ int32_t Int32At(const std::string& bytes, size_t offset);
 // The 4 bytes of a little-endian int32.
 std::string Int32(int32_t value);
 
-// The 112-byte archive of the format's worked example: title "Vastor",
+// The 112-byte reference archive of two files: title "Vastor",
 // c:\data\a.txt holding "abc" and c:\data\b.txt holding "hello", both
 // dated 0x2A6F53C0, at level 9.
-std::string WorkedExample();
+std::string TwoFileArchive();
 
 }  // namespace testing_archive
 

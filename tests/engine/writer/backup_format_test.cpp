@@ -18,10 +18,10 @@ using test_support::Incompressible;
 using testing::ElementsAre;
 
 using testing_archive::Int32;
-using testing_archive::WorkedExample;
+using testing_archive::TwoFileArchive;
 
-class WorkedExampleTest : public BackupTest,
-                          public testing::WithParamInterface<std::vector<std::string>> {
+class TwoFileArchiveTest : public BackupTest,
+                           public testing::WithParamInterface<std::vector<std::string>> {
  protected:
   void SetUp() override {
     ASSERT_EQ(platform::MakeFatTime(2001, 3, 15, 10, 30, 0), kExampleDate);
@@ -31,11 +31,11 @@ class WorkedExampleTest : public BackupTest,
   }
 };
 
-TEST_P(WorkedExampleTest, WritesTheExampleByteForByte) {
+TEST_P(TwoFileArchiveTest, WritesTheExampleByteForByte) {
   ASSERT_TRUE(Run(GetParam(), "C:\\out\\example.bck"));
   const std::string archive = drives_.ReadFile("C:\\out\\example.bck");
   EXPECT_EQ(archive.size(), 112u);
-  EXPECT_EQ(archive, WorkedExample());
+  EXPECT_EQ(archive, TwoFileArchive());
   EXPECT_EQ(backup_->TotalSize(), 8);
   EXPECT_EQ(backup_->FileCount(), 2);
   EXPECT_EQ(backup_->FilesDone(), 2);
@@ -47,7 +47,7 @@ TEST_P(WorkedExampleTest, WritesTheExampleByteForByte) {
   EXPECT_EQ(backup_->CurrentFile(), "c:\\data\\b.txt");
 }
 
-TEST_P(WorkedExampleTest, FileIdListLeadsTheArchive) {
+TEST_P(TwoFileArchiveTest, FileIdListLeadsTheArchive) {
   backup_->SetSaveFileID(true);
   std::string list_file;
   on_progress_ = [&](const ProgressEvent& e, bool&) {
@@ -68,7 +68,7 @@ TEST_P(WorkedExampleTest, FileIdListLeadsTheArchive) {
   EXPECT_NE(image.entries[0].date, -1);
   EXPECT_TRUE(image.end_marker);
   // The rest is the example from its first entry on.
-  const std::string example = WorkedExample();
+  const std::string example = TwoFileArchive();
   const size_t list_entry = 4 + 9 + 4;
   const size_t list_block = archive.size() - example.size() - list_entry;
   EXPECT_EQ(archive.substr(18 + list_entry + list_block), example.substr(18));
@@ -79,7 +79,7 @@ TEST_P(WorkedExampleTest, FileIdListLeadsTheArchive) {
   EXPECT_FALSE(drives_.fs().FileExists(list_file));
 }
 
-INSTANTIATE_TEST_SUITE_P(Specs, WorkedExampleTest,
+INSTANTIATE_TEST_SUITE_P(Specs, TwoFileArchiveTest,
                          testing::Values(std::vector<std::string>{"c:\\data\\*.txt"},
                                          std::vector<std::string>{"c:\\data\\a.txt",
                                                                   "C:\\DATA\\B.TXT"}),
