@@ -49,7 +49,10 @@ void RestoreChoice::Choose(std::string& filename, int32_t stored_date, bool& do_
   last_ = Outcome::kWrite;
   if (options_.dry_run) {
     const std::string key = platform::CodePage::Current().UpperCase(fs_.ExpandFileName(filename));
-    if (!targets_.insert(key).second) {
+    link_ = LinkTo(filename);
+    if (!link_.empty()) {
+      last_ = Outcome::kLinkOnTheWay;
+    } else if (!targets_.insert(key).second) {
       last_ = Outcome::kWrittenTwice;
     } else if (fs_.FileExists(filename)) {
       last_ = Outcome::kReplace;
@@ -58,8 +61,16 @@ void RestoreChoice::Choose(std::string& filename, int32_t stored_date, bool& do_
   }
 }
 
+std::string RestoreChoice::LinkTo(const std::string& target) {
+  if (target_dir_.empty()) return "";
+  if (!tree_) tree_ = fs_.OpenTargetTree(target_dir_);
+  return tree_ ? tree_->LinkOnTheWayTo(target) : "";
+}
+
 // As the engine decides by its RestoreMode; dates compare as signed values.
+// Nothing that a link below the target directory leads to decides.
 bool RestoreChoice::ModeAllows(const std::string& target, int32_t stored_date) {
+  if (options_.mode != engine::rmAll && !LinkTo(target).empty()) return true;
   switch (options_.mode) {
     case engine::rmAll:
       return true;

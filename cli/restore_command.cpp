@@ -193,7 +193,7 @@ class RestoreCommand final : public Command {
       switch (notice) {
         case engine::rnSkippedByMode:
         case engine::rnSkippedByHandler:
-          TellSkipped(name, where, choice.Last(), mode);
+          TellSkipped(name, where, choice, mode, env);
           break;
         case engine::rnNameRefused:
           PrintError("refused " + name + ": the name leads outside the target directory");
@@ -267,9 +267,9 @@ class RestoreCommand final : public Command {
 
   // An entry not written, by what the choice decided for it; with
   // --dry-run also one that would be written.
-  void TellSkipped(const std::string& name, const std::string& where,
-                   RestoreChoice::Outcome outcome, engine::TRestoreMode mode) {
-    switch (outcome) {
+  void TellSkipped(const std::string& name, const std::string& where, const RestoreChoice& choice,
+                   engine::TRestoreMode mode, const ConsoleEnvironment& env) {
+    switch (choice.Last()) {
       case RestoreChoice::Outcome::kNotIncluded:
         if (options_.verbose) PrintOut("skipped %s: no --include picks it\n", name.c_str());
         break;
@@ -292,6 +292,11 @@ class RestoreCommand final : public Command {
         incomplete_ = true;
         PrintOut("would restore %s over %s, written by an earlier entry (--full-path keeps both)\n",
                  name.c_str(), where.c_str());
+        break;
+      case RestoreChoice::Outcome::kLinkOnTheWay:
+        incomplete_ = true;
+        PrintOut("would refuse %s: %s is a link, which restore does not follow below TARGET_DIR\n",
+                 name.c_str(), env.ToHostPath(choice.LinkOnTheWay()).c_str());
         break;
     }
     FlushOut();

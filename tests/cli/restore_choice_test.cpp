@@ -195,5 +195,29 @@ TEST_F(BckRestoreChoiceTest, DryRunNamesWhatWouldHappenAndWritesNothing) {
   EXPECT_EQ(Files("C:\\"), before);
 }
 
+// A link below TARGET_DIR decides nothing: the mode does not look at what it
+// leads to, and the entry is refused (with --dry-run: would be) naming it.
+TEST_F(BckRestoreChoiceTest, WhatALinkLeadsToDecidesNothing) {
+  drives_.WriteFile("C:\\Elsewhere\\mid\\mid.db", "elsewhere", kDate);
+  const std::string out = drives_.HostPath("C:\\S");
+  std::filesystem::create_directories(out);
+  std::filesystem::create_directory_symlink(drives_.HostPath("C:\\Elsewhere\\mid"), out + "/mid");
+  const std::string refused = "c:\\top\\mid\\mid.db: " + out +
+                              "/mid is a link, which restore does not follow below TARGET_DIR\n";
+  // What the link leads to would say "the target exists".
+  const std::vector<std::string> picked = {"--mode", "no-overwrite", "--full-path", "--strip", "1",
+                                           "-i",     "mid.db",       "A:\\t.bck",   "C:\\S"};
+  std::vector<std::string> dry = picked;
+  dry.insert(dry.begin(), "--dry-run");
+  const BckResult would = Bck("restore", dry);
+  EXPECT_EQ(would.status, 1) << would.err;
+  EXPECT_THAT(would.out, HasSubstr("would refuse " + refused));
+
+  const BckResult result = Bck("restore", picked);
+  EXPECT_EQ(result.status, 1) << result.err;
+  EXPECT_THAT(result.err, HasSubstr("refused " + refused));
+  EXPECT_EQ(Files("C:\\Elsewhere"), (std::set<std::string>{"mid/mid.db=elsewhere"}));
+}
+
 }  // namespace
 }  // namespace bck_test
