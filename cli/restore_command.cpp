@@ -75,7 +75,10 @@ class RestoreCommand final : public Command {
         "one name, letters match in either case; a pattern without a separator matches a name "
         "at any depth, one with a separator the leading names, and a pattern that matches a "
         "folder picks all below it. A further volume that stands beside the previous one is "
-        "read without a question; a missing one, and every volume on A:, is asked for. " +
+        "read without a question; a missing one, and every volume on A:, is asked for. An "
+        "entry whose data is damaged is named and passed over (a file already at its target "
+        "is left as it was), the entries after it are restored, and the run exits 1; "
+        "--stop-at-damage stops at it instead. " +
         std::string(kExitStatusHelp));
     cmd->add_option("ARCHIVE", archive_, "The archive (first volume) to read; - for standard input")
         ->required();
@@ -99,6 +102,9 @@ class RestoreCommand final : public Command {
         ->allow_extra_args(false);
     cmd->add_flag("--dry-run", dry_run_,
                   "Write nothing: name what would be restored, replaced or skipped");
+    cmd->add_flag("--stop-at-damage", stop_at_damage_,
+                  "Stop at the first entry whose data is damaged, instead of passing over it "
+                  "and restoring the entries after it");
     cmd->add_flag("--yes", yes_,
                   "Answer OK to every question for the next volume; a volume still missing "
                   "then ends the restore");
@@ -161,6 +167,7 @@ class RestoreCommand final : public Command {
     restore.SetThreads(threads_);
     restore.SetStopRequest(StopFlag());
     restore.SetRestoreDrives(AllowedDrives(env.settings()));
+    restore.SetPassOverDamage(!stop_at_damage_);
     ConsoleProgress& progress = env.progress();
     restore.SetOnProgress([&progress](platform::TObject*, const std::string& file,
                                       engine::TPercentage percent, bool&) {
@@ -223,6 +230,12 @@ class RestoreCommand final : public Command {
           incomplete_ = true;
           PrintError("the file-ID list is damaged (" + ConsoleEnvironment::ToUtf8(detail) +
                      "); the files are restored without it");
+          break;
+        case engine::rnDamagedPassedOver:
+          PrintError("damaged " + name + ": " + ConsoleEnvironment::ToUtf8(detail) +
+                     (env.fs().FileExists(file)
+                          ? "; passed over, the file already there is left as it was"
+                          : "; passed over, nothing is written"));
           break;
       }
     });
@@ -325,6 +338,7 @@ class RestoreCommand final : public Command {
   std::vector<std::string> include_;
   bool dry_run_ = false;
   bool yes_ = false;
+  bool stop_at_damage_ = false;
   int threads_ = 0;
   ConsoleOptions options_;
   int64_t would_restore_ = 0;

@@ -134,6 +134,14 @@ class TBackupFile : public TComponent {
   // no target directory; an entry bound for another drive is refused.
   const std::string& RestoreDrives() const { return RestoreDrives_; }
   void SetRestoreDrives(const std::string& letters) { RestoreDrives_ = letters; }
+  // Restore passes over an entry whose data is damaged (a chunk that
+  // cannot be decoded) and goes on with the next: the previous file stays as
+  // it was, the entry is told (rnDamagedPassedOver), and the run ends
+  // false with error 6 naming the last such entry. Off (the default), the
+  // first damaged entry ends the run. Damage that leaves the reader out of
+  // step with the archive ends the run either way.
+  bool PassOverDamage() const { return PassOverDamage_; }
+  void SetPassOverDamage(bool value) { PassOverDamage_ = value; }
   // Told why Restore passes over or refuses an entry.
   const TRestoreNoticeEvent& OnRestoreNotice() const { return OnRestoreNotice_; }
   void SetOnRestoreNotice(TRestoreNoticeEvent handler) { OnRestoreNotice_ = std::move(handler); }
@@ -211,7 +219,7 @@ class TBackupFile : public TComponent {
   friend class BackupRun;
   friend class RestoreRun;
   friend BlockOutcome RunBlock(TBackupFile& bf, ArchiveReader& reader, platform::Stream* target,
-                               bool write, ChunksAhead* ahead);
+                               bool write, ChunksAhead* ahead, bool pass_over_damage);
 
   // Raises OnProgress, when assigned, with ContinueFlag as Continue.
   void Progress(const std::string& filename, TPercentage percent);
@@ -246,6 +254,7 @@ class TBackupFile : public TComponent {
   TBackupErrorEvent OnError_;
   // Not part of the saved fields: safety and reporting of Restore.
   std::string RestoreDrives_ = kDefaultRestoreDrives;
+  bool PassOverDamage_ = false;
   TRestoreNoticeEvent OnRestoreNotice_;
   TBackupNoticeEvent OnBackupNotice_;
   TSelectFileEvent OnSelectFile_;

@@ -115,6 +115,14 @@ bool BlockDecoder::NextLegacy(DecodedChunk& chunk) {
   return true;
 }
 
+void BlockDecoder::PassOverRest() {
+  // A passed-over current block raises no progress; a legacy one does.
+  if (kind_ == BlockKind::kCurrent) counted_ = false;
+  if (ahead_ != nullptr && start_ < 0) return;
+  Finish();
+  decode_ = false;
+}
+
 void BlockDecoder::Finish() {
   if (ahead_ == nullptr) return;
   ChunksAhead* const ahead = ahead_;

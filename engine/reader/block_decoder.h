@@ -69,6 +69,12 @@ class BlockDecoder {
   // Leaves the reader after the last chunk taken, as without workers; for a
   // run that stops inside the block.
   void Finish();
+  // The chunks after the last one taken are passed over as when the block
+  // is not decoded (a legacy block read through): their lengths keep the
+  // reader in step. A source read straight through whose chunks are read
+  // ahead goes on being read so, since what was read ahead cannot be read
+  // again: its chunks still come decoded, and are to be ignored.
+  void PassOverRest();
   // True once the block has ended: a current block's terminator taken, a
   // legacy block's last chunk read.
   bool Ended() const { return kind_ == BlockKind::kLegacy ? remainder_ <= 0 : ended_; }
@@ -82,7 +88,7 @@ class BlockDecoder {
   void Take(const ChunkRecord& record, DecodedChunk& chunk);
 
   ArchiveReader& reader_;
-  const bool decode_;
+  bool decode_;
   BlockKind kind_;
   bool counted_ = true;
   bool ended_ = false;

@@ -22,22 +22,32 @@ int32_t AddSaturated(int32_t total, int64_t amount) {
 }  // namespace
 
 BlockOutcome RunBlock(TBackupFile& bf, ArchiveReader& reader, platform::Stream* target, bool write,
-                      ChunksAhead* ahead) {
+                      ChunksAhead* ahead, bool pass_over_damage) {
   const bool decode = write && target != nullptr;
   BlockDecoder block(reader, decode, target != nullptr && target->IsFileStream(),
                      decode ? ahead : nullptr);
+  BlockOutcome outcome;
+  bool writing = decode;
   DecodedChunk chunk;
   // The data of the block's last chunk so far; -1 before the first.
   int last_size = -1;
   while (bf.ContinueFlag_ && block.Next(chunk)) {
-    if (chunk.damaged) {
+    if (chunk.damaged && pass_over_damage) {
+      // The entry cannot be restored: the rest of the block is only passed
+      // over, to reach the next entry.
+      if (writing) outcome.damage = chunk.flaw.empty() ? kDamagedData : chunk.flaw;
+      writing = false;
+      block.PassOverRest();
+    } else if (chunk.damaged) {
       bf.ErrorCode_ = ToCode(BackupError::kCompressionError);
       bf.ErrorFile_ = bf.CurrentFile_;
       bf.ErrorReason_ = chunk.flaw.empty() ? kDamagedData : chunk.flaw;
       bf.ContinueFlag_ = false;
     }
+    // Passed over, a chunk's data is neither written nor counted.
+    if (!writing) chunk.size = 0;
     if (!chunk.terminator) last_size = chunk.size;
-    if (decode) target->WriteBuffer(chunk.data, chunk.size);
+    if (writing) target->WriteBuffer(chunk.data, chunk.size);
     bf.ProcessMessages();
     if (chunk.counted) {
       bf.BytesDone_ = AddSaturated(bf.BytesDone_, chunk.size);
@@ -45,7 +55,6 @@ BlockOutcome RunBlock(TBackupFile& bf, ArchiveReader& reader, platform::Stream* 
     }
   }
   block.Finish();
-  BlockOutcome outcome;
   outcome.ended = block.Ended();
   outcome.may_go_on = block.legacy() || !decode || last_size < 0 || last_size >= kChunkSize;
   return outcome;
@@ -57,7 +66,9 @@ void TBackupFile::ExtractFileData(platform::Stream& source, platform::Stream* ta
   if (write && target != nullptr && EffectiveThreads(Threads_) > 1) {
     ahead = std::make_unique<ChunksAhead>(EffectiveThreads(Threads_), kChunkSize);
   }
-  RunBlock(*this, reader, target, write, ahead.get());
+  // One block on its own is no entry that could be passed over: damage in
+  // it fails the call.
+  RunBlock(*this, reader, target, write, ahead.get(), false);
 }
 
 }  // namespace engine

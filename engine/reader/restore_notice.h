@@ -32,6 +32,11 @@ enum TRestoreNotice : uint8_t {
   // run goes on, since the list is never restored. StoredName "FILE:LIST",
   // Filename empty, Detail: why the chunk could not be decoded.
   rnFileListUncounted,
+  // With PassOverDamage: the entry's data is damaged (a chunk that cannot
+  // be decoded), so the entry is passed over and the file already at the
+  // target, if any, is left as it was. Detail: why the chunk could not be
+  // decoded.
+  rnDamagedPassedOver,
 };
 
 // StoredName: the entry's name in the archive; Filename: the target name;

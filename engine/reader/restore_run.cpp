@@ -130,10 +130,11 @@ bool RestoreRun::Execute() {
   // What a failure or a stop left unfinished does not take the target's place.
   pending_.reset();
   reader_->ReleaseVolume();
-  if (directory_failed_ && bf_.Error() == BackupError::kNone) {
-    bf_.ErrorCode_ = ToCode(BackupError::kCannotReadFile);
-    bf_.ErrorFile_ = directory_failure_;
-    bf_.ErrorReason_ = directory_reason_;
+  if (passed_over_error_ != BackupError::kNone && bf_.Error() == BackupError::kNone) {
+    bf_.ErrorCode_ = ToCode(passed_over_error_);
+    bf_.ErrorFile_ = passed_over_file_;
+    bf_.ErrorReason_ = passed_over_reason_;
+    bf_.ErrorEntry_ = passed_over_entry_;
   }
   if (end_reached_) CompareCounts();
   const bool result = bf_.Error() == BackupError::kNone && bf_.ContinueFlag_;
@@ -257,10 +258,8 @@ void RestoreRun::RestoreEntry(const std::string& stored_name) {
   if (do_restore_) do_restore_ = MakeDirectory(stored_name);
   if (do_restore_) {
     WriteTarget(stored_name);
-  } else if (file_list_) {
-    CountFileList();
   } else {
-    PassOver();
+    ReadUnwritten();
   }
 }
 
@@ -322,7 +321,7 @@ bool RestoreRun::MakeDirectory(const std::string& stored_name) {
   } else if (platform::TargetTree* tree = Tree()) {
     made = tree->ForceDirectories(directory);
     if (made.code() == platform::kErrorStoppedOnLink) {
-      PassOverEntry(bf_.CurrentFile_, "a link stands on its way");
+      PassOverEntry(BackupError::kCannotReadFile, bf_.CurrentFile_, "a link stands on its way");
       Notify(stored_name, bf_.CurrentFile_, rnLinkRefused, platform::LinkNamedBy(made));
       return false;
     }
@@ -333,16 +332,27 @@ bool RestoreRun::MakeDirectory(const std::string& stored_name) {
   // A directory that cannot be made shows in the test that follows; below
   // the target directory the tree is walked again when the file is made.
   if (made.ok() || fs_.DirectoryExists(directory)) return true;
-  PassOverEntry(directory,
+  PassOverEntry(BackupError::kCannotReadFile, directory,
                 made.ok() ? std::string("the directory could not be made") : made.reason());
   Notify(stored_name, bf_.CurrentFile_, rnNoDirectory);
   return false;
 }
 
-void RestoreRun::PassOverEntry(const std::string& file, const std::string& reason) {
-  directory_failed_ = true;
-  directory_failure_ = file;
-  directory_reason_ = reason;
+void RestoreRun::PassOverEntry(BackupError error, const std::string& file,
+                               const std::string& reason, const std::string& entry) {
+  passed_over_error_ = error;
+  passed_over_file_ = file;
+  passed_over_reason_ = reason;
+  passed_over_entry_ = entry;
+}
+
+void RestoreRun::PassOverDamaged(const std::string& why) {
+  const std::string target = pending_->target();
+  pending_.reset();
+  // What the rest of the entry's data holds is not known.
+  bf_.BytesFound_ = -1;
+  PassOverEntry(BackupError::kCompressionError, reader_->volume_name(), why, entry_name_);
+  Notify(entry_name_, target, rnDamagedPassedOver, why);
 }
 
 bool RestoreRun::InTree(const std::string& target) const {
@@ -390,6 +400,10 @@ void RestoreRun::WritePending() {
     FailInArchive(BackupError::kCannotReadFile, ArchiveFailure(e));
     return;
   }
+  if (!outcome.damage.empty()) {
+    PassOverDamaged(outcome.damage);
+    return;
+  }
   // A block that ends on a short chunk ends the file: it takes its place
   // now, before the next record is read.
   if (outcome.ended && !outcome.may_go_on && !bf_.StopRequested() && bf_.ContinueFlag_ &&
@@ -401,7 +415,8 @@ void RestoreRun::WritePending() {
 
 BlockOutcome RestoreRun::DecodeCounted(platform::Stream* target) {
   CountingSink sink(target, bf_.BytesFound_);
-  const BlockOutcome outcome = RunBlock(bf_, *reader_, &sink, true, chunks_ahead_.get());
+  const BlockOutcome outcome =
+      RunBlock(bf_, *reader_, &sink, true, chunks_ahead_.get(), bf_.PassOverDamage_);
   if (target != nullptr) pending_bytes_ += sink.written();
   // Damaged data is the archive's fault, not the target's.
   if (bf_.Error() == BackupError::kCompressionError) {
@@ -431,7 +446,20 @@ void RestoreRun::CountFileList() {
 
 void RestoreRun::PassOver() {
   bf_.BytesFound_ = -1;
-  RunBlock(bf_, *reader_, nullptr, false, nullptr);
+  RunBlock(bf_, *reader_, nullptr, false, nullptr, false);
+}
+
+void RestoreRun::ReadUnwritten() {
+  try {
+    if (file_list_) {
+      CountFileList();
+    } else {
+      PassOver();
+    }
+  } catch (const platform::EReadError& e) {
+    // The archive's fault inside the entry, as while an entry is written.
+    FailInArchive(BackupError::kCannotReadFile, ArchiveFailure(e));
+  }
 }
 
 void RestoreRun::Reopen() {
@@ -517,10 +545,8 @@ void RestoreRun::ContinueOnNextVolume(const std::string& record) {
   // goes on where it ended.
   if (pending_) {
     WritePending();
-  } else if (file_list_) {
-    CountFileList();
   } else {
-    PassOver();
+    ReadUnwritten();
   }
 }
 

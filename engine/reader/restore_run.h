@@ -39,12 +39,16 @@
 // not checked); a record length above kMaxRecordLength is taken as a damaged
 // archive (EReadError), so that no name is read into memory of a size the
 // archive dictates. An entry whose directory cannot be created is passed
-// over, and the run goes on but ends with error 1.
+// over, and the run goes on but ends with error 1. With PassOverDamage an
+// entry whose data is damaged is passed over in the same way (error 6,
+// naming the volume and the entry): the rest of its data, on further
+// volumes too, is passed over undecoded, and the next entry is restored.
 //
 // Any failure while a target's data is written, on a further volume too,
 // is that entry's (error 1, naming its target), so that the run names each
-// file it began and did not restore. A read
-// that the host fails (ArchiveReadFailure, a failing disk) is no entry's
+// file it began and did not restore; the archive ending inside the data of
+// an entry (written or not) is error 1 naming the volume and the entry. A
+// read that the host fails (ArchiveReadFailure, a failing disk) is no entry's
 // failure and no damage: the run ends with error 3, "Cannot read archive",
 // naming the volume with the host's words (an exception with them in the
 // header). A file-ID list whose data cannot be decoded is told once
@@ -111,9 +115,15 @@ class RestoreRun {
   // The tree of the target directory, opened (and the directory made) when
   // first asked for and then kept; null while it cannot be.
   platform::TargetTree* Tree();
-  // Records that an entry is not written and why: the run's error unless a
-  // later failure takes its place.
-  void PassOverEntry(const std::string& file, const std::string& reason);
+  // Records that an entry is not written and why: the run's error (error,
+  // what it concerns, why, and with entry the entry in the archive) unless
+  // a later failure takes its place.
+  void PassOverEntry(BackupError error, const std::string& file, const std::string& reason,
+                     const std::string& entry = std::string());
+  // Gives up the pending target of an entry whose data is damaged (why),
+  // the rest of whose data has been passed over: the file already there
+  // stays, and the run goes on.
+  void PassOverDamaged(const std::string& why);
   void WriteTarget(const std::string& stored_name);
   // Decodes the current block into the pending target, which it fails
   // (error 1) when the decoding or writing raises; a failed read of the
@@ -127,6 +137,11 @@ class RestoreRun {
   void CountFileList();
   // Passes over the current block undecoded: BytesFound is no longer known.
   void PassOver();
+  // Reads past the block of an entry that is not written: the file-ID
+  // list's is counted, any other passed over. The archive ending inside
+  // it, or a volume that cannot be moved in, fails the run (error 1,
+  // naming the volume and the entry), as while an entry's data is written.
+  void ReadUnwritten();
   // Puts the staged target, whose data is complete, in its place.
   void CommitPending();
   // Stages a copy of the target the entry read last put in place, for its
@@ -166,12 +181,13 @@ class RestoreRun {
   bool entry_seen_ = false;
   bool end_reached_ = false;
   bool busy_set_ = false;
-  // The last entry passed over because its directory could not be made or a
-  // link stood on its way, and why: the run's error unless a later failure
-  // takes its place.
-  bool directory_failed_ = false;
-  std::string directory_failure_;
-  std::string directory_reason_;
+  // The last entry passed over (its directory could not be made, a link
+  // stood on its way, its data is damaged): the run's error unless a later
+  // failure takes its place.
+  BackupError passed_over_error_ = BackupError::kNone;
+  std::string passed_over_file_;
+  std::string passed_over_reason_;
+  std::string passed_over_entry_;
 
   // The entry being written, until its data is complete and the next record
   // shows that it does not go on in another volume.

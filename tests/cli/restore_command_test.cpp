@@ -6,6 +6,7 @@
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -284,6 +285,47 @@ TEST_F(BckRestoreTest, ChunkThatIsNotAWholeStreamFailsTheFile) {
     EXPECT_EQ(test.status, 1);
     EXPECT_THAT(test.out, HasSubstr("damaged: 1 fault found"));
   }
+}
+
+// A file whose data is damaged is named and passed over, the file already
+// at its target left as it was, and the files after it are restored (exit
+// 1); --stop-at-damage stops at it.
+TEST_F(BckRestoreTest, DamagedFileIsPassedOverUnlessStopAtDamage) {
+  Bytes chunk = CompressedChunk(Prose(16384));
+  chunk[chunk.size() / 2] ^= 0x5a;
+  const Bytes after = Cat({Noise(3000, 4), Prose(20000)});
+  Put("A:\\d.bck", Cat({Header("", 0, 2), Entry("c:\\d\\a.db", kDate),
+                        CurrentBlock({chunk, CompressedChunk(Prose(100))}),
+                        Entry("c:\\d\\b.db", kDate), CurrentBlockOf(after), EndMarker()}));
+  const std::string damaged = "bck: damaged c:\\d\\a.db: the compressed data ";
+
+  drives_.WriteFile("C:\\Out\\a.db", "previous", kDate);
+  const BckResult over = Bck("restore", {"A:\\d.bck", "C:\\Out"});
+  EXPECT_EQ(over.status, 1);
+  EXPECT_THAT(over.err, HasSubstr(damaged));
+  EXPECT_THAT(over.err, HasSubstr("; passed over, the file already there is left as it was\n"));
+  EXPECT_THAT(over.err, HasSubstr("bck: Compression error\nbck: " + drives_.HostPath("A:\\d.bck") +
+                                  ", c:\\d\\a.db: "));
+  EXPECT_EQ(drives_.ReadFile("C:\\Out\\a.db"), "previous");
+  EXPECT_EQ(drives_.ReadFile("C:\\Out\\b.db"), AsString(after));
+  // No temporary file stays beside them.
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(drives_.HostPath("C:\\Out")),
+                          std::filesystem::directory_iterator()),
+            2);
+
+  const BckResult fresh = Bck("restore", {"A:\\d.bck", "C:\\Fresh"});
+  EXPECT_EQ(fresh.status, 1);
+  EXPECT_THAT(fresh.err, HasSubstr(damaged));
+  EXPECT_THAT(fresh.err, HasSubstr("; passed over, nothing is written\n"));
+  EXPECT_FALSE(drives_.Exists("C:\\Fresh\\a.db"));
+  EXPECT_EQ(drives_.ReadFile("C:\\Fresh\\b.db"), AsString(after));
+
+  const BckResult stop = Bck("restore", {"--stop-at-damage", "A:\\d.bck", "C:\\Stop"});
+  EXPECT_EQ(stop.status, 1);
+  EXPECT_THAT(stop.err, HasSubstr("bck: Compression error\n"));
+  EXPECT_THAT(stop.err, testing::Not(HasSubstr("bck: damaged")));
+  EXPECT_FALSE(drives_.Exists("C:\\Stop\\a.db"));
+  EXPECT_FALSE(drives_.Exists("C:\\Stop\\b.db"));
 }
 
 // An archive cut off after a file's block still gives that file.

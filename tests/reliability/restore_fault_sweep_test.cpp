@@ -19,7 +19,6 @@ namespace reliability {
 namespace {
 
 using engine::BackupError;
-using platform::OpenMode;
 using platform::testing::FaultRule;
 using platform::testing::FaultyFileSystem;
 
@@ -55,20 +54,6 @@ bool TargetWriteFailedAfter(const std::vector<FsCall>& calls, size_t index) {
                      });
 }
 
-// True when calls[index] happened while an entry's data was written, on the
-// volume where the entry begins or on a further one: a file being restored
-// is open. There a failure is the entry's own (error 1).
-bool WritingTarget(const std::vector<FsCall>& calls, size_t index) {
-  for (size_t i = index; i-- > 0;) {
-    const FsCall& call = calls[i];
-    if (call.op == FsOp::kCreate && call.mode == OpenMode::kCreate && !call.failed) {
-      return std::any_of(calls[index].open_files.begin(), calls[index].open_files.end(),
-                         [&call](const auto& file) { return file.first == call.path; });
-    }
-  }
-  return false;
-}
-
 // What a failure of calls[index] does to a restore that reads ahead or not.
 Expected Classify(const std::vector<FsCall>& calls, size_t index, bool reads_ahead) {
   const FsCall& call = calls[index];
@@ -96,10 +81,10 @@ Expected Classify(const std::vector<FsCall>& calls, size_t index, bool reads_ahe
       return Expected::Code(BackupError::kCannotReadFile);
     case FsOp::kSeek:
       // Passing over a block; with threads also telling where a block
-      // begins, and going back there after a stop.
+      // begins, and going back there after a stop. Inside an entry, written
+      // or not, the entry fails with the archive named.
       if (!IsVolume(call.path)) break;
-      return WritingTarget(calls, index) ? Expected::Code(BackupError::kCannotReadFile)
-                                         : Expected::Throws("Stream read error");
+      return Expected::Code(BackupError::kCannotReadFile);
     case FsOp::kRename:
       // Putting a complete file in its target's place.
       return Expected::Code(BackupError::kCannotReadFile);

@@ -231,7 +231,10 @@ INSTANTIATE_TEST_SUITE_P(Cuts, RestoreCutRecordTest,
                            return info.param.name;
                          });
 
-TEST_F(RestoreFailuresTest, SkippedEntrysDamagedBlockLeavesRestore) {
+// An unknown block leaves Restore; the archive ending inside a skipped
+// entry's block is told as inside any entry (error 1, the volume and the
+// entry named).
+TEST_F(RestoreFailuresTest, SkippedEntrysDamagedBlock) {
   bf_.SetRestoreMode(engine::rmExisting);
   Put("C:\\a.bck",
       Cat({Header("", 1, 1), Entry("c:\\a.db", kDate1), TextBytes("EC2x"), EndMarker()}));
@@ -241,10 +244,15 @@ TEST_F(RestoreFailuresTest, SkippedEntrysDamagedBlockLeavesRestore) {
   } catch (const platform::Exception& e) {
     EXPECT_STREQ(e.what(), "Invalid archive type");
   }
+  EXPECT_TRUE(errors_.empty());
   Put("C:\\a.bck",
       Cat({Header("", 1, 1), Entry("c:\\a.db", kDate1), Bytes{'E', 'C', '2', 0}, Int32(5)}));
-  EXPECT_THROW(bf_.Restore("C:\\a.bck", "C:\\R"), platform::EReadError);
-  EXPECT_TRUE(errors_.empty());
+  EXPECT_FALSE(bf_.Restore("C:\\a.bck", "C:\\R"));
+  EXPECT_EQ(bf_.Error(), engine::BackupError::kCannotReadFile);
+  EXPECT_EQ(bf_.ErrorFile(), "C:\\a.bck");
+  EXPECT_EQ(bf_.ErrorEntry(), "c:\\a.db");
+  EXPECT_EQ(bf_.ErrorReason(), "the archive ends inside a chunk length");
+  EXPECT_EQ(errors_.size(), 1u);
 }
 
 TEST_F(RestoreFailuresTest, BareTargetNameIsUnableToCreateDirectory) {

@@ -9,11 +9,14 @@
 //
 // Whatever the damage, Restore either gives every file back byte for byte
 // and succeeds, or fails (an error or an exception); every file it put in
-// place is whole, no temporary file stays, and of the entries it began (that
-// it raised OnRestoreFile for) the one it did not put in place is the one
-// its failure names. Entries after the damage are never begun and cannot be
-// named. The archive check (the inspector of bck test) says intact only
-// where Restore gives every byte back.
+// place is whole, no temporary file stays, nothing outside the target is
+// written, and of the entries it began (that it raised OnRestoreFile for)
+// the one it did not put in place is the one its failure names. Stopping
+// at the damage, entries after it are never begun and cannot be named;
+// passing over damaged entries (PassOverDamage), an entry not put in place
+// is told as passed over or named by the failure, and a flipped bit costs
+// no more than the one entry it lies in. The archive check (the inspector
+// of bck test) says intact only where Restore gives every byte back.
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -41,6 +44,7 @@ struct Variant {
   const char* name;
   int32_t max_size;  // 0: one volume
   bool file_ids;
+  bool pass_over;  // PassOverDamage
 };
 
 class RestorePropertyTest : public testing::TestWithParam<Variant> {
@@ -110,6 +114,26 @@ class RestorePropertyTest : public testing::TestWithParam<Variant> {
     return found;
   }
 
+  // Every file and directory on the test drives outside the target, with
+  // the size and time of each file: a run writes nothing there.
+  std::map<std::string, std::string> Outside() const {
+    std::map<std::string, std::string> found;
+    const std::filesystem::path target = drives_.HostPath(kTarget);
+    for (auto it = std::filesystem::recursive_directory_iterator(drives_.Root());
+         it != std::filesystem::recursive_directory_iterator(); ++it) {
+      if (it->path() == target) {
+        it.disable_recursion_pending();
+        continue;
+      }
+      found[it->path().string()] =
+          it->is_regular_file()
+              ? std::to_string(it->file_size()) + " @" +
+                    std::to_string(it->last_write_time().time_since_epoch().count())
+              : "directory";
+    }
+    return found;
+  }
+
   // A fault of the archive names the entry it was found in: the stored name
   // of the target restored below kTarget.
   static bool IsEntryOf(const std::string& entry, const std::string& target) {
@@ -129,9 +153,17 @@ class RestorePropertyTest : public testing::TestWithParam<Variant> {
   void Check(const std::string& what, int threads) {
     SCOPED_TRACE(what + ", " + std::to_string(threads) + " thread(s)");
     std::filesystem::remove_all(drives_.HostPath(kTarget));
+    const std::map<std::string, std::string> outside = Outside();
     engine::TBackupFile bf(nullptr, &drives_.services());
     bf.SetThreads(threads);
     bf.SetRestoreFullPath(true);
+    bf.SetPassOverDamage(GetParam().pass_over);
+    std::set<std::string> passed_over;
+    bf.SetOnRestoreNotice([&passed_over](platform::TObject*, const std::string&,
+                                         const std::string& file, engine::TRestoreNotice notice,
+                                         const std::string&) {
+      if (notice == engine::rnDamagedPassedOver) passed_over.insert(file);
+    });
     std::set<std::string> begun;
     bf.SetOnRestoreFile([&begun](platform::TObject*, std::string& name, int32_t, bool& go) {
       if (go) begun.insert(name);
@@ -150,6 +182,11 @@ class RestorePropertyTest : public testing::TestWithParam<Variant> {
       raised = true;
     }
     const std::map<std::string, std::string> restored = Restored();
+    EXPECT_TRUE(Outside() == outside) << "written outside the target";
+    EXPECT_TRUE(passed_over.empty() || GetParam().pass_over);
+    for (const std::string& name : passed_over) {
+      EXPECT_FALSE(restored.contains(name)) << name << " is told as passed over, and is there";
+    }
 
     // Whatever is in place is whole, and nothing else is there.
     for (const auto& [path, bytes] : restored) {
@@ -168,15 +205,19 @@ class RestorePropertyTest : public testing::TestWithParam<Variant> {
       ++succeeded_;
     } else {
       EXPECT_TRUE(raised || bf.Error() != engine::BackupError::kNone) << "failed without saying so";
-      // Of the entries begun, the one not in place is the one named.
+      // Of the entries begun, the one not in place is the one named, or
+      // told as passed over.
       for (const std::string& name : begun) {
-        if (restored.contains(name)) continue;
+        if (restored.contains(name) || passed_over.contains(name)) continue;
         EXPECT_FALSE(raised) << name << " was not restored, and the exception names no file";
         EXPECT_TRUE(bf.ErrorFile() == name || IsEntryOf(bf.ErrorEntry(), name))
             << name << " was not restored, and is not named";
       }
       ++failed_;
     }
+    missing_ = expected_.size() - restored.size();
+    raised_ = raised;
+    if (!passed_over.empty()) ++told_;
 
     engine::ArchiveInspector inspector(drives_.fs());
     inspector.SetThreads(threads);
@@ -193,6 +234,11 @@ class RestorePropertyTest : public testing::TestWithParam<Variant> {
   std::vector<ChunkSpan> records_;
   int succeeded_ = 0;
   int failed_ = 0;
+  // Of the last check: the files not restored, and whether it raised.
+  size_t missing_ = 0;
+  bool raised_ = false;
+  // Checks in which an entry was told as passed over.
+  int told_ = 0;
 };
 
 // The untouched archive, as a check of the check.
@@ -215,10 +261,20 @@ TEST_P(RestorePropertyTest, BitFlippedInACompressedChunk) {
     Check("volume " + std::to_string(chunk.volume + 1) + ", byte " + std::to_string(at) + ", bit " +
               std::to_string(bit),
           n % 2 == 0 ? 1 : 3);
+    if (GetParam().pass_over) {
+      // The reader stays in step: only the damaged entry is lost.
+      EXPECT_FALSE(raised_);
+      EXPECT_LE(missing_, 1u);
+    }
   }
   // Nearly every flip is caught; a flip in a stream's padding bits changes
   // nothing.
   EXPECT_GT(failed_, 90);
+  // Passing over damage, each run that failed did so for an entry it told
+  // as passed over.
+  if (GetParam().pass_over) {
+    EXPECT_EQ(told_, failed_);
+  }
 }
 
 // Half of the cuts anywhere, half where a record begins or inside it (its
@@ -241,8 +297,10 @@ TEST_P(RestorePropertyTest, VolumeCutAnywhere) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Archives, RestorePropertyTest,
-                         testing::Values(Variant{"OneVolume", 0, false},
-                                         Variant{"VolumesWithFileIds", 30000, true}),
+                         testing::Values(Variant{"OneVolume", 0, false, false},
+                                         Variant{"VolumesWithFileIds", 30000, true, false},
+                                         Variant{"OneVolumePassingOverDamage", 0, false, true},
+                                         Variant{"VolumesPassingOverDamage", 30000, true, true}),
                          [](const testing::TestParamInfo<Variant>& info) {
                            return info.param.name;
                          });
