@@ -32,6 +32,12 @@ enum TRestoreNotice : uint8_t {
   // run goes on, since the list is never restored. StoredName "FILE:LIST",
   // Filename empty, Detail: why the chunk could not be decoded.
   rnFileListUncounted,
+  // With StartAtLaterVolume, the archive given is a further volume, which
+  // begins inside an entry of an earlier one: that entry's data there is
+  // passed over, and without the header nothing is held against its counts.
+  // Raised once, before any entry. StoredName and Filename empty, Detail:
+  // the volume's file name.
+  rnStartsInsideEntry,
 };
 
 // StoredName: the entry's name in the archive; Filename: the target name;
