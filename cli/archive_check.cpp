@@ -62,6 +62,11 @@ std::string Verdict(const engine::InspectionSummary& summary) {
   }
   if (summary.problems > 0)
     return "damaged: " + Count(summary.problems, "fault", "faults") + " found";
+  if (summary.starts_inside_entry && summary.end_marker) {
+    return "not the whole archive: it starts inside an entry of an earlier volume; " +
+           Count(summary.entries, "file", "files") + " in " +
+           Count(summary.volumes, "volume", "volumes") + " checked";
+  }
   if (summary.mismatches > 0) {
     return "does not hold what it announces: " +
            Count(summary.mismatches, "difference", "differences");

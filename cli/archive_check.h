@@ -31,7 +31,9 @@ engine::InspectionCallbacks FindingCallbacks(const ConsoleEnvironment& env,
 std::string FindingLine(const ConsoleEnvironment& env, const engine::ArchiveProblem& problem);
 
 // "intact: 3 files in 1 volume", "damaged: 2 faults found" or "does not
-// hold what it announces: 1 difference"; "could not be read to its end:
+// hold what it announces: 1 difference"; "not the whole archive: it starts
+// inside an entry of an earlier volume; 2 files in 2 volumes checked" for an
+// archive given at a further volume; "could not be read to its end:
 // Input/output error" for a volume that the host could not read; empty for
 // a walk that could not judge otherwise (not opened, stopped).
 std::string Verdict(const engine::InspectionSummary& summary);

@@ -16,7 +16,8 @@ CLI::App* ArchiveWalkCommand::RegisterWalk(CLI::App& app, const std::string& nam
   CLI::App* cmd = app.add_subcommand(name, description);
   cmd->footer(footer);
   cmd->add_option("ARCHIVE", archive_,
-                  "The archive (first volume): drive or host path; - for standard input")
+                  "The archive (its first volume, or a further one to start from): drive or "
+                  "host path; - for standard input")
       ->required();
   AddThreadsOption(*cmd, threads_, "inflate");
   AddConsoleOptions(*cmd, options_);
@@ -86,9 +87,11 @@ void ArchiveWalkCommand::PrintSummary(const engine::InspectionSummary& summary,
   RunTotals totals;
   totals.files = summary.entries;
   totals.file_bytes = summary.bytes;
-  totals.archive_bytes = archive_stream_
-                             ? archive_stream_->Position()
-                             : VolumeBytes(env_->fs(), archive_drive_path_, summary.volumes);
+  // The volumes read run up to the last one, also from a further volume on.
+  totals.archive_bytes =
+      archive_stream_ ? archive_stream_->Position()
+                      : VolumeBytes(env_->fs(), archive_drive_path_,
+                                    summary.last_volume - summary.volumes + 1, summary.last_volume);
   totals.volumes = summary.volumes;
   totals.reads_archive = true;
   totals.whole = whole;

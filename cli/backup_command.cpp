@@ -249,7 +249,7 @@ class BackupCommand final : public Command {
       totals.file_bytes = backup.BytesDone();
       totals.archive_bytes = out ? out->Position()
                              : complete || max_size_ != 0
-                                 ? VolumeBytes(env.fs(), archive, last_volume_)
+                                 ? VolumeBytes(env.fs(), archive, 1, last_volume_)
                                  : 0;
       totals.volumes = last_volume_;
     }

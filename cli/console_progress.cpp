@@ -31,6 +31,13 @@ bool ConsoleProgress::StderrIsTerminal() { return platform::StderrIsTerminal(); 
 
 void ConsoleProgress::Show(int percent, const std::string& file) {
   if (!enabled_ || !limiter_.Due()) return;
+  if (percent < 0) {
+    const int room = platform::TerminalColumns() - 1;
+    std::fprintf(stderr, "\r%s\033[K", room > 3 ? Tail(file, room).c_str() : "");
+    std::fflush(stderr);
+    line_open_ = true;
+    return;
+  }
   const int filled = percent * kBarWidth / 100;
   const std::string bar = std::string(filled, '#') + std::string(kBarWidth - filled, '-');
   // "\r[bar] 100% " takes kBarWidth + 8 columns; keep one free for the cursor.

@@ -19,7 +19,8 @@ class ConsoleProgress {
   static bool StderrIsTerminal();
 
   // Redraws the bar: percent (0 to 100) and the current file (UTF-8); at
-  // most ten times a second, what comes between is not drawn.
+  // most ten times a second, what comes between is not drawn. A negative
+  // percent, for a run with no total, draws the file alone.
   void Show(int percent, const std::string& file);
   // Ends the bar's line, so that what follows starts on a fresh one.
   void EndLine();

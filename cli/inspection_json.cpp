@@ -7,6 +7,14 @@
 #include "engine/format.h"
 
 namespace cli {
+namespace {
+
+// A volume's number; null for a further volume whose name gives none.
+nlohmann::json VolumeNumber(int number) {
+  return number > 0 ? nlohmann::json(number) : nlohmann::json(nullptr);
+}
+
+}  // namespace
 
 InspectionJson::InspectionJson(ConsoleEnvironment& env,
                                std::function<bool(const std::string&)> listed)
@@ -25,7 +33,7 @@ engine::InspectionCallbacks InspectionJson::Callbacks() {
     out_.Member("total_size", header.total_size);
   };
   callbacks.volume = [this](int number, const std::string& name) {
-    volumes_.push_back({{"number", number}, {"path", env_.ToHostPath(name)}});
+    volumes_.push_back({{"number", VolumeNumber(number)}, {"path", env_.ToHostPath(name)}});
   };
   callbacks.entry = [this](const engine::InspectedEntry& entry) { Entry(entry); };
   callbacks.problem = [this](const engine::ArchiveProblem& problem) {
@@ -68,15 +76,15 @@ void InspectionJson::Entry(const engine::InspectedEntry& entry) {
   out_.Member("time", time ? nlohmann::json(*time) : nlohmann::json(nullptr));
   out_.Member("fat_time", entry.date);
   out_.Member("compressed_size", entry.stored_size);
-  out_.Member("volume", entry.first_volume);
-  out_.Member("last_volume", entry.last_volume);
+  out_.Member("volume", VolumeNumber(entry.first_volume));
+  out_.Member("last_volume", VolumeNumber(entry.last_volume));
   out_.End();
 }
 
 nlohmann::json InspectionJson::FindingObject(const engine::ArchiveProblem& problem,
                                              const char* kind) const {
   nlohmann::json finding = {{"kind", kind},
-                            {"volume", problem.volume},
+                            {"volume", VolumeNumber(problem.volume)},
                             {"volume_path", env_.ToHostPath(problem.volume_name)},
                             {"what", problem.what}};
   if (!problem.entry.empty()) finding["entry"] = ConsoleEnvironment::ToUtf8(problem.entry);
@@ -120,10 +128,11 @@ std::optional<nlohmann::json> InspectionJson::Error(
     // The host's read error: no damage found.
     return nlohmann::json{{"what", "the archive cannot be read to its end"},
                           {"reason", summary.read_reason},
-                          {"volume", summary.read_volume},
+                          {"volume", VolumeNumber(summary.read_volume)},
                           {"volume_path", env_.ToHostPath(summary.read_volume_name)}};
   }
-  if (!summary.header_read || !summary.end_marker) {
+  // A walk that began at a further volume had no header to read.
+  if ((!summary.header_read && !summary.starts_inside_entry) || !summary.end_marker) {
     nlohmann::json error = {{"what", "the archive cannot be read to its end"}};
     if (last_damage_) error["damage"] = *last_damage_;
     return error;
@@ -135,9 +144,13 @@ void InspectionJson::Finish(const engine::InspectionSummary& summary, const std:
   CloseEntries();
   out_.Member("volumes", volumes_);
   out_.Member("findings", other_findings_);
-  nlohmann::json result = {{"files", summary.entries},         {"bytes", summary.bytes},
-                           {"volumes", summary.volumes},       {"damage", summary.problems},
-                           {"mismatches", summary.mismatches}, {"intact", summary.intact()}};
+  nlohmann::json result = {{"files", summary.entries},
+                           {"bytes", summary.bytes},
+                           {"volumes", summary.volumes},
+                           {"damage", summary.problems},
+                           {"mismatches", summary.mismatches},
+                           {"intact", summary.intact()},
+                           {"starts_inside_entry", summary.starts_inside_entry}};
   if (!verdict.empty()) result["verdict"] = verdict;
   out_.Member("result", result);
   if (const std::optional<nlohmann::json> error = Error(summary)) out_.Member("error", *error);

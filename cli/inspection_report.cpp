@@ -35,7 +35,10 @@ std::string IsoDate(int32_t fat_date) {
 }
 
 std::string ProblemLine(const engine::ArchiveProblem& problem, const std::string& volume) {
-  std::string line = "volume " + std::to_string(problem.volume) + " (" + volume + ")";
+  // A further volume whose name gives no number is named by its file alone.
+  std::string line = problem.volume > 0
+                         ? "volume " + std::to_string(problem.volume) + " (" + volume + ")"
+                         : "volume " + volume;
   if (!problem.entry.empty()) line += ", " + ConsoleEnvironment::ShownName(problem.entry);
   return line + ": " + problem.what;
 }

@@ -20,7 +20,8 @@ std::optional<std::string> LocalTime(int32_t fat_date);
 std::string IsoDate(int32_t fat_date);
 
 // "volume 2 (/media/usb/Vastor.002), c:\data\a.db: <what>" in UTF-8, with
-// the volume's name as given (UTF-8).
+// the volume's name as given (UTF-8); "volume /media/usb/part: <what>" for a
+// volume whose number is not known (0).
 std::string ProblemLine(const engine::ArchiveProblem& problem, const std::string& volume);
 
 // The name an entry is shown under (UTF-8): the file-ID list as such.

@@ -24,7 +24,10 @@ class ListCommand final : public ArchiveWalkCommand {
         app, "list", "List the entries of an archive",
         "Prints the archive's title, file count and total size, then for each entry its "
         "last-write time (local), its size in bytes and its stored name; further volumes "
-        "(.002, .003, ...) are read from beside the first as they are reached. Damage, and "
+        "(.002, .003, ...) are read from beside the first as they are reached. Given a further "
+        "volume, the listing starts there without the header: the data of the entry that "
+        "goes on there from an earlier volume is passed over, a note says so, and the exit "
+        "status is 1. Damage, and "
         "differences from what the header or the file-ID list announces, are told on "
         "standard error. Exit status: 0 when the whole archive could be listed; 1 when it "
         "could not, when an --include pattern picks no entry or when standard output could "

@@ -23,6 +23,7 @@ void NextVolumeAnswers::Answer(uint16_t disk, bool& go_on) {
   // Asked again for the same volume: its file was not found after an OK.
   const bool asked_before = disk == asked_disk_;
   asked_disk_ = disk;
+  if (first_asked_ == 0) first_asked_ = disk;
   const std::string volume = engine::VolumeFileName(archive_, disk);
   if (!on_diskette_ && env_.fs().FileExists(volume)) {
     go_on = true;

@@ -17,13 +17,16 @@ namespace cli {
 
 class NextVolumeAnswers {
  public:
-  // archive: the first volume's drive path.
+  // archive: the drive path of the volume the run begins at, the first or
+  // a further one: the next volumes are named from it.
   NextVolumeAnswers(ConsoleEnvironment& env, const std::string& archive, bool yes);
 
   // The OnNeedDisk handler's work.
   void Answer(uint16_t disk, bool& go_on);
   // The highest volume asked for and answered OK; 1 before any.
   int LastVolume() const { return last_volume_; }
+  // The first volume asked for; 0 before any.
+  int FirstAsked() const { return first_asked_; }
 
  private:
   ConsoleEnvironment& env_;
@@ -31,6 +34,7 @@ class NextVolumeAnswers {
   const bool yes_;
   const bool on_diskette_;
   int asked_disk_ = 0;
+  int first_asked_ = 0;
   int last_volume_ = 1;
 };
 

@@ -1,5 +1,6 @@
 // bck restore: puts the files of an archive back, into a target directory or
 // at their stored paths.
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <memory>
@@ -78,9 +79,14 @@ class RestoreCommand final : public Command {
         "read without a question; a missing one, and every volume on A:, is asked for. An "
         "entry whose data is damaged is named and passed over (a file already at its target "
         "is left as it was), the entries after it are restored, and the run exits 1; "
-        "--stop-at-damage stops at it instead. " +
+        "--stop-at-damage stops at it instead. Given a "
+        "further volume (.002, .003, ...) when the earlier ones are lost, restore passes over "
+        "the data of the file that goes on there from an earlier volume, restores the files "
+        "that begin there and after, and exits 1. " +
         std::string(kExitStatusHelp));
-    cmd->add_option("ARCHIVE", archive_, "The archive (first volume) to read; - for standard input")
+    cmd->add_option("ARCHIVE", archive_,
+                    "The archive to read: its first volume, or a further one to start from; - "
+                    "for standard input")
         ->required();
     cmd->add_option("TARGET_DIR", target_, "Directory to restore into");
     cmd->add_option("--mode", mode_,
@@ -148,9 +154,10 @@ class RestoreCommand final : public Command {
     RunTotals totals;
     totals.files = dry_run_ ? would_restore_ : restore.FilesDone();
     totals.file_bytes = dry_run_ ? -1 : restore.BytesRestored();
-    totals.archive_bytes =
-        in ? in->Position() : VolumeBytes(env.fs(), archive, volumes.LastVolume());
-    totals.volumes = volumes.LastVolume();
+    const int first = FirstVolume(archive, volumes);
+    const int last = std::max(first, volumes.LastVolume());
+    totals.archive_bytes = in ? in->Position() : VolumeBytes(env.fs(), archive, first, last);
+    totals.volumes = last - first + 1;
     totals.reads_archive = true;
     totals.whole = status == kExitOk && restore.FilesDone() == restore.EntriesFound();
     summary.Print(options_.quiet, dry_run_ ? "would restore" : "restored", totals);
@@ -168,10 +175,12 @@ class RestoreCommand final : public Command {
     restore.SetStopRequest(StopFlag());
     restore.SetRestoreDrives(AllowedDrives(env.settings()));
     restore.SetPassOverDamage(!stop_at_damage_);
+    restore.SetStartAtLaterVolume(true);
     ConsoleProgress& progress = env.progress();
-    restore.SetOnProgress([&progress](platform::TObject*, const std::string& file,
-                                      engine::TPercentage percent, bool&) {
-      progress.Show(percent, ConsoleEnvironment::ToUtf8(file));
+    restore.SetOnProgress([this, &progress](platform::TObject*, const std::string& file,
+                                            engine::TPercentage percent, bool&) {
+      // Without the header there is no total to take a share of.
+      progress.Show(starts_inside_ ? -1 : percent, ConsoleEnvironment::ToUtf8(file));
       if (percent == 100 && file.empty()) progress.EndLine();
     });
     restore.SetOnRestoreFile(
@@ -226,6 +235,11 @@ class RestoreCommand final : public Command {
           incomplete_ = true;
           TellCountsDiffer(restore);
           break;
+        case engine::rnStartsInsideEntry:
+          incomplete_ = true;
+          starts_inside_ = true;
+          TellStartsInside(detail, env.ToHostPath(detail));
+          break;
         case engine::rnFileListUncounted:
           incomplete_ = true;
           PrintError("the file-ID list is damaged (" + ConsoleEnvironment::ToUtf8(detail) +
@@ -271,9 +285,10 @@ class RestoreCommand final : public Command {
     // cannot follow on the same stream.
     if (restore.Error() == engine::BackupError::kNone) {
       PrintError(archive == engine::kStreamName
-                     ? "standard input holds only the first volume of a set; not every file "
-                       "was restored"
-                     : "stopped; not every file was restored");
+                     ? std::string("standard input holds only ") +
+                           (starts_inside_ ? "one" : "the first") +
+                           " volume of a set; not every file was restored"
+                     : std::string("stopped; not every file was restored"));
     }
     return kExitFailed;
   }
@@ -315,6 +330,26 @@ class RestoreCommand final : public Command {
     FlushOut();
   }
 
+  // Which volume the run starts from, and what it cannot do there.
+  static void TellStartsInside(const std::string& volume, const std::string& shown) {
+    const int number = engine::FurtherVolumeNumber(volume);
+    PrintError(shown + " is " +
+               (number > 0 ? "volume " + std::to_string(number) : std::string("a further volume")) +
+               ": it begins inside a file of an earlier volume, whose data is passed over; the "
+               "restore starts from the next file, without the header (no percentage, no check "
+               "of the counts)");
+  }
+
+  // The number of the volume the run began at: 1, or that of a further
+  // volume, by its name, or else as the one before the first volume asked
+  // for.
+  int FirstVolume(const std::string& archive, const NextVolumeAnswers& volumes) const {
+    if (!starts_inside_) return 1;
+    const int number = engine::FurtherVolumeNumber(archive);
+    if (number > 0) return number;
+    return volumes.FirstAsked() > 0 ? volumes.FirstAsked() - 1 : 1;
+  }
+
   // Both numbers of each count that differs from the header's.
   static void TellCountsDiffer(const engine::TBackupFile& restore) {
     std::string text = "the archive does not hold what its header announces:";
@@ -342,8 +377,11 @@ class RestoreCommand final : public Command {
   int threads_ = 0;
   ConsoleOptions options_;
   int64_t would_restore_ = 0;
-  // Set when a file was replaced by another or the counts differ.
+  // Set when a file was replaced by another, the counts differ or the
+  // archive began at a further volume.
   bool incomplete_ = false;
+  // The archive began at a further volume: no header, no total.
+  bool starts_inside_ = false;
 };
 
 }  // namespace

@@ -45,10 +45,10 @@ void RunSummary::Print(bool quiet, const std::string& done, const RunTotals& tot
   std::fflush(stderr);
 }
 
-int64_t VolumeBytes(platform::FileSystem& fs, const std::string& archive, int last_volume) {
+int64_t VolumeBytes(platform::FileSystem& fs, const std::string& archive, int first, int last) {
   int64_t bytes = 0;
-  for (int number = 1; number <= last_volume; ++number) {
-    const std::string name = number == 1 ? archive : engine::VolumeFileName(archive, number);
+  for (int number = first; number <= last; ++number) {
+    const std::string name = number == first ? archive : engine::VolumeFileName(archive, number);
     try {
       if (fs.FileExists(name)) bytes += fs.Open(name, platform::OpenMode::kRead)->Size();
     } catch (const platform::Exception&) {

@@ -42,9 +42,11 @@ class RunSummary {
   std::chrono::steady_clock::time_point start_;
 };
 
-// The sizes of an archive's volumes that exist: the first (archive) and
-// its further volumes up to last_volume; files that are missing count 0.
-int64_t VolumeBytes(platform::FileSystem& fs, const std::string& archive, int last_volume);
+// The sizes of an archive's volumes that exist, numbered first to last:
+// archive is volume first (1 for a whole set) and the further ones are
+// named from it; files that are missing count 0, and none is counted when
+// last is below first.
+int64_t VolumeBytes(platform::FileSystem& fs, const std::string& archive, int first, int last);
 
 }  // namespace cli
 

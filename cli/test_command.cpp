@@ -27,7 +27,10 @@ class TestCommand final : public ArchiveWalkCommand {
         "file count and byte total, and the file-ID list where there is one, are held "
         "against what the archive holds: a difference is reported with both values, as an "
         "archive that does not hold what it announces (more files than announced is "
-        "damage). Prints each fault with its volume and entry. " +
+        "damage). Given a further volume, the check starts there without the header: the data "
+        "that goes on there from an earlier volume is passed over, a note says so, and the "
+        "archive is not the whole one (exit status 1). Prints each fault with its volume and "
+        "entry. " +
             std::string(kExitStatusHelp));
     CLI::Option* verbose = AddVerboseOption(*cmd, console_options(), "tested");
     AddJsonOption(*cmd, "one object per entry with the findings about it, the other findings")

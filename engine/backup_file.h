@@ -142,6 +142,15 @@ class TBackupFile : public TComponent {
   // step with the archive ends the run either way.
   bool PassOverDamage() const { return PassOverDamage_; }
   void SetPassOverDamage(bool value) { PassOverDamage_ = value; }
+  // Restore may begin at a further volume of a set, one that begins with
+  // the data that goes on from the volume before instead of the header: it
+  // passes over that data undecoded, tells rnStartsInsideEntry once and
+  // restores the entries that begin there and after. Without the header
+  // TotalSize and FileCount are 0, so OnProgress's percentage says nothing,
+  // and nothing is held against them. Off (the default), such a volume is
+  // "Cannot read archive".
+  bool StartAtLaterVolume() const { return StartAtLaterVolume_; }
+  void SetStartAtLaterVolume(bool value) { StartAtLaterVolume_ = value; }
   // Told why Restore passes over or refuses an entry.
   const TRestoreNoticeEvent& OnRestoreNotice() const { return OnRestoreNotice_; }
   void SetOnRestoreNotice(TRestoreNoticeEvent handler) { OnRestoreNotice_ = std::move(handler); }
@@ -255,6 +264,7 @@ class TBackupFile : public TComponent {
   // Not part of the saved fields: safety and reporting of Restore.
   std::string RestoreDrives_ = kDefaultRestoreDrives;
   bool PassOverDamage_ = false;
+  bool StartAtLaterVolume_ = false;
   TRestoreNoticeEvent OnRestoreNotice_;
   TBackupNoticeEvent OnBackupNotice_;
   TSelectFileEvent OnSelectFile_;

@@ -65,6 +65,11 @@ class Walk {
 
   void OpenFirstVolume();
   void ReadHeader();
+  // Notes that the walk begins inside an entry of an earlier volume, and
+  // passes over that entry's data.
+  void StartInsideEntry();
+  // Reads over the block where the reader stands without decoding it.
+  void PassOverBlock();
   void ReadRecords();
   void BeginEntry(const std::string& name);
   void FinishEntry();
@@ -89,6 +94,9 @@ class Walk {
   FileIdListCheck list_;
 
   bool in_entry_ = false;
+  // The data being read is that of an entry of an earlier volume than the
+  // walk began at.
+  bool passing_over_ = false;
   InspectedEntry entry_;
   int64_t chunk_number_ = 0;
   bool short_chunk_seen_ = false;
@@ -105,7 +113,11 @@ class Walk {
 InspectionSummary Walk::Run() {
   try {
     OpenFirstVolume();
-    ReadHeader();
+    if (summary_.starts_inside_entry) {
+      StartInsideEntry();
+    } else {
+      ReadHeader();
+    }
     ReadRecords();
   } catch (const WalkEnds&) {
   } catch (const ArchiveDamage& damage) {
@@ -195,8 +207,38 @@ void Walk::OpenFirstVolume() {
     }
   }
   summary_.opened = true;
+  summary_.starts_inside_entry = reader_.ProbeStart() != BlockKind::kUnknown;
   summary_.volumes = 1;
-  if (callbacks_.volume) callbacks_.volume(1, reader_.volume_name());
+  summary_.last_volume = reader_.volume_number();
+  if (callbacks_.volume) callbacks_.volume(reader_.volume_number(), reader_.volume_name());
+}
+
+void Walk::StartInsideEntry() {
+  Tell(callbacks_.note, "",
+       "the archive starts here, inside an entry of an earlier volume whose data is passed over; "
+       "without the header, the counts are not checked");
+  passing_over_ = true;
+  PassOverBlock();
+}
+
+void Walk::PassOverBlock() {
+  switch (reader_.ReadBlockMagic()) {
+    case BlockKind::kCurrent:
+      do {
+        TestStop();
+        reader_.ReadChunk(chunk_, false);
+        if (chunk_.Failed()) chunk_.Raise();
+      } while (chunk_.length != 0);
+      return;
+    case BlockKind::kLegacy:
+      for (int64_t remainder = reader_.ReadLegacyTotal(); remainder > 0;) {
+        TestStop();
+        remainder -= static_cast<int64_t>(reader_.ReadLegacyChunk(input_.data())) + 4;
+      }
+      return;
+    case BlockKind::kUnknown:
+      Stop("not a data block (unknown magic)");
+  }
 }
 
 void Walk::ReadHeader() {
@@ -242,6 +284,7 @@ void Walk::BeginEntry(const std::string& name) {
   entry_.file_list = file_list;
   entry_.first_volume = entry_.last_volume = reader_.volume_number();
   in_entry_ = true;
+  passing_over_ = false;
   chunk_number_ = 0;
   short_chunk_seen_ = false;
   if (file_list && summary_.entries > 0) Problem("the file-ID list is not the first entry");
@@ -369,11 +412,11 @@ void Walk::ReadLegacyBlock() {
 }
 
 void Walk::NextVolume(const std::string& record) {
-  if (!in_entry_) Stop("a continuation record before any file entry");
+  if (!in_entry_ && !passing_over_) Stop("a continuation record before any file entry");
   if (reader_.in_stream()) Stop("a continuation record in an archive of one volume");
   const Continuation next = ParseContinuation(record);
   if (next.number < 0) Stop("a malformed continuation record");
-  if (next.number != reader_.volume_number() + 1) {
+  if (!reader_.MayFollow(next)) {
     Stop("the continuation record names volume " + std::to_string(next.number));
   }
   // Fewer digits, or text after them, are not the writer's; Restore still
@@ -389,7 +432,12 @@ void Walk::NextVolume(const std::string& record) {
     Stop("the volume cannot be opened");
   }
   ++summary_.volumes;
+  summary_.last_volume = next.number;
   if (callbacks_.volume) callbacks_.volume(next.number, reader_.volume_name());
+  if (passing_over_) {
+    PassOverBlock();
+    return;
+  }
   entry_.last_volume = next.number;
   ReadBlock();
 }

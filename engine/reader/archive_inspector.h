@@ -20,6 +20,12 @@
 // to the volume its digits name, as Restore does: where Restore reads, the
 // walk has read too.
 //
+// The archive given may be a further volume of a set, which begins inside
+// an entry of an earlier volume: that entry's data there (and on the
+// volumes after, should it go on) is passed over undecoded, a note says so,
+// and the walk goes on from the next entry. Such a walk has no header: the
+// counts are not checked, and the archive is never intact.
+//
 // What it finds is told to the caller as it goes (header, volumes, entries,
 // problems), so that memory stays bounded by one chunk whatever the archive
 // holds, besides the file-ID list (FileIdListCheck keeps a bounded map).
@@ -68,7 +74,8 @@ struct ArchiveProblem {
 
 struct InspectionCallbacks {
   std::function<void(const InspectedHeader&)> header;
-  // A volume has been opened (number, file name); volume 1 included.
+  // A volume has been opened (number, file name); the first one included,
+  // whose number is 0 when it is a further volume whose name gives none.
   std::function<void(int, const std::string&)> volume;
   // An entry whose data has been walked to its end (or to the damage),
   // after every finding about it.
@@ -88,6 +95,9 @@ struct InspectionSummary {
   bool opened = false;      // the first volume could be opened
   std::string open_reason;  // the host's words when it could not
   bool header_read = false;
+  // The walk began at a further volume, inside an entry of an earlier one;
+  // no header was read.
+  bool starts_inside_entry = false;
   bool end_marker = false;
   bool stopped = false;  // the stop request ended the walk
   // The host could not read a volume (a read error, such as a failing
@@ -98,6 +108,9 @@ struct InspectionSummary {
   int read_volume = 0;      // the volume's number and file name
   std::string read_volume_name;
   int volumes = 0;
+  // The number of the last volume opened (0: a further volume whose name
+  // gives none); the walk read the volumes numbered up to it.
+  int last_volume = 0;
   int64_t entries = 0;     // the file-ID list not counted
   int64_t bytes = 0;       // what the entries' data decoded to, the list included
   int64_t problems = 0;    // damage

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <utility>
 
 #include "engine/lzrw1kh/lzrw_decompress.h"
@@ -20,6 +21,7 @@ void ArchiveReader::OpenVolume() {
 }
 
 void ArchiveReader::ReleaseVolume() {
+  held_from_ = held_to_ = 0;
   if (in_stream()) return;
   volume_ = nullptr;
   volume_file_.reset();
@@ -32,11 +34,37 @@ void ArchiveReader::TurnTo(const Continuation& next) {
 }
 
 bool ArchiveReader::AtEndOfVolume() {
+  if (held_from_ < held_to_) return false;
   uint8_t probe;
   if (volume_->Read(&probe, 1) > 0) return false;
   const std::string reason = volume_->FailureReason();
   if (!reason.empty()) throw ArchiveReadFailure(volume_name_, reason);
   return true;
+}
+
+BlockKind ArchiveReader::ProbeStart() {
+  held_from_ = held_to_ = 0;
+  while (held_to_ < 4) {
+    const int64_t n = volume_->Read(held_ + held_to_, 4 - held_to_);
+    if (n <= 0) break;
+    held_to_ += static_cast<int>(n);
+  }
+  if (held_to_ < 4) {
+    const std::string reason = volume_->FailureReason();
+    if (!reason.empty()) throw ArchiveReadFailure(volume_name_, reason);
+    // Too short for either: the header's read finds it cut off.
+    return BlockKind::kUnknown;
+  }
+  const BlockKind kind = ProbeBlockMagic(held_);
+  if (kind != BlockKind::kUnknown) {
+    volume_number_ = in_stream() ? 0 : FurtherVolumeNumber(volume_name_);
+  }
+  return kind;
+}
+
+bool ArchiveReader::MayFollow(const Continuation& next) const {
+  if (volume_number_ == 0) return next.number >= 2;
+  return next.number == volume_number_ + 1;
 }
 
 std::string ArchiveReader::ReadTitle(size_t kept) {
@@ -117,9 +145,13 @@ int32_t ArchiveReader::ReadLegacyChunk(uint8_t* input) {
   return length;
 }
 
-int64_t ArchiveReader::Position() { return volume_->Position(); }
+int64_t ArchiveReader::Position() {
+  const int64_t position = volume_->Position();
+  return position < 0 ? position : position - (held_to_ - held_from_);
+}
 
 void ArchiveReader::ReturnTo(int64_t position) {
+  held_from_ = held_to_ = 0;
   if (volume_->Seek(position, platform::SeekOrigin::kBegin) < 0) throw platform::EReadError();
 }
 
@@ -127,8 +159,10 @@ void ArchiveReader::ReturnTo(int64_t position) {
 // archive is cut off); one that the host failed, and gave its words for,
 // is not: the volume could not be read.
 void ArchiveReader::Read(void* buffer, int64_t count, const char* field) {
+  const int64_t taken = TakeHeld(buffer, count);
+  if (taken == count) return;
   try {
-    volume_->ReadBuffer(buffer, count);
+    volume_->ReadBuffer(static_cast<uint8_t*>(buffer) + taken, count - taken);
   } catch (const platform::EReadError& e) {
     if (!e.Reason().empty()) throw ArchiveReadFailure(volume_name_, e.Reason());
     throw ArchiveDamage::EndsEarly(field, "");
@@ -145,6 +179,11 @@ int32_t ArchiveReader::ReadInt32(const char* field) {
 // only its lengths; a source that cannot seek is read through instead, a
 // chunk's size at a time.
 void ArchiveReader::Skip(int64_t count, const char* field) {
+  if (held_from_ < held_to_) {
+    const int64_t n = std::min<int64_t>(count, held_to_ - held_from_);
+    held_from_ += static_cast<int>(n);
+    count -= n;
+  }
   if (volume_->Seekable()) {
     if (volume_->Seek(count, platform::SeekOrigin::kCurrent) < 0) {
       throw ArchiveDamage::EndsEarly(field, "");
@@ -157,6 +196,14 @@ void ArchiveReader::Skip(int64_t count, const char* field) {
     Read(discard_.get(), n, field);
     count -= n;
   }
+}
+
+int64_t ArchiveReader::TakeHeld(void* buffer, int64_t count) {
+  const int64_t n = std::min<int64_t>(count, held_to_ - held_from_);
+  if (n <= 0) return 0;
+  std::memcpy(buffer, held_ + held_from_, static_cast<size_t>(n));
+  held_from_ += static_cast<int>(n);
+  return n;
 }
 
 }  // namespace engine

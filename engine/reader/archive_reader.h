@@ -14,6 +14,10 @@
 // volume before it; or a single caller's stream, borrowed and never
 // released. A stream that cannot seek (a pipe) is read straight through:
 // what is passed over is read and dropped, and nothing goes back.
+//
+// The first volume read need not be the set's first: a further volume
+// begins with the data block that goes on from the volume before, which
+// ProbeStart tells apart from a header by its first bytes.
 #ifndef VASTOR_ENGINE_READER_ARCHIVE_READER_H_
 #define VASTOR_ENGINE_READER_ARCHIVE_READER_H_
 
@@ -71,6 +75,16 @@ class ArchiveReader {
   // True when nothing follows in the current volume; reads a byte to tell
   // (ArchiveReadFailure when the host cannot).
   bool AtEndOfVolume();
+  // Looks at up to the first 4 bytes of the volume just opened; they stay
+  // to be read. A block magic there is a further volume, which begins
+  // inside an entry of an earlier one: its kind is given, and the volume
+  // takes its number from its name's three-digit extension (0, not known,
+  // without one). Anything else is kUnknown: a header's title length, as no
+  // title is the millions of bytes that a magic would make it.
+  BlockKind ProbeStart();
+  // True when next may name the volume after the current one: the number
+  // after its own, or any further volume's when its own is not known.
+  bool MayFollow(const Continuation& next) const;
 
   // --- Records.
   // The header, field by field: the title, of which up to kept bytes are
@@ -110,6 +124,8 @@ class ArchiveReader {
   int32_t ReadInt32(const char* field);
   // Moves past count bytes without keeping them.
   void Skip(int64_t count, const char* field);
+  // Takes up to count of the held bytes into buffer; gives how many.
+  int64_t TakeHeld(void* buffer, int64_t count);
 
   platform::FileSystem* fs_ = nullptr;
   std::string volume_name_;
@@ -119,6 +135,11 @@ class ArchiveReader {
   // What Skip reads into on a volume that cannot seek; made when first
   // needed.
   std::unique_ptr<uint8_t[]> discard_;
+  // Bytes that ProbeStart looked at, still to be read: a stream that cannot
+  // seek cannot give them again.
+  uint8_t held_[4] = {};
+  int held_from_ = 0;
+  int held_to_ = 0;
 };
 
 }  // namespace engine

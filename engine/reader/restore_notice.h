@@ -37,6 +37,12 @@ enum TRestoreNotice : uint8_t {
   // target, if any, is left as it was. Detail: why the chunk could not be
   // decoded.
   rnDamagedPassedOver,
+  // With StartAtLaterVolume, the archive given is a further volume, which
+  // begins inside an entry of an earlier one: that entry's data there is
+  // passed over, and without the header nothing is held against its counts.
+  // Raised once, before any entry. StoredName and Filename empty, Detail:
+  // the volume's file name.
+  rnStartsInsideEntry,
 };
 
 // StoredName: the entry's name in the archive; Filename: the target name;

@@ -18,6 +18,7 @@ namespace {
 
 constexpr char kCannotReadArchive[] = "Cannot read archive";
 constexpr char kUnableToCreateDirectory[] = "Unable to create directory";
+constexpr char kStartsInside[] = "the volume begins inside an entry of an earlier volume";
 // Why an entry whose block ended on a full chunk fails when the record
 // after it cannot be read: its data may go on in a next volume.
 constexpr char kMayGoOn[] = "the archive is cut off where the file's data may go on";
@@ -120,6 +121,8 @@ bool RestoreRun::Execute() {
   do_restore_ = true;
 
   try {
+    // The data that goes on from an earlier volume belongs to no entry here.
+    if (starts_inside_) ReadUnwritten();
     ReadRecords();
   } catch (const ArchiveReadFailure& failure) {
     // The host cannot read the volume: no damage, and no entry's failure.
@@ -136,7 +139,7 @@ bool RestoreRun::Execute() {
     bf_.ErrorReason_ = passed_over_reason_;
     bf_.ErrorEntry_ = passed_over_entry_;
   }
-  if (end_reached_) CompareCounts();
+  if (end_reached_ && !starts_inside_) CompareCounts();
   const bool result = bf_.Error() == BackupError::kNone && bf_.ContinueFlag_;
   bf_.Progress("", 100);
   bf_.Busy_ = false;
@@ -184,14 +187,30 @@ void RestoreRun::OpenArchive() {
   }
   bf_.Busy_ = true;
   busy_set_ = true;
+  BlockKind start = BlockKind::kUnknown;
   try {
-    ReadHeader();
+    start = reader_->ProbeStart();
+    if (start == BlockKind::kUnknown) ReadHeader();
   } catch (const ArchiveReadFailure& failure) {
     // With the host's words: a failing disk is not a damaged header.
     throw platform::Exception(kCannotReadArchive, failure.Reason());
   } catch (const std::exception&) {
     throw platform::Exception(kCannotReadArchive);
   }
+  if (start != BlockKind::kUnknown) StartInsideEntry();
+}
+
+void RestoreRun::StartInsideEntry() {
+  if (!bf_.StartAtLaterVolume_) throw platform::Exception(kCannotReadArchive, kStartsInside);
+  starts_inside_ = true;
+  bf_.TotalSize_ = 0;
+  bf_.FileCount_ = 0;
+  bf_.BytesDone_ = 0;
+  bf_.CurrentFile_.clear();
+  // The entry whose data goes on here is one to pass over, on the volumes
+  // after too.
+  entry_seen_ = true;
+  Notify("", "", rnStartsInsideEntry, reader_->volume_name());
 }
 
 void RestoreRun::ReadHeader() {
@@ -525,11 +544,12 @@ void RestoreRun::ContinueOnNextVolume(const std::string& record) {
   if (next.number < 0) throw NotANumber(next.digits);
   // Only the volume after this one may follow; going back, or skipping
   // ahead, is damage (and a chain going back would never end).
-  const int volume = reader_->volume_number();
-  if (next.number != volume + 1) {
-    throw platform::Exception(
-        kCannotReadArchive,
-        "volume " + std::to_string(volume) + " names volume " + next.digits + " to follow it");
+  if (!reader_->MayFollow(next)) {
+    const int volume = reader_->volume_number();
+    throw platform::Exception(kCannotReadArchive,
+                              "volume " +
+                                  (volume > 0 ? std::to_string(volume) : reader_->volume_name()) +
+                                  " names volume " + next.digits + " to follow it");
   }
   reader_->TurnTo(next);
   if (!AskForVolume(next)) return;

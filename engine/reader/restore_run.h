@@ -61,6 +61,14 @@
 // three digits must be decimal, since they name the next volume's file, and
 // must name the volume after the current one: any other number could lead a
 // chain of volumes round in a circle ("Cannot read archive").
+//
+// An archive given at a further volume (its first bytes a block magic) is
+// "Cannot read archive" unless StartAtLaterVolume is set: then the data of
+// the entry that goes on there is passed over undecoded (and on the volumes
+// after, should it go on), rnStartsInsideEntry is told once, and the run
+// goes on from the next entry with no header: no count is compared. The
+// volume's number comes from its extension; without one, the first
+// continuation record may name any further volume.
 #ifndef VASTOR_ENGINE_READER_RESTORE_RUN_H_
 #define VASTOR_ENGINE_READER_RESTORE_RUN_H_
 
@@ -103,6 +111,9 @@ class RestoreRun {
 
   void OpenArchive();
   void ReadHeader();
+  // The archive begins inside an entry of an earlier volume: refused, or
+  // (with StartAtLaterVolume) told and begun without a header.
+  void StartInsideEntry();
   void ReadRecords();
   void RestoreEntry(const std::string& stored_name);
   // Forms CurrentFile; with check, false (and the run failed) when the
@@ -179,6 +190,8 @@ class RestoreRun {
   // The pending target is a copy of one put in place already.
   bool reopened_ = false;
   bool entry_seen_ = false;
+  // The run began at a further volume, inside an entry: no header was read.
+  bool starts_inside_ = false;
   bool end_reached_ = false;
   bool busy_set_ = false;
   // The last entry passed over (its directory could not be made, a link

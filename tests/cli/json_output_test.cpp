@@ -161,6 +161,37 @@ TEST_F(BckJsonTest, FailuresBeforeAnyEntryAreObjectsInTheDocument) {
   EXPECT_EQ(dates["entries"][1]["fat_time"], 0);
 }
 
+// A further volume given: no header members, the start as a note, the
+// result neither intact nor an error, the volumes by their numbers.
+TEST_F(BckJsonTest, FurtherVolumeHasNoHeaderAndSaysWhereItStarts) {
+  ASSERT_EQ(Bck("backup", {"--yes", "--max-size", "20000", "A:\\v.bck", "C:\\Data\\big.db",
+                           "C:\\Data\\a.txt"})
+                .status,
+            0);
+  for (const char* command : {"list", "test"}) {
+    SCOPED_TRACE(command);
+    const BckResult result = Bck(command, {"--json", "A:\\v.002"});
+    EXPECT_EQ(result.status, 1);
+    const json document = Parse(result);
+    EXPECT_FALSE(document.contains("title"));
+    EXPECT_FALSE(document.contains("file_count"));
+    EXPECT_FALSE(document.contains("error"));
+    ASSERT_EQ(document["entries"].size(), 1u);
+    EXPECT_EQ(document["entries"][0]["name"], "c:\\data\\a.txt");
+    EXPECT_EQ(document["entries"][0]["size"], 3);
+    ASSERT_EQ(document["findings"].size(), 1u);
+    EXPECT_EQ(document["findings"][0]["kind"], "note");
+    EXPECT_EQ(document["findings"][0]["volume"], 2);
+    EXPECT_EQ(document["volumes"][0]["number"], 2);
+    EXPECT_EQ(document["volumes"][0]["path"], drives_.HostPath("A:\\v.002"));
+    EXPECT_EQ(document["result"]["starts_inside_entry"], true);
+    EXPECT_EQ(document["result"]["intact"], false);
+    EXPECT_EQ(document["result"]["files"], 1);
+    EXPECT_EQ(document["result"]["damage"], 0);
+  }
+  EXPECT_EQ(Parse(Bck("list", {"--json", "A:\\v.bck"}))["result"]["starts_inside_entry"], false);
+}
+
 TEST_F(BckJsonTest, IncludePicksTheEntriesShown) {
   ASSERT_EQ(Bck("backup", {"A:\\v.bck", "C:\\Data\\*.*"}).status, 0);
   const json document = Parse(Bck("list", {"--json", "-i", "*.db", "A:\\v.bck"}));

@@ -177,6 +177,43 @@ TEST_F(BckListTest, TestReportsWhatTheArchiveDoesNotHold) {
   EXPECT_THAT(result.out, testing::Not(HasSubstr("damaged")));
 }
 
+// A further volume whose earlier ones are lost: list and test start there,
+// pass over the data that goes on from an earlier volume and say so; list
+// gives the entries found, test never says intact, and both exit 1. The
+// summary counts the volumes read, from the one given on.
+TEST_F(BckListTest, FurtherVolumeIsReadFromItsFirstEntry) {
+  ASSERT_EQ(Bck("backup", {"--yes", "--max-size", "20000", "A:\\v.bck", "C:\\Data\\big.db",
+                           "C:\\Data\\a.txt", "C:\\Data\\b.txt"})
+                .status,
+            0);
+  ASSERT_TRUE(drives_.Exists("A:\\v.004"));
+  ASSERT_FALSE(drives_.Exists("A:\\v.005"));
+  const std::string third = drives_.HostPath("A:\\v.003");
+  const std::string bytes_in =
+      std::to_string(drives_.ReadFile("A:\\v.003").size() + drives_.ReadFile("A:\\v.004").size()) +
+      " bytes in, 8 bytes out, 2 volumes";
+  const std::string note = "note: volume 3 (" + third +
+                           "): the archive starts here, inside an entry of an earlier volume "
+                           "whose data is passed over; without the header, the counts are not "
+                           "checked\n";
+
+  const BckResult list = Bck("list", {"A:\\v.003"});
+  EXPECT_EQ(list.status, 1);
+  EXPECT_EQ(list.out, "-- volume 3: " + third + "\n-- volume 4: " + drives_.HostPath("A:\\v.004") +
+                          "\n"
+                          "2001-03-15T10:30:00            3  c:\\data\\a.txt\n"
+                          "2001-03-15T10:30:00            5  c:\\data\\b.txt\n");
+  EXPECT_THAT(list.err, HasSubstr(note));
+  EXPECT_THAT(list.err, HasSubstr("listed 2 files: " + bytes_in));
+
+  const BckResult test = Bck("test", {"A:\\v.003"});
+  EXPECT_EQ(test.status, 1);
+  EXPECT_EQ(test.out, note +
+                          "not the whole archive: it starts inside an entry of an earlier volume; "
+                          "2 files in 2 volumes checked\n");
+  EXPECT_THAT(test.err, HasSubstr("tested 2 files: " + bytes_in));
+}
+
 TEST_F(BckListTest, TestHelpSaysStoredChunksCarryNoCheckValue) {
   const BckResult help = bck_.Run({"test", "--help"});
   EXPECT_EQ(help.status, 0);

@@ -194,5 +194,32 @@ TEST_F(BckPipeTest, VolumeSetOnStandardInputEndsAtTheFirstVolume) {
   EXPECT_FALSE(drives_.Exists("C:\\Out\\b.db"));
 }
 
+// A further volume on standard input: the file carried over into it is
+// passed over and the files that begin there are restored; one that goes
+// on into a next volume ends the run there.
+TEST_F(BckPipeTest, FurtherVolumeOnStandardInput) {
+  ASSERT_EQ(Bck("backup",
+                {"--max-size", "20000", "--yes", "A:\\v.bck", "C:\\Data\\b.db", "C:\\Data\\e.db"})
+                .status,
+            0);
+  ASSERT_TRUE(drives_.Exists("A:\\v.003"));
+  ASSERT_FALSE(drives_.Exists("A:\\v.004"));
+  const std::string told =
+      "bck: standard input is a further volume: it begins inside a file of an earlier volume";
+  const auto [cat, last] =
+      bck_.RunPipe({"cat", drives_.HostPath("A:\\v.003")}, Command("restore", {"-", "C:\\Out"}));
+  EXPECT_EQ(last.status, 1);
+  EXPECT_THAT(last.err, HasSubstr(told));
+  ExpectSame("C:\\Out\\e.db", "C:\\Data\\e.db");
+  EXPECT_FALSE(drives_.Exists("C:\\Out\\b.db"));
+
+  const auto [cat2, middle] =
+      bck_.RunPipe({"cat", drives_.HostPath("A:\\v.002")}, Command("restore", {"-", "C:\\Mid"}));
+  EXPECT_EQ(middle.status, 1);
+  EXPECT_THAT(middle.err, HasSubstr(told));
+  EXPECT_THAT(middle.err, HasSubstr("standard input holds only one volume of a set"));
+  EXPECT_FALSE(drives_.Exists("C:\\Mid"));
+}
+
 }  // namespace
 }  // namespace bck_test

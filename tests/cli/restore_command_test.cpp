@@ -2,6 +2,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -172,6 +173,45 @@ TEST_F(BckRestoreTest, ChainThatLeadsBackEndsTheRun) {
   EXPECT_EQ(result.status, 1);
   EXPECT_THAT(result.err, HasSubstr("bck: Cannot read archive\nbck: volume 3 names volume 002"));
   EXPECT_FALSE(drives_.Exists("C:\\Out\\c.db"));
+}
+
+// A further volume whose earlier ones are lost: the file carried over into
+// it is not written at all, the files that begin there and after are; the
+// start is told once, no count is held against a header, and the run exits
+// 1. The summary counts the volumes read, from the one given on.
+TEST_F(BckRestoreTest, FurtherVolumeRestoresTheFilesThatBeginThere) {
+  ASSERT_EQ(Bck("backup", {"--yes", "--max-size", "20000", "A:\\v.bck", "C:\\Data\\b.db",
+                           "C:\\Data\\a.db", "C:\\Data\\e.db"})
+                .status,
+            0);
+  int volumes = 1;
+  size_t bytes_in = 0;
+  for (int n = 2; drives_.Exists("A:\\v.00" + std::to_string(n)); ++n) {
+    ++volumes;
+    bytes_in += drives_.ReadFile("A:\\v.00" + std::to_string(n)).size();
+  }
+  ASSERT_GE(volumes, 3);
+  const BckResult result = Bck("restore", {"--yes", "A:\\v.002", "C:\\Out"});
+  EXPECT_EQ(result.status, 1);
+  const std::string told = "bck: " + drives_.HostPath("A:\\v.002") +
+                           " is volume 2: it begins inside a file of an earlier volume, whose data "
+                           "is passed over; the restore starts from the next file, without the "
+                           "header (no percentage, no check of the counts)\n";
+  EXPECT_THAT(result.err, HasSubstr(told));
+  EXPECT_EQ(result.err.find(told), result.err.rfind(told));
+  EXPECT_THAT(result.err, testing::Not(HasSubstr("announces")));
+  std::vector<std::string> written;
+  for (const auto& file : std::filesystem::directory_iterator(drives_.HostPath("C:\\Out"))) {
+    written.push_back(file.path().filename().string());
+  }
+  std::sort(written.begin(), written.end());
+  EXPECT_EQ(written, (std::vector<std::string>{"a.db", "e.db"}));
+  EXPECT_EQ(drives_.ReadFile("C:\\Out\\a.db"), drives_.ReadFile("C:\\Data\\a.db"));
+  EXPECT_EQ(drives_.fs().FileAge("C:\\Out\\a.db"), kDate);
+  EXPECT_EQ(drives_.ReadFile("C:\\Out\\e.db"), "");
+  EXPECT_THAT(result.err,
+              HasSubstr("restored 2 files: " + std::to_string(bytes_in) +
+                        " bytes in, 70000 bytes out, " + std::to_string(volumes - 1) + " volumes"));
 }
 
 TEST_F(BckRestoreTest, VolumeQuestionOnTheTerminal) {
