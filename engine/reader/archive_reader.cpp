@@ -17,12 +17,14 @@ ArchiveReader::ArchiveReader(platform::Stream& stream)
 void ArchiveReader::OpenVolume() {
   volume_file_ = fs_->Open(volume_name_, platform::OpenMode::kRead);
   volume_ = volume_file_.get();
+  offset_ = 0;
 }
 
 void ArchiveReader::ReleaseVolume() {
   if (in_stream()) return;
   volume_ = nullptr;
   volume_file_.reset();
+  offset_ = -1;
 }
 
 void ArchiveReader::TurnTo(const Continuation& next) {
@@ -33,7 +35,10 @@ void ArchiveReader::TurnTo(const Continuation& next) {
 
 bool ArchiveReader::AtEndOfVolume() {
   uint8_t probe;
-  if (volume_->Read(&probe, 1) > 0) return false;
+  if (volume_->Read(&probe, 1) > 0) {
+    if (offset_ >= 0) ++offset_;
+    return false;
+  }
   const std::string reason = volume_->FailureReason();
   if (!reason.empty()) throw ArchiveReadFailure(volume_name_, reason);
   return true;
@@ -120,7 +125,11 @@ int32_t ArchiveReader::ReadLegacyChunk(uint8_t* input) {
 int64_t ArchiveReader::Position() { return volume_->Position(); }
 
 void ArchiveReader::ReturnTo(int64_t position) {
-  if (volume_->Seek(position, platform::SeekOrigin::kBegin) < 0) throw platform::EReadError();
+  if (volume_->Seek(position, platform::SeekOrigin::kBegin) < 0) {
+    offset_ = -1;
+    throw platform::EReadError();
+  }
+  if (volume_file_) offset_ = position;
 }
 
 // A read that comes up short at the end of the volume is damage (the
@@ -129,7 +138,9 @@ void ArchiveReader::ReturnTo(int64_t position) {
 void ArchiveReader::Read(void* buffer, int64_t count, const char* field) {
   try {
     volume_->ReadBuffer(buffer, count);
+    if (offset_ >= 0) offset_ += count;
   } catch (const platform::EReadError& e) {
+    offset_ = -1;
     if (!e.Reason().empty()) throw ArchiveReadFailure(volume_name_, e.Reason());
     throw ArchiveDamage::EndsEarly(field, "");
   }
@@ -147,8 +158,10 @@ int32_t ArchiveReader::ReadInt32(const char* field) {
 void ArchiveReader::Skip(int64_t count, const char* field) {
   if (volume_->Seekable()) {
     if (volume_->Seek(count, platform::SeekOrigin::kCurrent) < 0) {
+      offset_ = -1;
       throw ArchiveDamage::EndsEarly(field, "");
     }
+    if (offset_ >= 0) offset_ += count;
     return;
   }
   if (discard_ == nullptr) discard_ = std::make_unique<uint8_t[]>(kChunkSize);
