@@ -49,7 +49,7 @@ void RestoreChoice::Choose(std::string& filename, int32_t stored_date, bool& do_
   last_ = Outcome::kWrite;
   if (options_.dry_run) {
     const std::string key = platform::CodePage::Current().UpperCase(fs_.ExpandFileName(filename));
-    if (!targets_.insert(key).second) {
+    if (targets_.Record(key, engine::WrittenTargets::Place{}).has_value()) {
       last_ = Outcome::kWrittenTwice;
     } else if (fs_.FileExists(filename)) {
       last_ = Outcome::kReplace;

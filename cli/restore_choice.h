@@ -10,11 +10,11 @@
 #define VASTOR_CLI_RESTORE_CHOICE_H_
 
 #include <cstdint>
-#include <set>
 #include <string>
 
 #include "cli/path_pattern.h"
 #include "engine/backup_file.h"
+#include "engine/reader/written_targets.h"
 #include "platform/file_system.h"
 
 namespace cli {
@@ -64,8 +64,9 @@ class RestoreChoice {
   // Without --include and --strip the engine places and decides itself.
   const bool mode_by_engine_;
   Outcome last_ = Outcome::kWrite;
-  // --dry-run: the targets (expanded, upper case) that entries would write.
-  std::set<std::string> targets_;
+  // --dry-run: the targets (expanded, upper case) that entries would write,
+  // a few bytes each; nothing is read back, the hash decides.
+  engine::WrittenTargets targets_{nullptr, nullptr};
 };
 
 }  // namespace cli
