@@ -151,7 +151,8 @@ bench: build $(BENCH_DIR)/chunk_reference
 	  --out $(BENCH_DIR) --reps $(BENCH_REPS)
 	python3 bench/plot_results.py $(BENCH_DIR)/results.json
 
-# Peak resident memory of backup and restore of one 1 GB file.
+# Peak resident memory of backup, restore and test of one 1 GB file, of
+# restore of 300,000 empty entries and of list and test of a 9 MB file-ID list.
 bench-memory: build
 	@bench/install-peers.sh
 	python3 bench/memory_check.py --bck $(BUILD)/bin/bck --out $(BENCH_DIR)/memory

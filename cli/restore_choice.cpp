@@ -52,7 +52,7 @@ void RestoreChoice::Choose(std::string& filename, int32_t stored_date, bool& do_
     link_ = LinkTo(filename);
     if (!link_.empty()) {
       last_ = Outcome::kLinkOnTheWay;
-    } else if (!targets_.insert(key).second) {
+    } else if (targets_.Record(key, engine::WrittenTargets::Place{}).has_value()) {
       last_ = Outcome::kWrittenTwice;
     } else if (fs_.FileExists(filename)) {
       last_ = Outcome::kReplace;

@@ -13,11 +13,11 @@
 
 #include <cstdint>
 #include <memory>
-#include <set>
 #include <string>
 
 #include "cli/path_pattern.h"
 #include "engine/backup_file.h"
+#include "engine/reader/written_targets.h"
 #include "platform/file_system.h"
 #include "platform/target_tree.h"
 
@@ -78,8 +78,9 @@ class RestoreChoice {
   // The target directory's tree, to look for links without following them;
   // opened when first needed, null while the directory does not exist.
   std::unique_ptr<platform::TargetTree> tree_;
-  // --dry-run: the targets (expanded, upper case) that entries would write.
-  std::set<std::string> targets_;
+  // --dry-run: the targets (expanded, upper case) that entries would write,
+  // a few bytes each; nothing is read back, the hash decides.
+  engine::WrittenTargets targets_{nullptr, nullptr};
 };
 
 }  // namespace cli

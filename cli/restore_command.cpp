@@ -228,8 +228,11 @@ class RestoreCommand final : public Command {
           break;
         case engine::rnWrittenTwice:
           incomplete_ = true;
-          PrintError(name + " replaced " + ConsoleEnvironment::ShownName(detail) + " at " + where +
-                     ": both have that file name (--full-path keeps both)");
+          // A name read from standard input cannot be read again: the
+          // earlier entry is not named then.
+          PrintError(name + " replaced " +
+                     (detail.empty() ? "an earlier entry" : ConsoleEnvironment::ShownName(detail)) +
+                     " at " + where + ": both have that file name (--full-path keeps both)");
           break;
         case engine::rnCountsDiffer:
           incomplete_ = true;

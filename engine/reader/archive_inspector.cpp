@@ -2,10 +2,13 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <exception>
+#include <utility>
 #include <vector>
 
 #include "engine/format.h"
 #include "engine/lzrw1kh/lzrw_decompress.h"
+#include "engine/reader/block_decoder.h"
 #include "engine/reader/file_id_list_check.h"
 #include "engine/reader/inflate_pipeline.h"
 #include "engine/reader/zlib_chunk_inflater.h"
@@ -23,10 +26,12 @@ constexpr int kInflateCapacity = kChunkSize + 1;
 
 class Walk {
  public:
-  Walk(ArchiveReader& reader, platform::FileSystem& fs, const InspectionCallbacks& callbacks,
-       int threads, const std::atomic<bool>* stop)
+  // first_volume: the file of the first volume; empty for a caller's stream.
+  Walk(ArchiveReader& reader, platform::FileSystem& fs, std::string first_volume,
+       const InspectionCallbacks& callbacks, int threads, const std::atomic<bool>* stop)
       : reader_(reader),
         fs_(fs),
+        first_volume_(std::move(first_volume)),
         callbacks_(callbacks),
         stop_(stop),
         input_(lzrw1kh::kLzrwBufferSize),
@@ -62,6 +67,12 @@ class Walk {
   // as the list's text when the entry being read is the file-ID list.
   void TakeData(const uint8_t* data, int64_t count);
   void CheckCounts();
+  // Tells the listed files that the archive does not hold: by name where the
+  // list can be read again, else how many.
+  void TellUnmet();
+  // Names them from the list's text read again from the first volume; gives
+  // how many it could not name.
+  int64_t NameUnmet();
 
   void OpenFirstVolume();
   void ReadHeader();
@@ -84,6 +95,7 @@ class Walk {
 
   ArchiveReader& reader_;
   platform::FileSystem& fs_;
+  const std::string first_volume_;
   const InspectionCallbacks& callbacks_;
   const std::atomic<bool>* stop_;
   InspectionSummary summary_;
@@ -191,9 +203,58 @@ void Walk::CheckCounts() {
     Mismatch("", "the files hold " + std::to_string(summary_.bytes) +
                      " bytes; its header announces " + std::to_string(header_.total_size));
   }
-  for (const std::string& name : list_.Unmet()) {
+  TellUnmet();
+}
+
+void Walk::TellUnmet() {
+  const int64_t unmet = list_.UnmetCount();
+  if (unmet == 0) return;
+  const int64_t unnamed = reader_.in_stream() ? unmet : NameUnmet();
+  if (unnamed == 0) return;
+  // Each file is a difference, named or not.
+  summary_.mismatches += unnamed - 1;
+  Mismatch(std::string(kFileListName), std::to_string(unnamed) + (unnamed < unmet ? " more" : "") +
+                                           " files listed in it are not in the archive");
+}
+
+int64_t Walk::NameUnmet() {
+  FileIdListCheck::UnmetNames unmet(list_);
+  const auto named = [this](const std::string& name) {
     Mismatch(name, "in the file-ID list, not in the archive");
+  };
+  try {
+    ArchiveReader again(fs_, first_volume_);
+    again.OpenVolume();
+    again.ReadTitle(0);
+    again.ReadTotalSize();
+    again.ReadFileCount();
+    ArchiveRecord record = again.NextRecord();
+    while (record.kind == ArchiveRecord::Kind::kPassedOver) record = again.NextRecord();
+    // The list that was checked leads the archive.
+    if (record.kind != ArchiveRecord::Kind::kEntry || record.text != kFileListName) {
+      return unmet.Unnamed();
+    }
+    again.ReadDate();
+    for (;;) {
+      BlockDecoder block(again, true, false, nullptr);
+      DecodedChunk chunk;
+      while (unmet.Unnamed() > 0 && block.Next(chunk)) {
+        if (chunk.damaged) return unmet.Unnamed();
+        unmet.Take(chunk.data, static_cast<size_t>(chunk.size), named);
+      }
+      if (unmet.Unnamed() == 0) break;
+      record = again.NextRecord();
+      if (record.kind != ArchiveRecord::Kind::kContinuation) break;
+      const Continuation next = ParseContinuation(record.text);
+      if (next.number < 0) break;
+      again.TurnTo(next);
+      again.OpenVolume();
+    }
+  } catch (const std::exception&) {
+    // The list was read once; a volume that cannot be read again costs the
+    // names, which are then counted.
   }
+  return unmet.Unnamed();
 }
 
 void Walk::OpenFirstVolume() {
@@ -309,8 +370,8 @@ void Walk::CheckEntry() {
     reading_list_ = false;
     if (!list_.Finish()) {
       Tell(callbacks_.note, entry_.name,
-           "longer than " + std::to_string(FileIdListCheck::kMaxTextBytes) +
-               " bytes: the entries are not checked against it");
+           "more than " + std::to_string(FileIdListCheck::kMaxLines) +
+               " lines: the entries are not checked against it");
     } else if (list_.MalformedLines() > 0) {
       Mismatch(entry_.name, std::to_string(list_.MalformedLines()) + " malformed lines");
     }
@@ -447,13 +508,13 @@ void Walk::NextVolume(const std::string& record) {
 InspectionSummary ArchiveInspector::Inspect(const std::string& archive_name,
                                             const InspectionCallbacks& callbacks) {
   ArchiveReader reader(fs_, archive_name);
-  return Walk(reader, fs_, callbacks, threads_, stop_).Run();
+  return Walk(reader, fs_, archive_name, callbacks, threads_, stop_).Run();
 }
 
 InspectionSummary ArchiveInspector::Inspect(platform::Stream& stream,
                                             const InspectionCallbacks& callbacks) {
   ArchiveReader reader(stream);
-  return Walk(reader, fs_, callbacks, threads_, stop_).Run();
+  return Walk(reader, fs_, std::string(), callbacks, threads_, stop_).Run();
 }
 
 }  // namespace engine

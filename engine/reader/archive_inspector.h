@@ -28,7 +28,10 @@
 //
 // What it finds is told to the caller as it goes (header, volumes, entries,
 // problems), so that memory stays bounded by one chunk whatever the archive
-// holds, besides the file-ID list (FileIdListCheck keeps a bounded map).
+// holds, besides the file-ID list, of which FileIdListCheck keeps 24 bytes
+// a line. The listed files that the archive does not hold are named from
+// the list read again from the first volume at the end; in a caller's
+// stream, which cannot be read twice, they are counted.
 #ifndef VASTOR_ENGINE_READER_ARCHIVE_INSPECTOR_H_
 #define VASTOR_ENGINE_READER_ARCHIVE_INSPECTOR_H_
 

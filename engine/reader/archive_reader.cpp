@@ -18,6 +18,7 @@ ArchiveReader::ArchiveReader(platform::Stream& stream)
 void ArchiveReader::OpenVolume() {
   volume_file_ = fs_->Open(volume_name_, platform::OpenMode::kRead);
   volume_ = volume_file_.get();
+  offset_ = 0;
 }
 
 void ArchiveReader::ReleaseVolume() {
@@ -25,6 +26,7 @@ void ArchiveReader::ReleaseVolume() {
   if (in_stream()) return;
   volume_ = nullptr;
   volume_file_.reset();
+  offset_ = -1;
 }
 
 void ArchiveReader::TurnTo(const Continuation& next) {
@@ -36,7 +38,10 @@ void ArchiveReader::TurnTo(const Continuation& next) {
 bool ArchiveReader::AtEndOfVolume() {
   if (held_from_ < held_to_) return false;
   uint8_t probe;
-  if (volume_->Read(&probe, 1) > 0) return false;
+  if (volume_->Read(&probe, 1) > 0) {
+    if (offset_ >= 0) ++offset_;
+    return false;
+  }
   const std::string reason = volume_->FailureReason();
   if (!reason.empty()) throw ArchiveReadFailure(volume_name_, reason);
   return true;
@@ -152,7 +157,11 @@ int64_t ArchiveReader::Position() {
 
 void ArchiveReader::ReturnTo(int64_t position) {
   held_from_ = held_to_ = 0;
-  if (volume_->Seek(position, platform::SeekOrigin::kBegin) < 0) throw platform::EReadError();
+  if (volume_->Seek(position, platform::SeekOrigin::kBegin) < 0) {
+    offset_ = -1;
+    throw platform::EReadError();
+  }
+  if (volume_file_) offset_ = position;
 }
 
 // A read that comes up short at the end of the volume is damage (the
@@ -163,7 +172,9 @@ void ArchiveReader::Read(void* buffer, int64_t count, const char* field) {
   if (taken == count) return;
   try {
     volume_->ReadBuffer(static_cast<uint8_t*>(buffer) + taken, count - taken);
+    if (offset_ >= 0) offset_ += count - taken;
   } catch (const platform::EReadError& e) {
+    offset_ = -1;
     if (!e.Reason().empty()) throw ArchiveReadFailure(volume_name_, e.Reason());
     throw ArchiveDamage::EndsEarly(field, "");
   }
@@ -182,12 +193,15 @@ void ArchiveReader::Skip(int64_t count, const char* field) {
   if (held_from_ < held_to_) {
     const int64_t n = std::min<int64_t>(count, held_to_ - held_from_);
     held_from_ += static_cast<int>(n);
+    if (offset_ >= 0) offset_ += n;
     count -= n;
   }
   if (volume_->Seekable()) {
     if (volume_->Seek(count, platform::SeekOrigin::kCurrent) < 0) {
+      offset_ = -1;
       throw ArchiveDamage::EndsEarly(field, "");
     }
+    if (offset_ >= 0) offset_ += count;
     return;
   }
   if (discard_ == nullptr) discard_ = std::make_unique<uint8_t[]>(kChunkSize);
@@ -203,6 +217,7 @@ int64_t ArchiveReader::TakeHeld(void* buffer, int64_t count) {
   if (n <= 0) return 0;
   std::memcpy(buffer, held_ + held_from_, static_cast<size_t>(n));
   held_from_ += static_cast<int>(n);
+  if (offset_ >= 0) offset_ += n;
   return n;
 }
 

@@ -118,6 +118,11 @@ class ArchiveReader {
   // Goes back (or on) to a position that Position gave; only where
   // CanReturn.
   void ReturnTo(int64_t position);
+  // Where reading stands in the current volume's file, counted by the
+  // reader from the file's start: unlike Position it asks nothing of the
+  // host, so it costs no call and cannot fail; for finding a record again
+  // later. -1 in a caller's stream, and after a read that failed.
+  int64_t Offset() const { return offset_; }
 
  private:
   void Read(void* buffer, int64_t count, const char* field);
@@ -132,6 +137,7 @@ class ArchiveReader {
   int volume_number_ = 1;
   std::unique_ptr<platform::FileStream> volume_file_;
   platform::Stream* volume_ = nullptr;
+  int64_t offset_ = -1;
   // What Skip reads into on a volume that cannot seek; made when first
   // needed.
   std::unique_ptr<uint8_t[]> discard_;

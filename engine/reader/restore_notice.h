@@ -21,7 +21,8 @@ enum TRestoreNotice : uint8_t {
   // below the target directory, and is not followed; Detail: the link.
   rnLinkRefused,
   // The target was already written by an earlier entry of this run, which
-  // the restored file now replaces; Detail: that entry's stored name.
+  // the restored file now replaces; Detail: that entry's stored name, empty
+  // when it cannot be read back (a caller's stream cannot be read twice).
   rnWrittenTwice,
   // Raised once after the end marker when the archive does not hold what
   // its header announces: EntriesFound differs from FileCount, or

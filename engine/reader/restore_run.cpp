@@ -93,7 +93,11 @@ RestoreRun::RestoreRun(TBackupFile& owner, const std::string& archive_name,
       target_key_(target_dir.empty() ? std::string()
                                      : TargetKey(fs_, platform::IncludeTrailingBackslash(
                                                           fs_.ExpandFileName(target_dir)))),
-      stream_mode_(archive_name == kStreamName) {
+      stream_mode_(archive_name == kStreamName),
+      // A caller's stream cannot be read twice: there the hash decides.
+      written_(stream_mode_ ? nullptr : &fs_,
+               [this](const std::string& stored) { return TargetKey(fs_, FormedTarget(stored)); }) {
+  if (!stream_mode_) written_.AddVolume(1, archive_name_);
   const int threads = EffectiveThreads(owner.Threads_);
   if (threads > 1) chunks_ahead_ = std::make_unique<ChunksAhead>(threads, kChunkSize);
 }
@@ -224,6 +228,8 @@ void RestoreRun::ReadHeader() {
 void RestoreRun::ReadRecords() {
   while (!bf_.StopRequested() && bf_.ContinueFlag_) {
     ArchiveRecord record;
+    // Where an entry stands, for reading its name back (WrittenTargets).
+    const int64_t record_at = reader_->Offset();
     try {
       record = reader_->NextRecord();
     } catch (const ArchiveDamage&) {
@@ -249,6 +255,7 @@ void RestoreRun::ReadRecords() {
         // The entry before this one does not go on: its data is complete.
         CommitPending();
         if (!bf_.ContinueFlag_) return;
+        entry_place_ = WrittenTargets::Place{reader_->volume_number(), record_at, true};
         RestoreEntry(record.text);
         break;
     }
@@ -269,7 +276,9 @@ void RestoreRun::RestoreEntry(const std::string& stored_name) {
   } else {
     do_restore_ = DecideByMode();
     const bool by_mode = do_restore_;
+    const std::string formed = bf_.CurrentFile_;
     if (bf_.OnRestoreFile_) bf_.OnRestoreFile_(&bf_, bf_.CurrentFile_, stored_date_, do_restore_);
+    entry_place_.keyed = bf_.CurrentFile_ == formed;
     if (!do_restore_) {
       Notify(stored_name, bf_.CurrentFile_, by_mode ? rnSkippedByHandler : rnSkippedByMode);
     }
@@ -285,8 +294,8 @@ void RestoreRun::RestoreEntry(const std::string& stored_name) {
 bool RestoreRun::FormTargetName(const std::string& stored_name, bool check) {
   std::optional<TRestoreNotice> refusal;
   const char* why = "";
+  bf_.CurrentFile_ = FormedTarget(stored_name);
   if (target_dir_.empty()) {
-    bf_.CurrentFile_ = stored_name;
     if (check) {
       const char drive = DriveOf(fs_.ExpandFileName(stored_name));
       if (drive == 0 || bf_.RestoreDrives_.find(drive) == std::string::npos) {
@@ -295,9 +304,7 @@ bool RestoreRun::FormTargetName(const std::string& stored_name, bool check) {
       }
     }
   } else {
-    const std::string remainder = TargetRemainder(stored_name, bf_.RestoreFullPath_);
-    bf_.CurrentFile_ = target_dir_ + remainder;
-    if (check && !RemainderStaysInside(remainder)) {
+    if (check && !RemainderStaysInside(TargetRemainder(stored_name, bf_.RestoreFullPath_))) {
       refusal = rnNameRefused;
       why = "the name leads outside the target directory";
     }
@@ -306,6 +313,11 @@ bool RestoreRun::FormTargetName(const std::string& stored_name, bool check) {
   Notify(stored_name, bf_.CurrentFile_, *refusal);
   Fail(BackupError::kCannotReadFile, bf_.CurrentFile_, why);
   return false;
+}
+
+std::string RestoreRun::FormedTarget(const std::string& stored_name) const {
+  if (target_dir_.empty()) return stored_name;
+  return target_dir_ + TargetRemainder(stored_name, bf_.RestoreFullPath_);
 }
 
 bool RestoreRun::DecideByMode() {
@@ -396,6 +408,7 @@ void RestoreRun::WriteTarget(const std::string& stored_name) {
     return;
   }
   pending_stored_name_ = stored_name;
+  pending_place_ = entry_place_;
   pending_bytes_ = 0;
   reopened_ = false;
   WritePending();
@@ -518,14 +531,13 @@ void RestoreRun::CommitPending() {
   pending_bytes_ = 0;
   if (again) return;
   if (bf_.OnFileRestored_) bf_.OnFileRestored_(&bf_, staged->target(), bytes);
-  const auto [earlier, first] =
-      written_.try_emplace(TargetKey(fs_, staged->target()), pending_stored_name_);
+  const std::optional<std::string> earlier =
+      written_.Record(TargetKey(fs_, staged->target()), pending_place_);
   // A target written again is still one file.
-  if (first) {
+  if (!earlier) {
     ++bf_.FilesDone_;
   } else {
-    Notify(pending_stored_name_, staged->target(), rnWrittenTwice, earlier->second);
-    earlier->second = pending_stored_name_;
+    Notify(pending_stored_name_, staged->target(), rnWrittenTwice, *earlier);
   }
 }
 
@@ -552,6 +564,7 @@ void RestoreRun::ContinueOnNextVolume(const std::string& record) {
                                   " names volume " + next.digits + " to follow it");
   }
   reader_->TurnTo(next);
+  written_.AddVolume(next.number, reader_->volume_name());
   if (!AskForVolume(next)) return;
 
   reader_->OpenVolume();

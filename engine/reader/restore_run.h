@@ -24,8 +24,10 @@
 // (no writer does that), the file goes on in a staged copy of it, put in
 // place in its turn. FilesDone counts the files put in place. A target written a second time
 // in one run (two entries that flatten to one name) is told through
-// rnWrittenTwice. At the end marker, what the archive held is compared with
-// what its header announced (EntriesFound, BytesFound; rnCountsDiffer).
+// rnWrittenTwice, with the earlier entry's stored name read back from its
+// volume (WrittenTargets keeps a few bytes per target, not the names). At
+// the end marker, what the archive held is compared with what its header
+// announced (EntriesFound, BytesFound; rnCountsDiffer).
 //
 // Beyond restoring in place, the run guards against hostile archives: with a
 // target directory no entry is written outside it: the directory is resolved
@@ -75,7 +77,6 @@
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <unordered_map>
 
 #include "engine/backup_file.h"
 #include "engine/format.h"
@@ -83,6 +84,7 @@
 #include "engine/reader/block_run.h"
 #include "engine/reader/inflate_pipeline.h"
 #include "engine/reader/staged_target.h"
+#include "engine/reader/written_targets.h"
 #include "platform/file_system.h"
 #include "platform/stream.h"
 
@@ -119,6 +121,8 @@ class RestoreRun {
   // Forms CurrentFile; with check, false (and the run failed) when the
   // stored name is refused.
   bool FormTargetName(const std::string& stored_name, bool check);
+  // The target that a stored name leads to, before any handler.
+  std::string FormedTarget(const std::string& stored_name) const;
   bool DecideByMode();
   bool MakeDirectory(const std::string& stored_name);
   // True when target lies below the target directory, where its tree leads.
@@ -176,8 +180,9 @@ class RestoreRun {
   // The archive being read, from opening it to the end of the run.
   std::unique_ptr<ArchiveReader> reader_;
 
-  // The stored name of the entry read last.
+  // The stored name of the entry read last, and where it stands.
   std::string entry_name_;
+  WrittenTargets::Place entry_place_;
   int32_t stored_date_ = 0;
   bool do_restore_ = true;
   // The entry read last is the file-ID list: its data is decoded only to be
@@ -206,10 +211,10 @@ class RestoreRun {
   // shows that it does not go on in another volume.
   std::unique_ptr<StagedTarget> pending_;
   std::string pending_stored_name_;
+  WrittenTargets::Place pending_place_;
   int64_t pending_bytes_ = 0;
-  // Targets put in place in this run (expanded, upper-cased) with the stored
-  // name of the entry written there.
-  std::unordered_map<std::string, std::string> written_;
+  // Targets put in place in this run, each with the entry written there.
+  WrittenTargets written_;
   // With more than one thread: the workers lent to the block decoder for the
   // whole run.
   std::unique_ptr<ChunksAhead> chunks_ahead_;

@@ -397,9 +397,13 @@ class PosixTargetTree final : public TargetTree {
       folder.listed = false;
       return;
     }
-    std::vector<std::string>& names = folder.names[cp.UpperCase(*ansi)];
+    const std::string key = cp.UpperCase(*ansi);
+    std::vector<std::string>& names = folder.names[key];
     std::erase(names, name);
     if (added) names.push_back(name);
+    // A name that is gone leaves no key behind, or every temporary name of a
+    // restored file would stay kept to the end of the run.
+    if (names.empty()) folder.names.erase(key);
     folder.restamp = true;
   }
 

@@ -114,6 +114,20 @@ TEST_F(BckPipeTest, WithoutATargetFilesGoBackToTheirPaths) {
   EXPECT_EQ(drives_.ReadFile("C:\\Data\\b.db"), original);
 }
 
+// Standard input cannot be read twice: the entry that wrote a target first
+// is not named when a later one replaces it.
+TEST_F(BckPipeTest, TargetWrittenTwiceFromStandardInputTellsAnEarlierEntry) {
+  drives_.WriteFile("C:\\Data\\sub\\a.db", "the other a.db", kDate);
+  ASSERT_EQ(Bck("backup", {"A:\\v.bck", "C:\\Data\\a.db", "C:\\Data\\sub\\a.db"}).status, 0);
+  const auto [cat, restore] =
+      bck_.RunPipe({"cat", drives_.HostPath("A:\\v.bck")}, Command("restore", {"-", "C:\\Out"}));
+  EXPECT_EQ(restore.status, 1);
+  EXPECT_THAT(restore.err, HasSubstr("bck: c:\\data\\sub\\a.db replaced an earlier entry at " +
+                                     drives_.HostPath("C:\\Out\\a.db") +
+                                     ": both have that file name (--full-path keeps both)\n"));
+  EXPECT_EQ(drives_.ReadFile("C:\\Out\\a.db"), "the other a.db");
+}
+
 TEST_F(BckPipeTest, ListAndTestPrintWhatTheyPrintForAFile) {
   ASSERT_EQ(Bck("backup", {"A:\\v.bck", "C:\\Data"}).status, 0);
   for (const char* command : {"list", "test"}) {

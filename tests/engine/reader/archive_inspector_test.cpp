@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "tests/engine/reader/lzrw_test_encoder.h"
 #include "tests/engine/reader/restore_fixture.h"
 
@@ -382,6 +384,118 @@ TEST_F(ArchiveInspectorTest, MalformedFileIdListIsAMismatch) {
   EXPECT_EQ(Mismatches(), (std::vector<std::string>{"FILE:LIST: 2 malformed lines",
                                                     ": the files hold 17 bytes; its header "
                                                     "announces 9"}));
+}
+
+// A list of files c:\data\fileN.db, each empty and dated kDate1.
+std::string ListOf(int files) {
+  std::string list;
+  for (int i = 0; i < files; ++i) {
+    list += "c:\\data\\file" + std::to_string(i) + ".db\t" + std::to_string(kDate1) + "=0\r\n";
+  }
+  return list;
+}
+
+// The entries of ListOf(files) but those left out; file42 holds a byte and
+// file77 is dated kDate2.
+Bytes EntriesOf(int files, const std::vector<int>& left_out) {
+  Bytes entries;
+  for (int i = 0; i < files; ++i) {
+    if (std::find(left_out.begin(), left_out.end(), i) != left_out.end()) continue;
+    const std::string name = "c:\\data\\file" + std::to_string(i) + ".db";
+    entries = Cat({entries, Entry(name, i == 77 ? kDate2 : kDate1),
+                   i == 42 ? CurrentBlockOf(TextBytes("x")) : CurrentBlock({})});
+  }
+  return entries;
+}
+
+// Among many listed files an entry that differs from its line is still
+// found; the listed files that the archive does not hold are named, read
+// again from the list's volumes, or counted where the archive is a stream,
+// which cannot be read twice. Each is one difference either way.
+TEST_F(ArchiveInspectorTest, ListedFilesNotHeldAreNamedFromFilesAndCountedInAStream) {
+  const int files = 2000;
+  const std::string list = ListOf(files);
+  ASSERT_GT(list.size(), 2u * 16384);
+  const Bytes header = Header("", static_cast<int32_t>(list.size() + 1), files - 3);
+  const Bytes entries = EntriesOf(files, {7, 1500, 1999});
+  const Bytes whole = Cat(
+      {header, Entry("FILE:LIST", kDate1), CurrentBlockOf(TextBytes(list)), entries, EndMarker()});
+  const std::vector<std::string> differences = {
+      "c:\\data\\file42.db: 1 bytes, the file-ID list says 0",
+      "c:\\data\\file77.db: dated 2004-07-01 08:00:02, the file-ID list says 2001-03-15 10:30:00"};
+  std::vector<std::string> named = differences;
+  for (int i : {7, 1500, 1999}) {
+    named.push_back("c:\\data\\file" + std::to_string(i) +
+                    ".db: in the file-ID list, not in the archive");
+  }
+  std::vector<std::string> counted = differences;
+  counted.push_back("FILE:LIST: 3 files listed in it are not in the archive");
+
+  struct Case {
+    const char* name;
+    bool two_volumes;
+    bool stream;
+    const std::vector<std::string>& told;
+  };
+  for (const Case& c :
+       {Case{"one volume", false, false, named}, Case{"two volumes", true, false, named},
+        Case{"stream", false, true, counted}}) {
+    SCOPED_TRACE(c.name);
+    Forget();
+    engine::InspectionSummary summary;
+    if (c.stream) {
+      engine::InspectionCallbacks callbacks;
+      callbacks.mismatch = [this](const engine::ArchiveProblem& p) { mismatches_.push_back(p); };
+      platform::MemoryStream stream(whole);
+      summary = engine::ArchiveInspector(drives_.fs()).Inspect(stream, callbacks);
+    } else {
+      if (c.two_volumes) {
+        const Bytes list_bytes = TextBytes(list);
+        Put("C:\\V\\a.bck", Cat({header, Entry("FILE:LIST", kDate1),
+                                 CurrentBlockOf(Prefix(list_bytes, 32768)), Continuation(2)}));
+        Put("C:\\V\\a.002",
+            Cat({CurrentBlockOf(Bytes(list_bytes.begin() + 32768, list_bytes.end())), entries,
+                 EndMarker()}));
+      } else {
+        Put("C:\\V\\a.bck", whole);
+      }
+      summary = Inspect();
+    }
+    EXPECT_EQ(summary.problems, 0);
+    EXPECT_EQ(Mismatches(), c.told);
+    EXPECT_EQ(summary.mismatches, 5);
+  }
+}
+
+// A list that reads otherwise the second time (the volume changed while it
+// was tested) names no file from where it differs: the rest are counted.
+TEST_F(ArchiveInspectorTest, ListThatReadsOtherwiseAgainNamesNothingWrong) {
+  const int files = 300;
+  const std::string list = ListOf(files);
+  ASSERT_LT(list.size(), 16384u);
+  const auto archive = [&](const std::string& text) {
+    return Cat({Header("", static_cast<int32_t>(text.size() + 1), files - 3),
+                Entry("FILE:LIST", kDate1), CurrentBlock({StoredChunk(TextBytes(text))}),
+                EntriesOf(files, {7, 150, 299}), EndMarker()});
+  };
+  Put("C:\\V\\a.bck", archive(list));
+  std::string changed = list;
+  changed.replace(changed.find("file150.db"), 10, "fileX50.db");
+  engine::InspectionCallbacks callbacks;
+  callbacks.entry = [&](const engine::InspectedEntry& e) {
+    if (e.name == "c:\\data\\file298.db") Put("C:\\V\\a.bck", archive(changed));
+  };
+  callbacks.mismatch = [this](const engine::ArchiveProblem& p) { mismatches_.push_back(p); };
+  const engine::InspectionSummary summary =
+      engine::ArchiveInspector(drives_.fs()).Inspect("C:\\V\\a.bck", callbacks);
+  EXPECT_EQ(Mismatches(),
+            (std::vector<std::string>{
+                "c:\\data\\file42.db: 1 bytes, the file-ID list says 0",
+                "c:\\data\\file77.db: dated 2004-07-01 08:00:02, the file-ID list says "
+                "2001-03-15 10:30:00",
+                "c:\\data\\file7.db: in the file-ID list, not in the archive",
+                "FILE:LIST: 2 more files listed in it are not in the archive"}));
+  EXPECT_EQ(summary.mismatches, 5);
 }
 
 // A stop request ends the walk at the next record or chunk, without

@@ -48,6 +48,52 @@ TEST_F(RestoreReportTest, TargetWrittenTwiceIsToldWithTheEarlierEntry) {
   EXPECT_TRUE(NoticesOf(engine::rnWrittenTwice).empty());
 }
 
+// The entry that wrote a target first is read back from its volume, also
+// from a volume the run has left and for a target that a handler named; a
+// caller's stream cannot be read twice, and there it is not named.
+TEST_F(RestoreReportTest, EarlierEntryIsReadBackWhereItStands) {
+  const Bytes big = Noise(16385, 5);
+  const Bytes later = Cat({Entry("c:\\b\\X.TXT", kDate1), CurrentBlockOf(TextBytes("2"))});
+  const Bytes one_volume = Cat({Header("", 16386, 2), Entry("c:\\a\\x.txt", kDate1),
+                                CurrentBlockOf(big), later, EndMarker()});
+  struct Case {
+    const char* name;
+    bool two_volumes;
+    bool stream;
+    bool handler;
+    const char* told;
+  };
+  for (const Case& c : {Case{"one volume", false, false, false, "c:\\a\\x.txt"},
+                        Case{"two volumes", true, false, false, "c:\\a\\x.txt"},
+                        Case{"named by a handler", false, false, true, "c:\\a\\x.txt"},
+                        Case{"stream", false, true, false, ""}}) {
+    SCOPED_TRACE(c.name);
+    notices_.clear();
+    if (c.two_volumes) {
+      // The first file's last byte, and the later entry, on the second volume.
+      Put("C:\\a.bck", Cat({Header("", 16386, 2), Entry("c:\\a\\x.txt", kDate1),
+                            CurrentBlockOf(Prefix(big, 16384)), Continuation(2)}));
+      Put("C:\\a.002", Cat({CurrentBlockOf(Bytes(big.end() - 1, big.end())), later, EndMarker()}));
+      AcceptEveryDisk();
+    } else {
+      Put("C:\\a.bck", one_volume);
+    }
+    if (c.handler) {
+      bf_.SetOnRestoreFile(
+          [](platform::TObject*, std::string& name, int32_t, bool&) { name = "C:\\R\\y.txt"; });
+    }
+    platform::MemoryStream stream(one_volume);
+    bf_.SetRestoreStream(&stream);
+    EXPECT_TRUE(bf_.Restore(c.stream ? ":STREAM" : "C:\\a.bck", "C:\\R"));
+    bf_.SetOnRestoreFile(nullptr);
+    EXPECT_EQ(bf_.FilesDone(), 1);
+    const std::vector<NoticeEvent> twice = NoticesOf(engine::rnWrittenTwice);
+    ASSERT_EQ(twice.size(), 1u);
+    EXPECT_EQ(twice[0].stored_name, "c:\\b\\X.TXT");
+    EXPECT_EQ(twice[0].detail, c.told);
+  }
+}
+
 struct CountsCase {
   const char* name;
   Bytes archive;
