@@ -11,10 +11,12 @@
 #include <vector>
 
 #include "cli/archive_check.h"
+#include "cli/backup_json.h"
 #include "cli/command.h"
 #include "cli/console_environment.h"
 #include "cli/console_errors.h"
 #include "cli/failure_cause.h"
+#include "cli/next_volume_answers.h"
 #include "cli/pattern_options.h"
 #include "cli/run_summary.h"
 #include "cli/standard_archive.h"
@@ -22,7 +24,11 @@
 #include "cli/stop_signals.h"
 #include "engine/backup_file.h"
 #include "engine/format.h"
+#include "platform/errors.h"
+#include "platform/file_system.h"
 #include "platform/paths.h"
+#include "platform/services.h"
+#include "platform/standard_streams.h"
 
 namespace cli {
 namespace {
@@ -49,6 +55,16 @@ bool HasWildcard(const std::string& spec) {
   return name.find_first_of("*?") != std::string::npos;
 }
 
+// What a drive SPEC names that is not there: its folder, or the file a
+// SPEC without wildcards or " /s" names; empty when all is there.
+std::string MissingPlace(platform::FileSystem& fs, std::string spec) {
+  const bool recursive = CutSwitch(spec);
+  const std::string folder = platform::ExtractFileDir(spec);
+  if (!folder.empty() && !fs.DirectoryExists(folder)) return folder;
+  if (!recursive && !HasWildcard(spec) && !fs.FileExists(spec)) return spec;
+  return "";
+}
+
 std::string Join(const std::vector<std::string>& names) {
   std::string text;
   for (const std::string& name : names) text += (text.empty() ? "" : ", ") + name;
@@ -61,22 +77,24 @@ class BackupCommand final : public Command {
     CLI::App* cmd = app.add_subcommand(
         "backup", "Write an archive of the files that the specifications select");
     cmd->footer(
-        std::string("ARCHIVE and each SPEC are drive paths (C:\\Data\\*.db) or host paths; a host "
-                    "path (relative ones from the working directory) stands for the drive path of "
-                    "the drive that holds it. A SPEC that names a directory takes its whole tree. "
-                    "The last part of a SPEC may be a mask with * and ?; a SPEC ending in \" /s\" "
-                    "also takes the subdirectories whose names match the mask. A link to a file is "
-                    "followed; a link to a directory is not entered. Every file left out (a name "
-                    "the code page cannot spell, a name that differs from another only in letter "
-                    "case, a linked directory, a link that leads nowhere, a device, pipe or "
-                    "socket) and every SPEC that selects nothing is named, and "
-                    "the run then exits 1 with the archive of the rest kept. With --max-size the "
-                    "archive's name cannot end in .002 to .999. An --exclude PATTERN is matched "
-                    "against each path below its SPEC's folder: \"\\\" or \"/\" separate, * and ? "
-                    "stay within one name, letters match in either case; a pattern without a "
-                    "separator matches a name at any depth, one with a separator the leading "
-                    "names, and a pattern that matches a directory leaves out its whole tree. "
-                    "What --exclude leaves out is not named and is no reason for exit status 1. ") +
+        std::string(
+            "ARCHIVE and each SPEC are drive paths (C:\\Data\\*.db) or host paths; a host "
+            "path (relative ones from the working directory) stands for the drive path of "
+            "the drive that holds it. A SPEC that names a directory takes its whole tree. "
+            "The last part of a SPEC may be a mask with * and ?; a SPEC ending in \" /s\" "
+            "also takes the subdirectories whose names match the mask. A link to a file is "
+            "followed; a link to a directory is not entered. Every file left out (a name "
+            "the code page cannot spell, a name that differs from another only in letter "
+            "case, a linked directory, a link that leads nowhere, a device, pipe or "
+            "socket) and every SPEC that selects nothing is named, and the run then exits 3 "
+            "with the archive of the rest written whole; a SPEC whose folder does not "
+            "exist is named and exits 1. With --max-size the "
+            "archive's name cannot end in .002 to .999. An --exclude PATTERN is matched "
+            "against each path below its SPEC's folder: \"\\\" or \"/\" separate, * and ? "
+            "stay within one name, letters match in either case; a pattern without a "
+            "separator matches a name at any depth, one with a separator the leading "
+            "names, and a pattern that matches a directory leaves out its whole tree. "
+            "What --exclude leaves out is not named and changes no exit status. ") +
         kExitStatusHelp);
     cmd->add_option("ARCHIVE", archive_,
                     "The archive (first volume) to write; - for standard output")
@@ -97,6 +115,11 @@ class BackupCommand final : public Command {
                   "Only files whose archive attribute is set; implies --clear-archive");
     cmd->add_flag("--clear-archive", clear_archive_,
                   "Clear the archive attribute of the archived files after a successful run");
+    cmd->add_flag("--differential", differential_,
+                  "Only files whose archive attribute is set, leaving it set: the files changed "
+                  "since the last full backup with --clear-archive")
+        ->excludes(cmd->get_option("--incremental"))
+        ->excludes(cmd->get_option("--clear-archive"));
     cmd->add_flag("--file-ids", file_ids_,
                   "Store the list of the files' names, dates and sizes as the first entry");
     AddThreadsOption(*cmd, threads_, "compress");
@@ -116,6 +139,10 @@ class BackupCommand final : public Command {
                   "with the damage when it is not intact")
         ->excludes(cmd->get_option("--dry-run"));
     cmd->add_flag("--yes", yes_, "Answer OK to every question for the next volume");
+    cmd->add_flag("--json", json_,
+                  "Print a JSON document on standard output: the files archived, those left out "
+                  "with why, the SPECs that selected nothing, the volumes, the totals, the "
+                  "errors and the exit status");
     AddConsoleOptions(*cmd, options_);
     AddVerboseOption(*cmd, options_, "added or left out by --exclude");
     return cmd;
@@ -134,9 +161,13 @@ class BackupCommand final : public Command {
           "--max-size cannot be used with ARCHIVE \"-\": standard output takes one "
           "volume");
     }
+    if (to_stdout && json_) {
+      throw UsageError(
+          "--json cannot be used with ARCHIVE \"-\": standard output carries the archive");
+    }
     std::unique_ptr<platform::Stream> out;
     if (to_stdout && !dry_run_) out = OpenStandardArchive(ArchiveStream::kStandardOutput);
-    if (out) listing_ = stderr;
+    if (out || json_) listing_ = stderr;
     const RunSummary summary;
     ConsoleEnvironment env(options_, yes_,
                            to_stdout ? ArchiveStream::kStandardOutput : ArchiveStream::kNone);
@@ -155,55 +186,97 @@ class BackupCommand final : public Command {
     }
     std::vector<std::string> specs;
     for (const std::string& arg : specs_) {
-      specs.push_back(DriveSpec(env, arg));
-      shown_specs_[platform::AsciiLowerCase(specs.back())] = arg;
+      const std::string spec = DriveSpec(env, arg);
+      // A folder that is not there (a medium not mounted, a data set moved)
+      // is a failure, not a quiet night with nothing to archive.
+      const std::string missing = MissingPlace(env.fs(), spec);
+      if (!missing.empty()) {
+        PrintError("SPEC \"" + arg + "\": " + env.ToHostPath(missing) + " does not exist");
+        if (json_) json_doc_.Spec(arg, "does not exist", env.ToHostPath(missing));
+        missing_place_ = true;
+        continue;
+      }
+      specs.push_back(spec);
+      shown_specs_[platform::AsciiLowerCase(spec)] = arg;
+    }
+    if (json_) json_doc_.Begin(archive_, dry_run_);
+    if (specs.empty()) {
+      // Nothing to archive from: an archive already there stays as it was.
+      Fail(!dry_run_ && !to_stdout && env.fs().FileExists(archive)
+               ? "no archive was written; " + env.ToHostPath(archive) + " is as it was"
+               : std::string("no archive was written"));
+      if (json_) json_doc_.Finish(BackupJsonTotals{}, kExitFailed);
+      return kExitFailed;
     }
 
     engine::TBackupFile backup(nullptr, &env.services());
     backup.SetBackupTitle(title);
     backup.SetCompressionLevel(kLevels.at(level_));
     backup.SetMaxSize(static_cast<int32_t>(max_size_));
-    if (incremental_) backup.SetBackupMode(engine::bmIncremental);
-    if (clear_archive_) backup.SetSetArchiveFlag(true);
+    if (incremental_ || differential_) backup.SetBackupMode(engine::bmIncremental);
+    // The mode sets the flag: a differential run clears it again, so that
+    // every run until the next full backup takes the same files and more.
+    backup.SetSetArchiveFlag(incremental_ || clear_archive_);
     backup.SetSaveFileID(file_ids_);
     backup.SetThreads(threads_);
     backup.SetStopRequest(StopFlag());
     backup.SetMeasureOnly(dry_run_);
     backup.SetBackupStream(out.get());
     ConsoleProgress& progress = env.progress();
-    if (!excludes.Empty()) {
+    // The file that standard output writes into, where the archive goes:
+    // never taken in (it would hold its own beginning).
+    const std::string stdout_file = out ? platform::StandardOutputFile() : std::string();
+    const std::string own_file =
+        stdout_file.empty()
+            ? std::string()
+            : platform::AsciiLowerCase(platform::HostToDrivePath(env.settings(), stdout_file));
+    if (!excludes.Empty() || !own_file.empty()) {
       backup.SetOnSelectFile(
-          [this, &env, &excludes](platform::TObject*, const std::string& filename,
-                                  const std::string& relative, bool, bool& select) {
+          [this, &env, &excludes, &own_file](platform::TObject*, const std::string& filename,
+                                             const std::string& relative, bool, bool& select) {
+            if (!own_file.empty() && platform::AsciiLowerCase(filename) == own_file) {
+              select = false;
+              return;
+            }
             select = !excludes.AnyMatches(relative);
             if (!select && (options_.verbose || dry_run_)) {
               PrintOn(listing_, "excluded %s\n", env.ToHostPath(filename).c_str());
             }
           });
     }
-    if (options_.verbose || dry_run_) {
-      backup.SetOnFileStored([this, &env, &progress](platform::TObject*,
-                                                     const std::string& filename, int64_t size) {
-        progress.EndLine();
-        if (dry_run_) {
-          PrintOut("would add %s (%" PRId64 " bytes)\n", env.ToHostPath(filename).c_str(), size);
-        } else {
-          PrintOn(listing_, "added %s\n", env.ToHostPath(filename).c_str());
-        }
-        FlushOn(listing_);
-      });
+    if (options_.verbose || dry_run_ || json_) {
+      backup.SetOnFileStored(
+          [this, &env, &progress](platform::TObject*, const std::string& filename, int64_t size) {
+            progress.EndLine();
+            const std::string host = env.ToHostPath(filename);
+            if (json_) json_doc_.File(host, size);
+            if (dry_run_ && !json_) {
+              PrintOut("would add %s (%" PRId64 " bytes)\n", host.c_str(), size);
+            } else if (options_.verbose) {
+              PrintOn(listing_, "%s %s\n", dry_run_ ? "would add" : "added", host.c_str());
+            }
+            FlushOn(listing_);
+          });
     }
-    backup.SetOnProgress([&progress](platform::TObject*, const std::string& file,
-                                     engine::TPercentage percent, bool&) {
-      progress.Show(percent, ConsoleEnvironment::ToUtf8(file));
+    backup.SetOnProgress([&progress, &env](platform::TObject*, const std::string& file,
+                                           engine::TPercentage percent, bool&) {
+      progress.Show(percent, [&env, &file] { return env.ToHostPath(file); });
       if (percent == 100 && file.empty()) progress.EndLine();
     });
-    backup.SetOnNeedDisk([this, &env](platform::TObject*, uint16_t disk, bool& go_on) {
-      const std::string question =
-          "Please insert disk " + std::to_string(disk) + " and click OK to continue.";
-      go_on =
-          env.services().boxes->Show(question, "Information", platform::BoxIcon::kInformation,
-                                     platform::BoxButtons::kOkCancel) == platform::BoxResult::kOk;
+    // A further volume in a folder goes beside the one before without a
+    // question; on the diskette drive the next diskette is asked for (with
+    // --yes and --quiet silently taken as put in).
+    const bool ask_for_volumes = OnDisketteDrive(archive) && !(yes_ && options_.quiet);
+    backup.SetOnNeedDisk([this, &env, ask_for_volumes](platform::TObject*, uint16_t disk,
+                                                       bool& go_on) {
+      go_on = true;
+      if (ask_for_volumes) {
+        const std::string question =
+            "Please insert disk " + std::to_string(disk) + " and click OK to continue.";
+        go_on =
+            env.services().boxes->Show(question, "Information", platform::BoxIcon::kInformation,
+                                       platform::BoxButtons::kOkCancel) == platform::BoxResult::kOk;
+      }
       if (go_on) last_volume_ = disk;
     });
     backup.SetOnBackupNotice(
@@ -212,38 +285,44 @@ class BackupCommand final : public Command {
           progress.EndLine();
           TellNotice(env, filename, notice, detail);
         });
-    backup.SetOnError(
-        [&progress, &backup, &env](platform::TObject*, int32_t code, const std::string& message) {
-          progress.EndLine();
-          PrintError(ConsoleEnvironment::ToUtf8(message));
-          // The message leaves out which file and why: a line of its own.
-          const std::string cause = FailureCause(
-              env, backup,
-              code == engine::ToCode(engine::BackupError::kCannotReadFile) ? backup.CurrentFile()
-                                                                           : std::string());
-          if (!cause.empty()) PrintError(cause);
-        });
+    backup.SetOnError([this, &progress, &backup, &env](platform::TObject*, int32_t code,
+                                                       const std::string& message) {
+      progress.EndLine();
+      Fail(ConsoleEnvironment::ToUtf8(message));
+      // The message leaves out which file and why: a line of its own.
+      const std::string cause = FailureCause(
+          env, backup,
+          code == engine::ToCode(engine::BackupError::kCannotReadFile) ? backup.CurrentFile()
+                                                                       : std::string());
+      if (!cause.empty()) Fail(cause);
+    });
     bool complete = false;
     try {
       complete = backup.Backup(specs, archive);
     } catch (const std::exception& e) {
       progress.EndLine();
-      PrintError(ConsoleEnvironment::ToUtf8(e.what()));
+      Fail(ConsoleEnvironment::ToUtf8(e.what()));
       PrintReason(e);
+      if (json_ && !platform::ReasonOf(e).empty()) json_doc_.Error(platform::ReasonOf(e));
     }
     progress.EndLine();
     int status = Outcome(env, backup, archive, complete);
+    BackupJsonTotals json_totals;
+    json_totals.verify = verify_;
     if (verify_ && complete) {
       const int verified = Verify(env, archive);
+      json_totals.verified = verified == kExitOk;
       if (verified != kExitOk) status = verified;
     }
     RunTotals totals;
     if (dry_run_) {
       totals.files = backup.FileCount();
       totals.file_bytes = backup.TotalSize();
-      PrintOut("would archive %" PRId32 " file%s, %" PRId32 " bytes\n", backup.FileCount(),
-               backup.FileCount() == 1 ? "" : "s", backup.TotalSize());
-      FlushOut();
+      if (!json_) {
+        PrintOut("would archive %" PRId32 " file%s, %" PRId32 " bytes\n", backup.FileCount(),
+                 backup.FileCount() == 1 ? "" : "s", backup.TotalSize());
+        FlushOut();
+      }
     } else {
       totals.files = backup.FilesDone();
       totals.file_bytes = backup.BytesDone();
@@ -261,10 +340,29 @@ class BackupCommand final : public Command {
                   : kept   ? "archived"
                            : "stopped after",
                   totals);
+    if (json_) {
+      json_totals.files = totals.files;
+      json_totals.file_bytes = totals.file_bytes;
+      json_totals.archive_bytes = totals.archive_bytes;
+      json_totals.complete = complete;
+      if (kept && !dry_run_) {
+        for (int number = 1; number <= last_volume_; ++number) {
+          json_totals.volumes.push_back(env.ToHostPath(engine::VolumeFileName(archive, number)));
+        }
+      }
+      json_doc_.Finish(json_totals, status);
+    }
     return status;
   }
 
  private:
+  // Prints a failure on standard error, and with --json keeps it for the
+  // document.
+  void Fail(const std::string& message) {
+    PrintError(message);
+    if (json_) json_doc_.Error(message);
+  }
+
   // Says what became of the archive and gives the exit status.
   int Outcome(ConsoleEnvironment& env, const engine::TBackupFile& backup,
               const std::string& archive, bool complete) {
@@ -297,7 +395,13 @@ class BackupCommand final : public Command {
       return StopSignal() != 0 ? StopExitStatus() : kExitFailed;
     }
     if (max_size_ != 0 && !dry_run_) TellOtherVolumes(env, archive);
-    return left_out_ > 0 || nothing_selected_ ? kExitFailed : kExitOk;
+    if (missing_place_) return kExitFailed;
+    if (left_out_ > 0 || nothing_selected_) return kExitPartial;
+    if (changes_only() && backup.FilesDone() == 0 && !dry_run_ && !options_.quiet) {
+      PrintOn(listing_, "nothing changed since the last backup; the archive holds no file\n");
+      FlushOn(listing_);
+    }
+    return kExitOk;
   }
 
   // The written archive read back with the walk of bck test; its findings
@@ -332,41 +436,40 @@ class BackupCommand final : public Command {
 
   void TellNotice(const ConsoleEnvironment& env, const std::string& filename,
                   engine::TBackupNotice notice, const std::string& detail) {
+    std::string path = env.ToHostPath(filename);
+    std::string reason;
     switch (notice) {
       case engine::bnNothingSelected: {
         nothing_selected_ = true;
         const auto shown = shown_specs_.find(platform::AsciiLowerCase(filename));
-        PrintError(
-            "SPEC \"" +
-            (shown != shown_specs_.end() ? shown->second : ConsoleEnvironment::ToUtf8(filename)) +
-            "\" selects no file");
+        const std::string spec =
+            shown != shown_specs_.end() ? shown->second : ConsoleEnvironment::ToUtf8(filename);
+        PrintError("SPEC \"" + spec + "\" selects no file");
+        if (json_) json_doc_.Spec(spec, "selects no file", "");
         return;
       }
-      case engine::bnUnspellableName: {
+      case engine::bnUnspellableName:
         // The drive path holds '?' for what the code page lacks; the host
         // spells the name whole.
-        const std::string dir = platform::ExtractFileDir(filename);
-        PrintError("left out " + env.ToHostPath(dir) + "/" + detail + ": code page " +
-                   std::to_string(env.settings().code_page) + " cannot spell its name");
+        path = env.ToHostPath(platform::ExtractFileDir(filename)) + "/" + detail;
+        reason = "code page " + std::to_string(env.settings().code_page) + " cannot spell its name";
         break;
-      }
       case engine::bnNameClash:
-        PrintError("left out " + env.ToHostPath(filename) +
-                   ": its name differs only in letter case from " + env.ToHostPath(detail) +
-                   ", which is archived");
+        reason = "its name differs only in letter case from " + env.ToHostPath(detail) +
+                 ", which is archived";
         break;
       case engine::bnLinkedDirectory:
-        PrintError("left out " + env.ToHostPath(filename) +
-                   ": a link to a directory, which is not entered");
+        reason = "a link to a directory, which is not entered";
         break;
       case engine::bnLinkLeadsNowhere:
-        PrintError("left out " + env.ToHostPath(filename) + ": a link that leads nowhere");
+        reason = "a link that leads nowhere";
         break;
       case engine::bnNotAFile:
-        PrintError("left out " + env.ToHostPath(filename) +
-                   ": neither a file nor a directory (a device, a pipe or a socket)");
+        reason = "neither a file nor a directory (a device, a pipe or a socket)";
         break;
     }
+    PrintError("left out " + path + ": " + reason);
+    if (json_) json_doc_.LeftOut(path, reason);
     ++left_out_;
   }
 
@@ -413,6 +516,7 @@ class BackupCommand final : public Command {
   int64_t max_size_ = 0;
   bool incremental_ = false;
   bool clear_archive_ = false;
+  bool differential_ = false;
   bool file_ids_ = false;
   int threads_ = 0;
   bool recursive_ = false;
@@ -428,6 +532,13 @@ class BackupCommand final : public Command {
   int last_volume_ = 1;
   int left_out_ = 0;
   bool nothing_selected_ = false;
+  bool missing_place_ = false;
+  bool json_ = false;
+  BackupJson json_doc_{stdout};
+
+  // The run takes only the files changed since a backup cleared their
+  // archive attributes.
+  bool changes_only() const { return incremental_ || differential_; }
 };
 
 }  // namespace

@@ -9,17 +9,21 @@ namespace cli {
 
 enum ExitStatus : int {
   kExitOk = 0,      // everything asked for was archived, restored or found intact
-  kExitFailed = 1,  // failed, or finished without doing all of it (files left
-                    // out, damage found, a mismatch)
+  kExitFailed = 1,  // failed, found damage, or did not do what was asked
   kExitUsage = 2,   // the command line (or the settings) cannot be used
+  // backup only: the archive was written whole, but some files were left
+  // out, or a SPEC matched no file in a full backup (each named above).
+  kExitPartial = 3,
   // A stop by a signal exits 128 + the signal: 130 SIGINT, 143 SIGTERM.
 };
 
 // The exit statuses as every command's --help states them.
 inline constexpr const char* kExitStatusHelp =
-    "Exit status: 0 when everything asked for was done; 1 when the run failed or did not "
-    "do all of it (the messages say which; what it made that is sound is kept); 2 for a "
-    "usage error; 130 or 143 when stopped by SIGINT or SIGTERM.";
+    "Exit status: 0 when everything asked for was done; 1 when the run failed, found damage "
+    "or did not do what was asked (the messages say which; what it made that is sound is "
+    "kept); 2 for a usage error; 3 (backup only) when the archive was written whole but some "
+    "files were left out or a SPEC matched no file in a full backup, each named; 130 or 143 "
+    "when stopped by SIGINT or SIGTERM.";
 
 // An argument that cannot be used; the message (UTF-8) says which and why.
 class UsageError : public std::runtime_error {

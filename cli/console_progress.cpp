@@ -29,11 +29,11 @@ std::string Tail(const std::string& text, int columns) {
 
 bool ConsoleProgress::StderrIsTerminal() { return platform::StderrIsTerminal(); }
 
-void ConsoleProgress::Show(int percent, const std::string& file) {
-  if (!enabled_ || !limiter_.Due()) return;
+void ConsoleProgress::Show(int percent, const std::function<std::string()>& file) {
+  if (!enabled_ || (!limiter_.Due() && percent < 100)) return;
   if (percent < 0) {
     const int room = platform::TerminalColumns() - 1;
-    std::fprintf(stderr, "\r%s\033[K", room > 3 ? Tail(file, room).c_str() : "");
+    std::fprintf(stderr, "\r%s\033[K", room > 3 ? Tail(file(), room).c_str() : "");
     std::fflush(stderr);
     line_open_ = true;
     return;
@@ -42,7 +42,7 @@ void ConsoleProgress::Show(int percent, const std::string& file) {
   const std::string bar = std::string(filled, '#') + std::string(kBarWidth - filled, '-');
   // "\r[bar] 100% " takes kBarWidth + 8 columns; keep one free for the cursor.
   const int room = platform::TerminalColumns() - kBarWidth - 9;
-  const std::string name = room > 3 ? Tail(file, room) : std::string();
+  const std::string name = room > 3 ? Tail(file(), room) : std::string();
   std::fprintf(stderr, "\r[%s] %3d%% %s\033[K", bar.c_str(), percent, name.c_str());
   std::fflush(stderr);
   line_open_ = true;

@@ -4,7 +4,9 @@
 #define VASTOR_CLI_CONSOLE_PROGRESS_H_
 
 #include <chrono>
+#include <functional>
 #include <string>
+#include <utility>
 
 #include "cli/redraw_limiter.h"
 #include "platform/message_boxes.h"
@@ -13,22 +15,25 @@ namespace cli {
 
 class ConsoleProgress {
  public:
-  // Draws nothing unless enabled.
-  explicit ConsoleProgress(bool enabled) : enabled_(enabled) {}
+  // Draws nothing unless enabled; now: the clock of the redraw limit.
+  explicit ConsoleProgress(bool enabled, std::function<RedrawLimiter::Clock::time_point()> now =
+                                             &RedrawLimiter::Clock::now)
+      : enabled_(enabled), limiter_(std::chrono::milliseconds(100), std::move(now)) {}
   // True when standard error is a terminal.
   static bool StderrIsTerminal();
 
-  // Redraws the bar: percent (0 to 100) and the current file (UTF-8); at
-  // most ten times a second, what comes between is not drawn. A negative
-  // percent, for a run with no total, draws the file alone.
-  void Show(int percent, const std::string& file);
+  // Redraws the bar: percent (0 to 100) and the current file (UTF-8), which
+  // file gives only when the bar is drawn; at most ten times a second, what
+  // comes between is not drawn, but 100 % always is: the bar ends full. A
+  // negative percent, for a run with no total, draws the file alone.
+  void Show(int percent, const std::function<std::string()>& file);
   // Ends the bar's line, so that what follows starts on a fresh one.
   void EndLine();
 
  private:
   bool enabled_;
   bool line_open_ = false;
-  RedrawLimiter limiter_{std::chrono::milliseconds(100)};
+  RedrawLimiter limiter_;
 };
 
 // Forwards to other boxes after ending the progress bar's line; once a stop

@@ -4,6 +4,7 @@
 #include <CLI/CLI.hpp>
 #include <csignal>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "cli/command.h"
@@ -44,6 +45,19 @@ int BckMain(int argc, char** argv) {
   std::vector<CLI::App*> parsers;
   for (const auto& command : commands) parsers.push_back(command->Register(app));
 
+  // A word where the command belongs that names none is named back, not
+  // taken for a missing command.
+  const auto names_a_command = [&parsers](const std::string& word) {
+    for (const CLI::App* parser : parsers) {
+      if (parser->get_name() == word) return true;
+    }
+    return false;
+  };
+  if (argc > 1 && argv[1][0] != '-' && !names_a_command(argv[1])) {
+    cli::PrintError(std::string("unknown command \"") + argv[1] +
+                    "\": the commands are backup, restore, list and test (see bck --help)");
+    return cli::kExitUsage;
+  }
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {

@@ -8,12 +8,13 @@
 
 namespace cli {
 
+bool OnDisketteDrive(const std::string& drive_path) {
+  return drive_path.size() >= 2 && (drive_path[0] == 'A' || drive_path[0] == 'a') &&
+         drive_path[1] == ':';
+}
+
 NextVolumeAnswers::NextVolumeAnswers(ConsoleEnvironment& env, const std::string& archive, bool yes)
-    : env_(env),
-      archive_(archive),
-      yes_(yes),
-      on_diskette_(archive.size() >= 2 && (archive[0] == 'A' || archive[0] == 'a') &&
-                   archive[1] == ':') {}
+    : env_(env), archive_(archive), yes_(yes), on_diskette_(OnDisketteDrive(archive)) {}
 
 void NextVolumeAnswers::Answer(uint16_t disk, bool& go_on) {
   if (StopFlag()->load()) {

@@ -15,6 +15,10 @@
 
 namespace cli {
 
+// True when the drive path lies on the diskette drive A:, where each further
+// volume goes onto a diskette that the user puts in first.
+bool OnDisketteDrive(const std::string& drive_path);
+
 class NextVolumeAnswers {
  public:
   // archive: the drive path of the volume the run begins at, the first or

@@ -27,16 +27,17 @@ void RestoreChoice::Choose(std::string& filename, int32_t stored_date, bool& do_
     if (!target_dir_.empty() && !options_.full_path) {
       filename = target_dir_ + platform::ExtractFileName(stored);
     } else if (!target_dir_.empty() && options_.strip > 0) {
-      // The first strip folders go; an entry must keep one.
+      // The first strip names of the path go, folders and the file's own
+      // name alike, as tar counts them: what has no more is skipped.
       size_t at = 0;
-      for (int folder = 0; folder <= options_.strip; ++folder) {
+      for (int name = 0; name < options_.strip; ++name) {
         const size_t separator = stored.find('\\', at);
         if (separator == std::string::npos) {
           last_ = Outcome::kTooShallow;
           do_restore = false;
           return;
         }
-        if (folder < options_.strip) at = separator + 1;
+        at = separator + 1;
       }
       filename = target_dir_ + stored.substr(at);
     }

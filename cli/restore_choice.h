@@ -1,6 +1,6 @@
 // What bck restore does with each entry that the engine offers through
 // OnRestoreFile: picks it by --include, places it (the file name alone in
-// TARGET_DIR, or its stored path, less the first --strip folders, below
+// TARGET_DIR, or its stored path, less its first --strip names, below
 // it), decides by the restore mode on that place, and with --dry-run
 // writes nothing. What stands behind a link below the target directory
 // decides nothing: such an entry is taken, and the engine refuses it when it
@@ -31,7 +31,7 @@ class RestoreChoice {
     kWrittenTwice,  // --dry-run: would replace what an earlier entry wrote
     kNotIncluded,   // no --include pattern picks it
     kByMode,        // the restore mode decided against it
-    kTooShallow,    // it lies in no more than --strip folders
+    kTooShallow,    // its path has no more than --strip names
     kLinkOnTheWay,  // --dry-run: a link below TARGET_DIR stands on its way (LinkOnTheWay())
   };
 

@@ -97,8 +97,9 @@ class RestoreCommand final : public Command {
     cmd->add_flag("--full-path", full_path_,
                   "Keep the stored path (without its drive) below TARGET_DIR");
     cmd->add_option("--strip", strip_,
-                    "With --full-path and TARGET_DIR: leave out the first N folders of the "
-                    "stored path; an entry with no more than N folders is skipped")
+                    "With --full-path and TARGET_DIR: leave out the first N names of the stored "
+                    "path, as tar --strip-components counts them (the file's own name "
+                    "included); an entry with no more is skipped")
         ->type_name("N")
         ->check(CLI::Range(0, 32767));
     cmd->add_option("-i,--include", include_,
@@ -177,10 +178,10 @@ class RestoreCommand final : public Command {
     restore.SetPassOverDamage(!stop_at_damage_);
     restore.SetStartAtLaterVolume(true);
     ConsoleProgress& progress = env.progress();
-    restore.SetOnProgress([this, &progress](platform::TObject*, const std::string& file,
-                                            engine::TPercentage percent, bool&) {
+    restore.SetOnProgress([this, &progress, &env](platform::TObject*, const std::string& file,
+                                                  engine::TPercentage percent, bool&) {
       // Without the header there is no total to take a share of.
-      progress.Show(starts_inside_ ? -1 : percent, ConsoleEnvironment::ToUtf8(file));
+      progress.Show(starts_inside_ ? -1 : percent, [&env, &file] { return env.ToHostPath(file); });
       if (percent == 100 && file.empty()) progress.EndLine();
     });
     restore.SetOnRestoreFile(
@@ -305,10 +306,12 @@ class RestoreCommand final : public Command {
         if (options_.verbose) PrintOut("skipped %s: no --include picks it\n", name.c_str());
         break;
       case RestoreChoice::Outcome::kByMode:
+        if (options_.quiet) break;
         PrintOut("skipped %s: %s (%s)\n", name.c_str(), SkipReason(mode), where.c_str());
         break;
       case RestoreChoice::Outcome::kTooShallow:
-        PrintOut("skipped %s: --strip %d would take all its folders\n", name.c_str(), strip_);
+        if (options_.quiet) break;
+        PrintOut("skipped %s: --strip %d takes its whole path\n", name.c_str(), strip_);
         break;
       case RestoreChoice::Outcome::kWrite:
         ++would_restore_;

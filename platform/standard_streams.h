@@ -6,6 +6,7 @@
 #define VASTOR_PLATFORM_STANDARD_STREAMS_H_
 
 #include <memory>
+#include <string>
 
 #include "platform/stream.h"
 
@@ -17,6 +18,10 @@ std::unique_ptr<Stream> NewStandardInputStream();
 // closed pipe) fails the write with the host's reason instead of ending the
 // process with a signal.
 std::unique_ptr<Stream> NewStandardOutputStream();
+// The host path (UTF-8) of the file that standard output writes into, so
+// that an archive written there does not take in itself; empty when it is
+// no file on a disk (a pipe, a terminal) or the host cannot tell.
+std::string StandardOutputFile();
 
 }  // namespace platform
 

@@ -13,8 +13,9 @@
 namespace engine {
 
 enum TBackupNotice : uint8_t {
-  // Filename: a specification, as given, that selected no file (not a file
-  // left out); Detail empty.
+  // Filename: a specification, as given, that matches no file (not a file
+  // left out; in an incremental run an unchanged file it matches counts,
+  // though it is not taken); Detail empty.
   bnNothingSelected,
   // A file or directory whose name the code page cannot spell (or that holds
   // a character no drive path can carry, such as "|"): Filename is its

@@ -104,6 +104,7 @@ void BackupRun::Select(const std::vector<std::string>& specs) {
         Tell(filename, notice, detail);
       },
       [this] { return bf_.StopRequested(); }, SelectFilter());
+  selection.SetVolumeSet(max_size_ > 0);
   for (const std::string& spec : specs) selection.AddFileSpec(spec);
   stopped_ = selection.Stopped();
   selection_ = selection.TakeFiles();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string_view>
 
+#include "engine/format.h"
 #include "platform/code_page.h"
 #include "platform/errors.h"
 #include "platform/paths.h"
@@ -99,12 +100,22 @@ void FileSelection::Search(const std::string& dir, const std::string& mask, bool
   }
 }
 
+bool FileSelection::IsFurtherVolume(const std::string& name) const {
+  return volume_set_ && FurtherVolumeNumber(name) != 0 &&
+         platform::ChangeFileExt(name, "") == platform::ChangeFileExt(archive_name_lowered_, "");
+}
+
 void FileSelection::Consider(const std::string& path, const std::string& relative,
                              const platform::SearchRec& entry) {
   std::string name = AsciiLowerCase(path);
   // Only a full archive name can match an expanded name.
-  if (name == archive_name_lowered_) return;
-  if (mode_ == bmIncremental && !(entry.Attr & platform::kFaArchive)) return;
+  if (name == archive_name_lowered_ || IsFurtherVolume(name)) return;
+  // An unchanged file is matched, though not taken: its specification
+  // selects what it should.
+  if (mode_ == bmIncremental && !(entry.Attr & platform::kFaArchive)) {
+    ++met_;
+    return;
+  }
   if (FilteredOut(path, relative, false)) return;
   if (entry.Attr & platform::kFaNotAFile) {
     return Tell(path, (entry.Attr & platform::kFaSymLink) ? bnLinkLeadsNowhere : bnNotAFile, "");

@@ -71,6 +71,11 @@ class FileSelection {
   FileSelection(platform::FileSystem& fs, TBackupMode mode, const std::string& archive_name,
                 Notify notify = {}, StopTest stop = {}, Filter filter = {});
 
+  // The archive is written in volumes: the names its further volumes take
+  // (its name with .002 to .999) are not selected either, whatever stands
+  // there now (an older set's volumes, about to be overwritten).
+  void SetVolumeSet(bool volume_set) { volume_set_ = volume_set; }
+
   // Appends the files that spec selects, in the order of the directory
   // search, depth first. A missing directory or a mask that matches nothing
   // adds nothing and is told as a specification that selected nothing.
@@ -92,6 +97,8 @@ class FileSelection {
   // "\").
   void Search(const std::string& dir, const std::string& mask, bool recursive,
               const std::string& relative_dir);
+  // A name that one of the archive's further volumes takes.
+  bool IsFurtherVolume(const std::string& name) const;
   void Consider(const std::string& path, const std::string& relative,
                 const platform::SearchRec& entry);
   // True when the filter leaves the file or directory out.
@@ -103,12 +110,13 @@ class FileSelection {
   platform::FileSystem& fs_;
   const TBackupMode mode_;
   const std::string archive_name_lowered_;
+  bool volume_set_ = false;
   const Notify notify_;
   const StopTest stop_;
   const Filter filter_;
   std::vector<SelectedFile> files_;
   std::map<std::string, size_t, TextLess> seen_;  // stored name: index in files_
-  size_t met_ = 0;                                // files taken, merged or left out so far
+  size_t met_ = 0;  // files taken, merged, left out or (incremental) unchanged so far
   // Files and directories told as left out: one met again through a further
   // specification is not told (nor counted) twice.
   std::set<std::string> told_;

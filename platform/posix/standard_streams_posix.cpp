@@ -1,9 +1,12 @@
 #include <errno.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <csignal>
 #include <cstring>
+#include <filesystem>
 #include <memory>
+#include <string>
 
 #include "platform/forward_stream.h"
 #include "platform/standard_streams.h"
@@ -61,5 +64,15 @@ class StandardOutput final : public PosixStandardStream {
 std::unique_ptr<Stream> NewStandardInputStream() { return std::make_unique<StandardInput>(); }
 
 std::unique_ptr<Stream> NewStandardOutputStream() { return std::make_unique<StandardOutput>(); }
+
+std::string StandardOutputFile() {
+  struct stat status;
+  if (fstat(STDOUT_FILENO, &status) != 0 || !S_ISREG(status.st_mode)) return "";
+  // The descriptor's file by its name, where the host tells it (Linux).
+  std::error_code error;
+  const std::filesystem::path path =
+      std::filesystem::read_symlink("/proc/self/fd/" + std::to_string(STDOUT_FILENO), error);
+  return error ? std::string() : path.string();
+}
 
 }  // namespace platform

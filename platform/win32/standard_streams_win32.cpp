@@ -4,9 +4,11 @@
 
 #include <cstdio>
 #include <memory>
+#include <string>
 
 #include "platform/forward_stream.h"
 #include "platform/standard_streams.h"
+#include "platform/win32/wide_text.h"
 #include "platform/win32/win_error.h"
 
 namespace platform {
@@ -75,5 +77,21 @@ class StandardOutput final : public Win32StandardStream {
 std::unique_ptr<Stream> NewStandardInputStream() { return std::make_unique<StandardInput>(); }
 
 std::unique_ptr<Stream> NewStandardOutputStream() { return std::make_unique<StandardOutput>(); }
+
+std::string StandardOutputFile() {
+  const HANDLE handle = GetStdHandle(STD_OUTPUT_HANDLE);
+  if (handle == INVALID_HANDLE_VALUE || handle == nullptr ||
+      GetFileType(handle) != FILE_TYPE_DISK) {
+    return "";
+  }
+  wchar_t path[MAX_PATH + 8];
+  const DWORD length =
+      GetFinalPathNameByHandleW(handle, path, MAX_PATH + 8, FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+  if (length == 0 || length >= MAX_PATH + 8) return "";
+  std::wstring name(path, length);
+  // "\\?\C:\..." names the drive path after its prefix.
+  if (name.starts_with(L"\\\\?\\")) name.erase(0, 4);
+  return win32::WideToUtf8(name);
+}
 
 }  // namespace platform

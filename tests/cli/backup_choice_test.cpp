@@ -162,7 +162,7 @@ TEST_F(BckBackupChoiceTest, ExcludedFilesAreNeverReportedAsLeftOut) {
   std::ofstream(data + "/build/README") << "upper";
   std::ofstream(data + "/build/readme") << "lower";
   const BckResult kept = Backup({"A:\\all.bck", "Data"});
-  ASSERT_EQ(kept.status, 1);
+  ASSERT_EQ(kept.status, 3);
   EXPECT_THAT(kept.err, HasSubstr("2 files left out"));
 
   const BckResult result = Backup(
@@ -187,8 +187,8 @@ TEST_F(BckBackupChoiceTest, DryRunNamesWhatWouldHappenAndWritesNothing) {
     args.insert(args.end(), {"--dry-run", "--file-ids", "--clear-archive", "--exclude", "build",
                              "A:\\x.bck", "Data"});
     const BckResult result = Backup(args);
-    // The clash would leave a file out: the run would exit 1, and says so.
-    EXPECT_EQ(result.status, 1) << result.err;
+    // The clash would leave a file out: the run would exit 3, and says so.
+    EXPECT_EQ(result.status, 3) << result.err;
     EXPECT_THAT(result.err, HasSubstr("its name differs only in letter case"));
     EXPECT_THAT(result.err, HasSubstr("1 file left out; the archive would hold the rest\n"));
     const std::string data = drives_.HostPath("C:\\Data");

@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "bck_runner.h"
+#include "engine/format.h"
 #include "platform/fat_time.h"
 #include "platform/file_system.h"
 #include "tests/engine/writer/archive_image.h"
@@ -114,6 +115,12 @@ TEST_F(BckBackupTest, LevelNamesSelectTheirZlibLevels) {
 TEST_F(BckBackupTest, ClearArchiveThenIncremental) {
   ASSERT_EQ(Backup({"--clear-archive", "C:\\full.bck", "c:\\data\\*.txt"}).status, 0);
   EXPECT_EQ(drives_.fs().GetAttributes("C:\\Data\\a.txt") & platform::kFaArchive, 0);
+  // A quiet night: an empty archive, said so, and no warning.
+  const BckResult quiet = Backup({"--incremental", "C:\\none.bck", "c:\\data\\*.txt"});
+  EXPECT_EQ(quiet.status, 0) << quiet.err;
+  EXPECT_THAT(quiet.out, HasSubstr("nothing changed since the last backup"));
+  EXPECT_THAT(quiet.err, testing::Not(HasSubstr("selects no file")));
+  EXPECT_TRUE(testing_archive::Parse(drives_.ReadFile("C:\\none.bck")).entries.empty());
   drives_.WriteFile("C:\\Data\\b.txt", "changed");
   ASSERT_EQ(Backup({"--incremental", "C:\\incr.bck", "c:\\data\\*.txt"}).status, 0);
   const auto image = testing_archive::Parse(drives_.ReadFile("C:\\incr.bck"));
@@ -121,6 +128,26 @@ TEST_F(BckBackupTest, ClearArchiveThenIncremental) {
   EXPECT_EQ(image.entries[0].name, "c:\\data\\b.txt");
   // --incremental clears what it archived.
   EXPECT_EQ(drives_.fs().GetAttributes("C:\\Data\\b.txt") & platform::kFaArchive, 0);
+}
+
+// A differential run takes what changed since the full backup and leaves
+// it to be taken again; it cannot be combined with clearing.
+TEST_F(BckBackupTest, DifferentialTakesTheChangesAndLeavesTheirAttributes) {
+  ASSERT_EQ(Backup({"--clear-archive", "C:\\full.bck", "c:\\data\\*.txt"}).status, 0);
+  drives_.WriteFile("C:\\Data\\b.txt", "changed");
+  for (const char* archive : {"C:\\diff1.bck", "C:\\diff2.bck"}) {
+    const BckResult result = Backup({"--differential", archive, "c:\\data\\*.txt"});
+    ASSERT_EQ(result.status, 0) << result.err;
+    const auto image = testing_archive::Parse(drives_.ReadFile(archive));
+    ASSERT_EQ(image.entries.size(), 1u) << archive;
+    EXPECT_EQ(image.entries[0].name, "c:\\data\\b.txt");
+    EXPECT_NE(drives_.fs().GetAttributes("C:\\Data\\b.txt") & platform::kFaArchive, 0);
+  }
+  for (const char* other : {"--incremental", "--clear-archive"}) {
+    const BckResult refused = Backup({"--differential", other, "C:\\diff3.bck", "c:\\data\\*.txt"});
+    EXPECT_EQ(refused.status, 2) << other;
+    EXPECT_FALSE(drives_.Exists("C:\\diff3.bck"));
+  }
 }
 
 TEST_F(BckBackupTest, FileIdsLeadTheArchive) {
@@ -174,6 +201,27 @@ TEST_F(BckBackupTest, VolumeQuestionsAreAnsweredOnStandardInput) {
   EXPECT_THAT(result.err, testing::Not(HasSubstr("disk 3")));
 }
 
+// Only the diskette drive has a diskette to change: in a folder the next
+// volume goes beside the one before, with no question (a run from cron has
+// no one to answer it); on A: --yes --quiet takes each as put in, silently.
+TEST_F(BckBackupTest, VolumesInAFolderAreWrittenWithoutAQuestion) {
+  drives_.WriteFile("C:\\Data\\big.db", Incompressible(100000, 11));
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"--max-size", "40000", "C:\\Sets\\v.bck", "c:\\data\\big.db"},
+        std::vector<std::string>{"--yes", "--quiet", "--max-size", "40000", "A:\\v.bck",
+                                 "c:\\data\\big.db"}}) {
+    const std::string first = args[args.size() - 2];
+    const std::string base = first.substr(0, first.size() - 4);
+    drives_.WriteFile(base + ".keep", "");  // the folder exists
+    const BckResult result = Backup(args, "");
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_THAT(result.err, testing::Not(HasSubstr("insert disk")));
+    for (const char* extension : {".002", ".003"}) {
+      EXPECT_TRUE(drives_.Exists(base + extension)) << base + extension;
+    }
+  }
+}
+
 // The engine's message stays as it is; a line under it says which file
 // (host path) and the host's reason.
 TEST_F(BckBackupTest, FailingRunExitsOneWithTheEngineMessageAndItsCause) {
@@ -198,14 +246,22 @@ TEST_F(BckBackupTest, FileSizeLimitFailsTheWriteInsteadOfKillingTheProcess) {
   EXPECT_EQ(drives_.ReadFile("C:\\x.bck"), "previous");
 }
 
+TEST_F(BckBackupTest, UnknownCommandIsNamed) {
+  const BckResult result = bck_.Run({"frobnicate", "x"});
+  EXPECT_EQ(result.status, 2);
+  EXPECT_THAT(result.err, HasSubstr("unknown command \"frobnicate\""));
+  EXPECT_EQ(bck_.Run({}).status, 2);
+}
+
 TEST_F(BckBackupTest, HelpDocumentsEveryOption) {
   const BckResult top = bck_.Run({"--help"});
   EXPECT_EQ(top.status, 0);
   EXPECT_THAT(top.out, HasSubstr("backup"));
   const BckResult help = bck_.Run({"backup", "--help"});
   EXPECT_EQ(help.status, 0);
-  for (const char* option : {"--title", "--level", "--max-size", "--incremental", "--clear-archive",
-                             "--file-ids", "--drive", "--yes", "--recursive", "--quiet"}) {
+  for (const char* option :
+       {"--title", "--level", "--max-size", "--incremental", "--clear-archive", "--differential",
+        "--file-ids", "--drive", "--yes", "--recursive", "--quiet"}) {
     EXPECT_THAT(help.out, HasSubstr(option));
   }
   EXPECT_THAT(help.out, HasSubstr("130 or 143"));
@@ -287,12 +343,69 @@ TEST_F(BckBackupTest, DirectorySpecTakesTheWholeTree) {
   }
 }
 
-TEST_F(BckBackupTest, SpecThatSelectsNothingIsNamedAndExitsOne) {
+// The archive is whole, but not all that was asked for is in it: 3.
+TEST_F(BckBackupTest, SpecThatSelectsNothingIsNamedAndExitsThree) {
   const BckResult result = Backup({"C:\\n.bck", "c:\\data\\*.txt", "c:\\data\\*.xyz"});
-  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.status, 3);
   EXPECT_THAT(result.err, HasSubstr("bck: SPEC \"c:\\data\\*.xyz\" selects no file\n"));
   // What was selected is archived all the same.
   EXPECT_EQ(testing_archive::Parse(drives_.ReadFile("C:\\n.bck")).entries.size(), 2u);
+}
+
+// A folder (or a named file) that is not there is a failure named with its
+// host path: the other SPECs are archived; with none left, the archive
+// already there stays.
+TEST_F(BckBackupTest, SpecInAMissingFolderIsAFailureAndKeepsTheLastArchive) {
+  const BckResult some = Backup({"C:\\k.bck", "c:\\data\\*.txt", "C:\\Vastor"});
+  EXPECT_EQ(some.status, 1);
+  EXPECT_THAT(some.err, HasSubstr("bck: SPEC \"C:\\Vastor\": " + drives_.HostPath("C:\\Vastor") +
+                                  " does not exist\n"));
+  EXPECT_EQ(testing_archive::Parse(drives_.ReadFile("C:\\k.bck")).entries.size(), 2u);
+
+  const std::string good = drives_.ReadFile("C:\\k.bck");
+  for (const std::vector<std::string>& specs :
+       {std::vector<std::string>{"C:\\Vastor"},
+        std::vector<std::string>{"C:\\Vastor\\*.db", "C:\\Gone\\Sub /s"}}) {
+    std::vector<std::string> args = {"C:\\k.bck"};
+    args.insert(args.end(), specs.begin(), specs.end());
+    const BckResult none = Backup(args);
+    EXPECT_EQ(none.status, 1);
+    EXPECT_THAT(none.err, HasSubstr("does not exist"));
+    EXPECT_THAT(none.err, HasSubstr("no archive was written; " + drives_.HostPath("C:\\k.bck") +
+                                    " is as it was\n"));
+    EXPECT_EQ(drives_.ReadFile("C:\\k.bck"), good);
+  }
+}
+
+// An archive never takes in itself: not through standard output redirected
+// into the folder it backs up, nor the volumes of its own set there.
+TEST_F(BckBackupTest, ArchiveNeverTakesInItself) {
+  const std::string piped = drives_.HostPath("C:\\Data\\piped.bck");
+  const BckResult result =
+      bck_.Run({"backup", "--drive", "C=" + drives_.HostPath("C:\\"), "-", "C:\\Data"}, "", "",
+               "exec >'" + piped + "'");
+  EXPECT_EQ(result.status, 0) << result.err;
+  std::vector<std::string> names;
+  for (const auto& entry :
+       testing_archive::Parse(drives_.ReadFile("C:\\Data\\piped.bck")).entries) {
+    names.push_back(entry.name);
+  }
+  EXPECT_THAT(names, testing::UnorderedElementsAre("c:\\data\\a.txt", "c:\\data\\b.txt"));
+
+  drives_.WriteFile("C:\\Data\\big.db", Incompressible(60000, 11));
+  drives_.WriteFile("C:\\Data\\set.002", "an older set's volume");
+  const BckResult volumes =
+      Backup({"--max-size", "20000", "C:\\Data\\set.bck", "C:\\Data\\*.* /s"});
+  EXPECT_EQ(volumes.status, 0) << volumes.err;
+  std::vector<std::string> set_volumes;
+  for (int number = 1; drives_.Exists(engine::VolumeFileName("C:\\Data\\set.bck", number));
+       ++number) {
+    set_volumes.push_back(drives_.ReadFile(engine::VolumeFileName("C:\\Data\\set.bck", number)));
+  }
+  names.clear();
+  for (const auto& entry : testing_archive::Parse(set_volumes).entries) names.push_back(entry.name);
+  EXPECT_THAT(names, testing::UnorderedElementsAre("c:\\data\\a.txt", "c:\\data\\b.txt",
+                                                   "c:\\data\\big.db", "c:\\data\\piped.bck"));
 }
 
 TEST_F(BckBackupTest, OlderVolumesBesideANewSetAreNamed) {
@@ -310,7 +423,7 @@ TEST_F(BckBackupTest, OlderVolumesBesideANewSetAreNamed) {
 }
 
 // A tree with what the format cannot keep: every file left out is named
-// with its reason, the run exits 1, and the rest restores byte for byte.
+// with its reason, the run exits 3, and the rest restores byte for byte.
 TEST_F(BckBackupTest, TreeWithUnkeepableNamesNamesExactlyWhatIsLeftOut) {
   namespace fs = std::filesystem;
   const fs::path c_root = drives_.HostPath("C:\\");
@@ -338,7 +451,7 @@ TEST_F(BckBackupTest, TreeWithUnkeepableNamesNamesExactlyWhatIsLeftOut) {
   ASSERT_EQ(mkfifo((tree / "sub" / "pipe").c_str(), 0600), 0);
 
   const BckResult backup = Backup({"A:\\t.bck", "tree"}, "", c_root.string());
-  EXPECT_EQ(backup.status, 1);
+  EXPECT_EQ(backup.status, 3);
   std::set<std::string> left_out;
   std::istringstream lines(backup.err);
   for (std::string line; std::getline(lines, line);) {

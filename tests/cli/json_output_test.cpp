@@ -1,4 +1,4 @@
-// bck list --json and bck test --json, parsed back.
+// bck list --json, bck test --json and bck backup --json, parsed back.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -202,6 +202,41 @@ TEST_F(BckJsonTest, IncludePicksTheEntriesShown) {
 TEST_F(BckJsonTest, JsonExcludesTheOtherShapesOfOutput) {
   EXPECT_EQ(Bck("list", {"--json", "--long", "A:\\v.bck"}).status, 2);
   EXPECT_EQ(Bck("test", {"--json", "-v", "A:\\v.bck"}).status, 2);
+}
+
+// backup --json: what a monitoring script needs, with the same exit status
+// as the run without it.
+TEST_F(BckJsonTest, BackupDocumentNamesFilesLeftOutVolumesAndStatus) {
+  // A name that the code page cannot spell is left out: exit status 3.
+  std::ofstream(drives_.HostPath("C:\\Data") + "/\u65e5.txt") << "sun";
+  const BckResult result = Bck("backup", {"--json", "--yes", "--verify", "--max-size", "20000",
+                                          "C:\\v.bck", "C:\\Data", "C:\\Data\\*.xyz"});
+  EXPECT_EQ(result.status, 3) << result.err;
+  const json document = Parse(result);
+  EXPECT_EQ(document["archive"], "C:\\v.bck");
+  EXPECT_EQ(document["exit_status"], 3);
+  EXPECT_EQ(document["complete"], true);
+  EXPECT_EQ(document["verified"], true);
+  ASSERT_EQ(document["left_out"].size(), 1u);
+  EXPECT_THAT(document["left_out"][0]["reason"].get<std::string>(), HasSubstr("cannot spell"));
+  ASSERT_EQ(document["specs"].size(), 1u);
+  EXPECT_EQ(document["specs"][0]["problem"], "selects no file");
+  EXPECT_EQ(document["files"].size(), 3u);
+  EXPECT_EQ(document["totals"]["files"], 3);
+  EXPECT_GE(document["volumes"].size(), 3u);
+  EXPECT_EQ(document["volumes"][1], drives_.HostPath("C:\\v.002"));
+
+  // A missing folder: no archive, exit 1, said in the document too.
+  const BckResult missing = Bck("backup", {"--json", "C:\\w.bck", "C:\\Gone"});
+  EXPECT_EQ(missing.status, 1);
+  const json failed = Parse(missing);
+  EXPECT_EQ(failed["exit_status"], 1);
+  EXPECT_EQ(failed["complete"], false);
+  EXPECT_EQ(failed["specs"][0]["problem"], "does not exist");
+  EXPECT_THAT(failed["errors"][0].get<std::string>(), HasSubstr("no archive was written"));
+
+  // Standard output carries either the archive or the document.
+  EXPECT_EQ(Bck("backup", {"--json", "-", "C:\\Data"}).status, 2);
 }
 
 }  // namespace

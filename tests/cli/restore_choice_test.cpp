@@ -131,19 +131,26 @@ TEST_F(BckRestoreChoiceTest, PatternThatPicksNothingIsNamedAndExitsOne) {
   EXPECT_EQ(Files("C:\\R2"), (std::set<std::string>{"top/other/o.txt=other"}));
 }
 
-TEST_F(BckRestoreChoiceTest, StripLeavesOutLeadingFoldersAndSkipsShallowEntries) {
+// --strip counts the names of the stored path as tar --strip-components
+// does: folders and the file's own name.
+TEST_F(BckRestoreChoiceTest, StripLeavesOutLeadingNamesAndSkipsShallowEntries) {
   const BckResult one = Bck("restore", {"--full-path", "--strip", "1", "A:\\t.bck", "C:\\S1"});
   EXPECT_EQ(one.status, 0) << one.err;
-  EXPECT_EQ(Files("C:\\S1"),
-            (std::set<std::string>{"mid/mid.db=mid", "mid/low/deep.db=deep", "other/o.txt=other"}));
-  EXPECT_THAT(one.out,
-              HasSubstr("skipped c:\\top\\top.db: --strip 1 would take all its folders\n"));
+  EXPECT_EQ(Files("C:\\S1"), (std::set<std::string>{"top.db=top", "mid/mid.db=mid",
+                                                    "mid/low/deep.db=deep", "other/o.txt=other"}));
 
   const BckResult two = Bck("restore", {"--full-path", "--strip", "2", "A:\\t.bck", "C:\\S2"});
   EXPECT_EQ(two.status, 0) << two.err;
-  EXPECT_EQ(Files("C:\\S2"), (std::set<std::string>{"low/deep.db=deep"}));
-  for (const char* shallow : {"top\\top.db", "top\\mid\\mid.db", "top\\other\\o.txt"}) {
-    EXPECT_THAT(two.out, HasSubstr(std::string("skipped c:\\") + shallow + ": --strip 2"));
+  EXPECT_EQ(Files("C:\\S2"),
+            (std::set<std::string>{"mid.db=mid", "low/deep.db=deep", "o.txt=other"}));
+  EXPECT_THAT(two.out, HasSubstr("skipped c:\\top\\top.db: --strip 2 takes its whole path\n"));
+
+  const BckResult four = Bck("restore", {"--full-path", "--strip", "4", "A:\\t.bck", "C:\\S4"});
+  EXPECT_EQ(four.status, 0) << four.err;
+  EXPECT_EQ(Files("C:\\S4"), std::set<std::string>{});
+  for (const char* shallow :
+       {"top\\top.db", "top\\mid\\mid.db", "top\\other\\o.txt", "top\\mid\\low\\deep.db"}) {
+    EXPECT_THAT(four.out, HasSubstr(std::string("skipped c:\\") + shallow + ": --strip 4"));
   }
 
   for (const std::vector<std::string>& misuse :
@@ -165,6 +172,11 @@ TEST_F(BckRestoreChoiceTest, ModeDecidesOnTheStrippedTarget) {
   EXPECT_EQ(Files("C:\\S"), (std::set<std::string>{"mid/mid.db=kept", "mid/low/deep.db=deep"}));
   EXPECT_THAT(result.out, HasSubstr("skipped c:\\top\\mid\\mid.db: the target exists (" +
                                     drives_.HostPath("C:\\S\\mid\\mid.db") + ")\n"));
+  // --quiet leaves out what the mode passes over.
+  const BckResult quiet = Bck("restore", {"-q", "--mode", "no-overwrite", "--full-path", "--strip",
+                                          "1", "-i", "mid", "A:\\t.bck", "C:\\S"});
+  EXPECT_EQ(quiet.status, 0) << quiet.err;
+  EXPECT_EQ(quiet.out, "");
 }
 
 TEST_F(BckRestoreChoiceTest, DryRunNamesWhatWouldHappenAndWritesNothing) {

@@ -40,6 +40,10 @@ expect "restore --st" --strip
 expect "restore --mode ne" newer
 expect "restore --mode ex" existing-newer
 expect "backup --level m" max
+# "--mode=ne" comes as three words: the option, "=" and the value so far.
+expect "restore --mode = ne" newer
+expect "restore --mode =" existing-newer
+expect "backup --level = m" max
 expect "list --in" --include
 expect "list --lo" --long
 expect "test --js" --json

@@ -111,6 +111,19 @@ TEST_F(NoticeTest, SpecificationThatSelectsNothingIsToldButNotCounted) {
   EXPECT_THAT(EntryNames(Archive()), ElementsAre("c:\\data\\a.db"));
 }
 
+// In an incremental run nothing changed is no specification selecting
+// nothing: only one that matches no file at all is told.
+TEST_F(NoticeTest, UnchangedFilesAreMatchedInAnIncrementalRun) {
+  for (const char* name : {"C:\\Data\\a.db", "C:\\Data\\b.db"}) {
+    platform::FileSystem& fs = drives_.fs();
+    ASSERT_TRUE(fs.SetAttributes(name, fs.GetAttributes(name) & ~platform::kFaArchive).ok());
+  }
+  backup_->SetBackupMode(engine::bmIncremental);
+  ASSERT_TRUE(Run({"c:\\data\\*.db", "c:\\data\\*.xyz"}, ":STREAM"));
+  EXPECT_THAT(notices_, ElementsAre(Notice{"c:\\data\\*.xyz", bnNothingSelected, ""}));
+  EXPECT_TRUE(EntryNames(Archive()).empty());
+}
+
 }  // namespace
 #ifndef _WIN32
 // Names that differ only in case, and symbolic links: what a POSIX host

@@ -116,6 +116,26 @@ TEST_F(FileSelectionTest, ArchiveNamedByFullPathIsNotSelected) {
               ElementsAre("c:\\data\\backup.bck"));
 }
 
+// An archive written in volumes never takes in its own further volumes,
+// nor those of an older set it is about to overwrite.
+TEST_F(FileSelectionTest, FurtherVolumesOfAVolumeSetAreNotSelected) {
+  for (const char* name : {"C:\\Data\\v.bck", "C:\\Data\\v.002", "C:\\Data\\V.999",
+                           "C:\\Data\\v.1000", "C:\\Data\\w.002", "C:\\Data\\v.001"}) {
+    drives_.WriteFile(name, "old");
+  }
+  FileSelection selection(drives_.fs(), bmAll, "C:\\Data\\v.bck");
+  selection.SetVolumeSet(true);
+  selection.AddFileSpec("c:\\data\\?.*");
+  std::vector<std::string> names;
+  for (const SelectedFile& file : selection.TakeFiles()) names.push_back(file.name);
+  EXPECT_THAT(names, testing::UnorderedElementsAre("c:\\data\\a.db", "c:\\data\\a.px",
+                                                   "c:\\data\\z.db", "c:\\data\\v.1000",
+                                                   "c:\\data\\w.002", "c:\\data\\v.001"));
+  // A single archive has no further volumes: a file so named is a file.
+  EXPECT_THAT(Select({"c:\\data\\v.002"}, bmAll, "C:\\Data\\v.bck"),
+              ElementsAre("c:\\data\\v.002"));
+}
+
 TEST_F(FileSelectionTest, NonAsciiLettersKeepTheirCaseButCompareWithout) {
   // "Č" and "č" in code page 1250.
   drives_.WriteFile("C:\\Data\\\xC8.db", "c");
