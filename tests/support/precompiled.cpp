@@ -1,0 +1,1 @@
+// The object that GoogleTest's precompiled headers are made with.
