@@ -15,6 +15,9 @@ export CCACHE_DIR ?= $(or $(XDG_CACHE_HOME),$(HOME)/.cache)/vastor-ccache
 export CCACHE_BASEDIR := $(CURDIR)
 export CCACHE_NOHASHDIR := true
 export CCACHE_MAXSIZE ?= 20G
+# The tests' precompiled headers (tests/CMakeLists.txt) are cached only when
+# the cache does not hold their defines and build times against them.
+export CCACHE_SLOPPINESS := pch_defines,time_macros
 
 .PHONY: deps build build-asan build-fuzz test format format-check fuzz run screenshots tsan \
   bench bench-memory install deb clean windows test-windows
