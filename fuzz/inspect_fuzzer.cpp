@@ -51,7 +51,7 @@ engine::InspectionCallbacks Recorder(Told& told) {
                  problem.what + "\n";
   };
   callbacks.mismatch = [&told](const engine::ArchiveProblem& problem) {
-    ++told.mismatches;
+    told.mismatches += problem.count;
     told.text += "mismatch " + problem.entry + ": " + problem.what + "\n";
   };
   callbacks.note = [&told](const engine::ArchiveProblem& problem) {

@@ -58,10 +58,10 @@ class Walk {
     throw WalkEnds{};
   }
   void Tell(const std::function<void(const ArchiveProblem&)>& callback, const std::string& entry,
-            const std::string& what) const;
-  void Mismatch(const std::string& entry, const std::string& what) {
-    ++summary_.mismatches;
-    Tell(callbacks_.mismatch, entry, what);
+            const std::string& what, int64_t count = 1) const;
+  void Mismatch(const std::string& entry, const std::string& what, int64_t count = 1) {
+    summary_.mismatches += count;
+    Tell(callbacks_.mismatch, entry, what, count);
   }
   // A chunk's data: counted into the entry, told to the caller, and taken
   // as the list's text when the entry being read is the file-ID list.
@@ -173,7 +173,7 @@ std::string Walk::Words(const ArchiveDamage& damage) const {
 }
 
 void Walk::Tell(const std::function<void(const ArchiveProblem&)>& callback,
-                const std::string& entry, const std::string& what) const {
+                const std::string& entry, const std::string& what, int64_t count) const {
   if (!callback) return;
   ArchiveProblem problem;
   problem.volume = reader_.volume_number();
@@ -181,6 +181,7 @@ void Walk::Tell(const std::function<void(const ArchiveProblem&)>& callback,
   problem.entry = entry;
   problem.what = what;
   problem.of_entry = in_entry_ && !entry.empty() && entry == entry_.name;
+  problem.count = count;
   callback(problem);
 }
 
@@ -212,9 +213,10 @@ void Walk::TellUnmet() {
   const int64_t unnamed = reader_.in_stream() ? unmet : NameUnmet();
   if (unnamed == 0) return;
   // Each file is a difference, named or not.
-  summary_.mismatches += unnamed - 1;
-  Mismatch(std::string(kFileListName), std::to_string(unnamed) + (unnamed < unmet ? " more" : "") +
-                                           " files listed in it are not in the archive");
+  Mismatch(std::string(kFileListName),
+           std::to_string(unnamed) + (unnamed < unmet ? " more" : "") +
+               " files listed in it are not in the archive",
+           unnamed);
 }
 
 int64_t Walk::NameUnmet() {

@@ -73,6 +73,9 @@ struct ArchiveProblem {
   // Told while that entry was walked: its entry callback follows. Findings
   // about names the archive lacks (file-ID list lines) are not.
   bool of_entry = false;
+  // The differences it stands for: more than one for the listed files that
+  // the archive lacks, told in one line where they cannot be named.
+  int64_t count = 1;
 };
 
 struct InspectionCallbacks {
