@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <optional>
 
-#include "engine/reader/name_hash.h"
+#include "platform/name_hash.h"
 
 namespace engine {
 namespace {
@@ -78,7 +78,7 @@ void FileIdListCheck::LineCutter::Take(const uint8_t* data, size_t count,
   }
 }
 
-FileIdListCheck::FileIdListCheck() : seed_(FreshHashSeed()) {}
+FileIdListCheck::FileIdListCheck() : seed_(platform::FreshHashSeed()) {}
 
 void FileIdListCheck::Take(const uint8_t* data, size_t count) {
   if (too_long_) return;
@@ -100,7 +100,7 @@ void FileIdListCheck::TakeLine(std::string_view line, bool overlong) {
     ++malformed_;
     return;
   }
-  listed_.push_back(Listed{NameHash(parsed->name, seed_), parsed->size, parsed->date,
+  listed_.push_back(Listed{platform::NameHash(parsed->name, seed_), parsed->size, parsed->date,
                            static_cast<uint32_t>(place)});
 }
 
@@ -125,7 +125,7 @@ std::vector<std::string> FileIdListCheck::Check(const std::string& name, int32_t
                                                 int64_t size) {
   std::vector<std::string> differences;
   if (!active_) return differences;
-  const uint64_t hash = NameHash(name, seed_);
+  const uint64_t hash = platform::NameHash(name, seed_);
   const auto it =
       std::lower_bound(listed_.begin(), listed_.end(), hash,
                        [](const Listed& listed, uint64_t h) { return listed.hash < h; });
@@ -167,7 +167,7 @@ void FileIdListCheck::UnmetNames::Take(const uint8_t* data, size_t count,
     const Listed& listed = check_.listed_[unmet_[next_]];
     if (place != listed.line) return;
     const std::optional<ParsedLine> parsed = overlong ? std::nullopt : ParseLine(line);
-    if (!parsed || NameHash(parsed->name, check_.seed_) != listed.hash) {
+    if (!parsed || platform::NameHash(parsed->name, check_.seed_) != listed.hash) {
       differs_ = true;
       return;
     }

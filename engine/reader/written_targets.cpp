@@ -22,8 +22,9 @@ constexpr size_t kFirstSlots = 64;
 
 }  // namespace
 
-WrittenTargets::WrittenTargets(platform::FileSystem* fs, KeyOf key_of, NameHashFunction hash)
-    : fs_(fs), key_of_(std::move(key_of)), hash_(hash), seed_(FreshHashSeed()) {}
+WrittenTargets::WrittenTargets(platform::FileSystem* fs, KeyOf key_of,
+                               platform::NameHashFunction hash)
+    : fs_(fs), key_of_(std::move(key_of)), hash_(hash), seed_(platform::FreshHashSeed()) {}
 
 void WrittenTargets::AddVolume(int number, const std::string& file_name) {
   if (number < 1) return;

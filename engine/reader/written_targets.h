@@ -12,7 +12,7 @@
 // drive), when what stands there now is not the entry that wrote the target
 // (its key has another hash), and for a target that an OnRestoreFile
 // handler named (the stored name does not lead to it). Two keys meet in a
-// hash by chance only (name_hash.h).
+// hash by chance only (platform/name_hash.h).
 #ifndef VASTOR_ENGINE_READER_WRITTEN_TARGETS_H_
 #define VASTOR_ENGINE_READER_WRITTEN_TARGETS_H_
 
@@ -22,8 +22,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/reader/name_hash.h"
 #include "platform/file_system.h"
+#include "platform/name_hash.h"
 
 namespace engine {
 
@@ -43,7 +43,8 @@ class WrittenTargets {
   };
 
   // fs: where volumes are read again; null for a caller's stream.
-  WrittenTargets(platform::FileSystem* fs, KeyOf key_of, NameHashFunction hash = NameHash);
+  WrittenTargets(platform::FileSystem* fs, KeyOf key_of,
+                 platform::NameHashFunction hash = platform::NameHash);
 
   // The file of a volume of the run, for reading an entry's name back.
   void AddVolume(int number, const std::string& file_name);
@@ -78,7 +79,7 @@ class WrittenTargets {
 
   platform::FileSystem* fs_;
   KeyOf key_of_;
-  NameHashFunction hash_;
+  platform::NameHashFunction hash_;
   uint64_t seed_;
   std::vector<std::string> volumes_;  // by number, from 1
   std::vector<Slot> slots_;           // a power of two of them, or none

@@ -67,11 +67,11 @@ TEST_F(WrittenTargetsTest, AnswersAsAMapOfTheNamesWould) {
   struct Case {
     const char* name;
     bool from_files;
-    engine::NameHashFunction hash;
+    platform::NameHashFunction hash;
     int entries;
   };
-  for (const Case& c : {Case{"files", true, engine::NameHash, 20000},
-                        Case{"stream", false, engine::NameHash, 20000},
+  for (const Case& c : {Case{"files", true, platform::NameHash, 20000},
+                        Case{"stream", false, platform::NameHash, 20000},
                         Case{"files, one hash for all", true, OneHash, 200}}) {
     SCOPED_TRACE(c.name);
     std::mt19937 random(11);

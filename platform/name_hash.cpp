@@ -1,10 +1,10 @@
-#include "engine/reader/name_hash.h"
+#include "platform/name_hash.h"
 
 #include <atomic>
 #include <chrono>
 #include <cstring>
 
-namespace engine {
+namespace platform {
 namespace {
 
 // The finaliser of splitmix64: a bijection that spreads every input bit
@@ -42,4 +42,4 @@ uint64_t FreshHashSeed() {
   return Mix(Mix(now) ^ (drawn.fetch_add(1) + reinterpret_cast<uintptr_t>(&drawn)));
 }
 
-}  // namespace engine
+}  // namespace platform
