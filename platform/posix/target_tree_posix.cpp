@@ -7,6 +7,7 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <functional>
 #include <random>
 #include <unordered_map>
 #include <vector>
@@ -14,11 +15,12 @@
 #include "platform/code_page.h"
 #include "platform/drive_path.h"
 #include "platform/errors.h"
+#include "platform/name_hash.h"
 #include "platform/name_order.h"
 #include "platform/paths.h"
-#include "platform/posix/directory_cache.h"
 #include "platform/posix/errno_status.h"
 #include "platform/posix/file_stream_posix.h"
+#include "platform/posix/hash_multiset.h"
 
 namespace platform::posix {
 namespace {
@@ -65,7 +67,7 @@ Status Error(int code, const std::string& context, const std::string& what) {
 class PosixTargetTree final : public TargetTree {
  public:
   PosixTargetTree(const TreeHost& host, int root_fd, const std::string& root, std::string root_host)
-      : host_(host), rng_(std::random_device{}()) {
+      : host_(host), seed_(FreshHashSeed()), rng_(std::random_device{}()) {
     SplitDrivePath(root, &root_split_);
     root_.fd = root_fd;
     root_.drive = JoinDrivePath(root_split_);
@@ -126,7 +128,7 @@ class PosixTargetTree final : public TargetTree {
         const int fd = openat(folder->fd, name.c_str(),
                               O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (fd >= 0) {
-          Changed(*folder, name, true);
+          Changed(*folder, name, Change::kAdded);
           host_.store.MadeFresh(HostOf(*folder, name));
           path = Under(host_.fs.ExpandFileName(dir), prefix + letters + kTempSuffix);
           return NewPosixFileStream(fd, path, false);
@@ -177,8 +179,8 @@ class PosixTargetTree final : public TargetTree {
     if (renameat(folder->fd, source_name.c_str(), folder->fd, target_name.c_str()) != 0) {
       return ErrnoToStatus(from, errno);
     }
-    Changed(*folder, source_name, false);
-    Changed(*folder, target_name, true);
+    Changed(*folder, source_name, Change::kRemoved);
+    Changed(*folder, target_name, exists ? Change::kReplaced : Change::kAdded);
     host_.store.Moved(HostOf(*folder, source_name), HostOf(*folder, target_name));
     return Status::Ok();
   }
@@ -197,7 +199,7 @@ class PosixTargetTree final : public TargetTree {
       return Error(kErrorAccessDenied, path, "access denied");
     }
     if (unlinkat(folder->fd, name.c_str(), 0) != 0) return ErrnoToStatus(path, errno);
-    Changed(*folder, name, false);
+    Changed(*folder, name, Change::kRemoved);
     host_.store.Removed(HostOf(*folder, name));
     return Status::Ok();
   }
@@ -207,14 +209,22 @@ class PosixTargetTree final : public TargetTree {
     int fd = -1;
     std::string drive;  // its drive path, for messages
     std::string host;   // its host path as walked, for what is kept by path
-    // Its names by upper-case name, read when a name was first looked up
-    // without regard to case, while the folder was last changed at changed.
+    // The hashes of its upper-case names, read when a name was first looked
+    // up without regard to case, while the folder was last changed at
+    // changed: a name whose hash is not there has no other spelling in it.
     bool listed = false;
     struct timespec changed {};
-    // The tree changed the folder since: its names were kept up to date,
+    // The tree changed the folder since: its hashes were kept up to date,
     // and the next look at the folder takes its state as the one they hold.
     bool restamp = false;
-    DirectoryCache::Names names;
+    HashMultiset names;
+  };
+
+  // How the tree itself changed a name in a folder.
+  enum class Change {
+    kAdded,
+    kRemoved,
+    kReplaced,  // another file took its place: the name stays
   };
 
   // The parts of path below the root; fails when it is not below it.
@@ -295,7 +305,7 @@ class PosixTargetTree final : public TargetTree {
         fd = OpenFolder(parent.fd, name);
       } else if (create) {
         if (mkdirat(parent.fd, name.c_str(), 0777) == 0) {
-          Changed(parent, name, true);
+          Changed(parent, name, Change::kAdded);
         } else if (errno != EEXIST) {
           status = ErrnoToStatus(context, errno);
           return nullptr;
@@ -344,12 +354,15 @@ class PosixTargetTree final : public TargetTree {
     if (!exact) return "";
     if (fstatat(folder.fd, exact->c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) return *exact;
     if (!List(folder)) return "";
+    const std::string key = cp.UpperCase(part);
+    if (!folder.names.Contains(NameHash(key, seed_))) return "";
+    // Some name has the hash: the folder tells which spellings are the
+    // part's, if any (a hash met by chance leaves none).
     std::string best;
-    if (const auto it = folder.names.find(cp.UpperCase(part)); it != folder.names.end()) {
-      for (const std::string& name : it->second) {
-        if (best.empty() || NameOrderLess(name, best)) best = name;
-      }
-    }
+    const bool read = ReadNames(folder, [&](const std::string& name, const std::string& upper) {
+      if (upper == key && (best.empty() || NameOrderLess(name, best))) best = name;
+    });
+    if (!read) return "";
     if (!best.empty() && fstatat(folder.fd, best.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return "";
     return best;
   }
@@ -364,6 +377,25 @@ class PosixTargetTree final : public TargetTree {
       folder.restamp = false;
       return true;
     }
+    folder.names.Clear();
+    const bool read = ReadNames(folder, [&](const std::string&, const std::string& upper) {
+      folder.names.Add(NameHash(upper, seed_));
+    });
+    if (!read) {
+      folder.listed = false;
+      return false;
+    }
+    folder.listed = true;
+    folder.changed = st.st_ctim;
+    folder.restamp = false;
+    return true;
+  }
+
+  // Calls take(name, upper-case name) for each name in folder that the code
+  // page can spell; false when the folder cannot be read.
+  static bool ReadNames(const Folder& folder,
+                        const std::function<void(const std::string&, const std::string&)>& take) {
+    // A descriptor of its own: reading moves the position in the folder.
     const int fd = openat(folder.fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return false;
     std::unique_ptr<DIR, DirCloser> dir(fdopendir(fd));
@@ -372,24 +404,21 @@ class PosixTargetTree final : public TargetTree {
       return false;
     }
     const CodePage& cp = CodePage::Current();
-    folder.names.clear();
+    errno = 0;
     while (const dirent* entry = readdir(dir.get())) {
       const std::string name = entry->d_name;
       if (name == "." || name == "..") continue;
-      if (const std::optional<std::string> ansi = cp.FromUtf8(name)) {
-        folder.names[cp.UpperCase(*ansi)].push_back(name);
-      }
+      if (const std::optional<std::string> ansi = cp.FromUtf8(name))
+        take(name, cp.UpperCase(*ansi));
+      errno = 0;
     }
-    folder.listed = true;
-    folder.changed = st.st_ctim;
-    folder.restamp = false;
-    return true;
+    return errno == 0;
   }
 
-  // The tree itself added or removed name in folder: its kept names and the
-  // file system's follow.
-  void Changed(Folder& folder, const std::string& name, bool added) {
-    host_.map.Changed(HostOf(folder, name), added);
+  // The tree itself changed name in folder: its kept hashes and the file
+  // system's names follow.
+  void Changed(Folder& folder, const std::string& name, Change change) {
+    host_.map.Changed(HostOf(folder, name), change != Change::kRemoved);
     if (!folder.listed) return;
     const CodePage& cp = CodePage::Current();
     const std::optional<std::string> ansi = cp.FromUtf8(name);
@@ -397,13 +426,11 @@ class PosixTargetTree final : public TargetTree {
       folder.listed = false;
       return;
     }
-    const std::string key = cp.UpperCase(*ansi);
-    std::vector<std::string>& names = folder.names[key];
-    std::erase(names, name);
-    if (added) names.push_back(name);
-    // A name that is gone leaves no key behind, or every temporary name of a
+    // A name that is gone takes its count away, or every temporary name of a
     // restored file would stay kept to the end of the run.
-    if (names.empty()) folder.names.erase(key);
+    const uint64_t hash = NameHash(cp.UpperCase(*ansi), seed_);
+    if (change == Change::kAdded) folder.names.Add(hash);
+    if (change == Change::kRemoved) folder.names.Remove(hash);
     folder.restamp = true;
   }
 
@@ -421,6 +448,7 @@ class PosixTargetTree final : public TargetTree {
   }
 
   const TreeHost host_;
+  const uint64_t seed_;  // of the names' hashes
   DrivePath root_split_;
   Folder root_;
   std::unordered_map<std::string, std::unique_ptr<Folder>> folders_;

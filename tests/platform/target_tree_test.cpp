@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <set>
 
 #include "platform/file_system.h"
@@ -128,6 +129,42 @@ TEST_F(TargetTreeTest, DescriptorWalkRefusesLinksAndWalksAgainToARemovedFolder) 
     Put(*tree, "C:\\T\\many\\f" + std::to_string(i) + "\\c.db", std::to_string(i));
   }
   EXPECT_EQ(drives_.ReadFile("C:\\T\\many\\f149\\c.db"), "149");
+}
+
+// A name missing in its exact spelling is found in another one the folder
+// has, whether it was there before the tree looked or made by the tree;
+// once removed, by the tree or by someone else, it is found no more.
+TEST_F(TargetTreeTest, DescriptorWalkFindsOtherSpellingsTheFolderHasNow) {
+  namespace sfs = std::filesystem;
+  const std::string host = drives_.HostPath("C:\\T");
+  sfs::create_directories(host);
+  // Two spellings of one name: the first in the directory's order wins.
+  drives_.WriteFile("C:\\T\\ab.db", "lower");
+  std::ofstream(host + "/AB.db") << "upper";
+  drives_.WriteFile("C:\\T\\gone.db", "gone");
+  std::unique_ptr<TargetTree> tree = fs().OpenTargetTree("C:\\T");
+  ASSERT_NE(tree, nullptr);
+  EXPECT_EQ(tree->GetAttributes("C:\\T\\none.db"), -1);
+  ASSERT_OK(tree->DeleteFile("C:\\T\\Ab.DB"));
+  EXPECT_FALSE(sfs::exists(host + "/AB.db"));
+  EXPECT_TRUE(sfs::exists(host + "/ab.db"));
+  EXPECT_EQ(tree->GetAttributes("C:\\T\\aB.db"), 0);
+
+  // Made by the tree after the folder was read.
+  Put(*tree, "C:\\T\\Mixed.db", "first");
+  EXPECT_EQ(tree->GetAttributes("C:\\T\\MIXED.DB"), 0);
+  Put(*tree, "C:\\T\\mixed.DB", "second");
+  EXPECT_EQ(drives_.ReadFile("C:\\T\\Mixed.db"), "second");
+  EXPECT_FALSE(sfs::exists(host + "/mixed.DB"));
+  ASSERT_OK(tree->DeleteFile("C:\\T\\MIXED.db"));
+  EXPECT_EQ(tree->GetAttributes("C:\\T\\mixed.db"), -1);
+  EXPECT_EQ(tree->DeleteFile("C:\\T\\mixed.db").code(), kErrorFileNotFound);
+
+  // Removed by someone else, whether or not the folder's change shows.
+  sfs::remove(host + "/gone.db");
+  EXPECT_EQ(tree->GetAttributes("C:\\T\\Gone.db"), -1);
+  Put(*tree, "C:\\T\\GONE.DB", "new");
+  EXPECT_TRUE(sfs::exists(host + "/GONE.DB"));
 }
 #endif  // _WIN32
 
