@@ -7,14 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
-#include <filesystem>
-#include <fstream>
-#include <random>
 
-#include "backup_fixture.h"
-#include "tests/support/incompressible.h"
-#include "tests/support/status_assertions.h"
+#include "archive_marks_fixture.h"
 
 namespace engine {
 namespace {
@@ -22,76 +16,7 @@ namespace {
 using platform::kFaArchive;
 using platform::testing::FaultRule;
 using platform::testing::FsOp;
-using test_support::Incompressible;
 using testing::ElementsAre;
-using testing::IsEmpty;
-
-// A notice, or a stored file ("stored" in place of the notice's number).
-struct Told {
-  std::string file;
-  std::string what;
-  bool operator==(const Told&) const = default;
-};
-
-void PrintTo(const Told& t, std::ostream* os) { *os << "{" << t.file << ", " << t.what << "}"; }
-
-std::string NoticeName(TBackupNotice notice) {
-  switch (notice) {
-    case bnChangedWhileRead:
-      return "changed";
-    case bnNotMarked:
-      return "not marked";
-    default:
-      return "notice " + std::to_string(static_cast<int>(notice));
-  }
-}
-
-class MarksTest : public BackupTest {
- protected:
-  void SetUp() override {
-    if (!drives_.KeepsArchiveAttribute()) GTEST_SKIP() << "the host keeps no archive attribute";
-    drives_.WriteFile("C:\\Data\\a.db", "abc");
-    drives_.WriteFile("C:\\Data\\b.db", Incompressible(40000, 7));
-    for (const char* name : {"C:\\Data\\a.db", "C:\\Data\\b.db"}) {
-      ASSERT_OK(drives_.fs().SetAttributes(name, kFaArchive));
-    }
-    ASSERT_OK(drives_.fs().CreateDir("C:\\out"));
-  }
-
-  // Call after UseFaultyFileSystem, which builds a new component.
-  void Prepare() {
-    backup_->SetSetArchiveFlag(true);
-    backup_->SetOnBackupNotice(
-        [this](TObject*, const std::string& file, TBackupNotice notice, const std::string& detail) {
-          told_.push_back({file, NoticeName(notice)});
-          details_.push_back(detail);
-        });
-    backup_->SetOnFileStored([this](TObject*, const std::string& file, int64_t) {
-      told_.push_back({file, "stored"});
-      details_.emplace_back();
-    });
-  }
-
-  bool Marked(const std::string& path) {
-    return (drives_.fs().GetAttributes(path) & kFaArchive) != 0;
-  }
-
-  // Rewrites bytes of a file in place on the host, its size kept, and puts
-  // its time an hour back, so that the change shows whatever the
-  // resolution of the host's clock.
-  void RewriteInPlace(const std::string& path) {
-    const std::filesystem::path host = drives_.HostPath(path);
-    std::fstream(host, std::ios::binary | std::ios::in | std::ios::out) << "REWRITTEN";
-    std::filesystem::last_write_time(
-        host, std::filesystem::last_write_time(host) - std::chrono::hours(1));
-  }
-  void Grow(const std::string& path) {
-    std::ofstream(drives_.HostPath(path), std::ios::binary | std::ios::app) << "more";
-  }
-
-  std::vector<Told> told_;
-  std::vector<std::string> details_;  // of each told_, empty for a stored file
-};
 
 enum class Change { kGrows, kRewrittenInPlace };
 
@@ -134,49 +59,6 @@ TEST_F(MarksTest, FileChangedAfterItsLastReadIsNotToldButKeepsItsAttribute) {
   EXPECT_THAT(told_,
               ElementsAre(Told{"c:\\data\\a.db", "stored"}, Told{"c:\\data\\b.db", "stored"}));
   EXPECT_TRUE(Marked("C:\\Data\\b.db"));
-}
-
-// A file changed while it is read is never stored without a word, and only
-// a file that stayed as it was read loses its attribute: random sizes, a
-// random change at a random chunk, or none.
-TEST_F(MarksTest, ChangesAtRandomPointsAreToldExactlyWhenTheyFallWithinTheReading) {
-  std::mt19937 random(20261218);
-  for (int round = 0; round < 200; ++round) {
-    SCOPED_TRACE("round " + std::to_string(round));
-    told_.clear();
-    details_.clear();
-    events_.clear();
-    Prepare();
-    const int size = std::uniform_int_distribution<int>(0, 60000)(random);
-    drives_.WriteFile("C:\\Data\\b.db",
-                      Incompressible(static_cast<size_t>(size), static_cast<uint32_t>(round)));
-    for (const char* name : {"C:\\Data\\a.db", "C:\\Data\\b.db"}) {
-      ASSERT_OK(drives_.fs().SetAttributes(name, kFaArchive));
-    }
-    const int chunks = (size + 16383) / 16384;
-    // The per-chunk event after which b.db changes (0: never).
-    const int change_after = std::uniform_int_distribution<int>(0, chunks)(random);
-    const bool grows = std::uniform_int_distribution<int>(0, 1)(random) == 1;
-    int b_events = 0;
-    on_progress_ = [&](const ProgressEvent& e, bool&) {
-      if (e.file != "c:\\data\\b.db" || ++b_events != change_after) return;
-      if (grows) {
-        Grow("C:\\Data\\b.db");
-      } else {
-        RewriteInPlace("C:\\Data\\b.db");
-      }
-    };
-    ASSERT_TRUE(Run({"c:\\data\\*.db"}, "C:\\out\\x.bck"));
-    const bool changed = change_after != 0;
-    const bool within_reading = changed && change_after < chunks;
-    std::vector<Told> expected = {{"c:\\data\\a.db", "stored"}};
-    if (within_reading) expected.push_back({"c:\\data\\b.db", "changed"});
-    expected.push_back({"c:\\data\\b.db", "stored"});
-    EXPECT_EQ(told_, expected) << size << " bytes, changed after event " << change_after;
-    EXPECT_EQ(Marked("C:\\Data\\b.db"), changed);
-    EXPECT_FALSE(Marked("C:\\Data\\a.db"));
-    if (HasFailure()) return;
-  }
 }
 
 struct RefusalCase {
