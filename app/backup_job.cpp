@@ -51,11 +51,12 @@ void BackupJob::BackupAlias(const std::string& alias, const std::string& archive
   archive_ = archive;
   volume_ = 1;
   left_out_.clear();
+  troubled_.clear();
   BackupFile1.SetOnBackupNotice(platform::Bind(this, &BackupJob::BackupFile1BackupNotice));
   const bool complete = BackupFile1.Backup(file_list, archive);
   diskettes_.VolumeWritten(WrittenVolumes::VolumeName(archive, volume_));
   progress().Free();
-  if (complete && BackupFile1.FilesLeftOut() == 0) {
+  if (complete && BackupFile1.FilesLeftOut() == 0 && troubled_.empty()) {
     boxes().ShowMessage(std::to_string(BackupFile1.FilesDone()) +
                         " súborov je uložených na zálohovacích disketách.");
     return;
@@ -77,6 +78,15 @@ void BackupJob::BackupAlias(const std::string& alias, const std::string& archive
     for (size_t i = 0; i < left_out_.size() && i < kLeftOutShown; ++i) text += "\n" + left_out_[i];
     if (left_out_.size() > kLeftOutShown) {
       text += "\n... a ďalšie (" + std::to_string(left_out_.size() - kLeftOutShown) + ")";
+    }
+  }
+  if (!troubled_.empty()) {
+    if (!text.empty()) text += "\n\n";
+    text += "Tieto súbory sú v zálohe, no hlási sa pri nich problém (súborov: " +
+            std::to_string(troubled_.size()) + "):";
+    for (size_t i = 0; i < troubled_.size() && i < kLeftOutShown; ++i) text += "\n" + troubled_[i];
+    if (troubled_.size() > kLeftOutShown) {
+      text += "\n... a ďalšie (" + std::to_string(troubled_.size() - kLeftOutShown) + ")";
     }
   }
   boxes().Show(text, boxes().ApplicationTitle(), platform::BoxIcon::kError,
@@ -110,6 +120,15 @@ void BackupJob::BackupFile1BackupNotice(platform::TObject*, const std::string& F
       return;
     case engine::bnNotAFile:
       left_out_.push_back(ansi.ToUtf8(Filename) + " (nie je súbor ani adresár)");
+      return;
+    case engine::bnChangedWhileRead:
+      troubled_.push_back(
+          ansi.ToUtf8(Filename) +
+          " (zmenil sa počas čítania, uložená kópia môže miešať starý a nový obsah)");
+      return;
+    case engine::bnNotMarked:
+      troubled_.push_back(ansi.ToUtf8(Filename) +
+                          " (príznak archivácie sa nedal zrušiť: " + Detail + ")");
       return;
   }
   left_out_.push_back(ansi.ToUtf8(Filename));

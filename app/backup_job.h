@@ -44,7 +44,8 @@ class BackupJob {
 
   // One archive of an alias: from the file list to the count box.
   void BackupAlias(const std::string& alias, const std::string& archive);
-  // Collects the files a backup leaves out, for the closing box.
+  // Collects the files a backup leaves out or has trouble with, for the
+  // closing box.
   void BackupFile1BackupNotice(platform::TObject* Sender, const std::string& Filename,
                                engine::TBackupNotice Notice, const std::string& Detail);
 
@@ -53,6 +54,9 @@ class BackupJob {
   DiskettePreparation& diskettes_;
   // What the running backup leaves out, a line (UTF-8) for each file.
   std::vector<std::string> left_out_;
+  // Files it stored that changed while they were read, or whose archive
+  // attribute stayed set, a line (UTF-8) for each.
+  std::vector<std::string> troubled_;
   // The archive being written and its current volume number.
   std::string archive_;
   int volume_ = 1;

@@ -22,6 +22,7 @@
 #include "cli/standard_archive.h"
 #include "cli/standard_output.h"
 #include "cli/stop_signals.h"
+#include "cli/unmarked_files.h"
 #include "engine/backup_file.h"
 #include "engine/format.h"
 #include "platform/errors.h"
@@ -87,8 +88,10 @@ class BackupCommand final : public Command {
             "the code page cannot spell, a name that differs from another only in letter "
             "case, a linked directory, a link that leads nowhere, a device, pipe or "
             "socket) and every SPEC that selects nothing is named, and the run then exits 3 "
-            "with the archive of the rest written whole; a SPEC whose folder does not "
-            "exist is named and exits 1. With --max-size the "
+            "with the archive of the rest written whole; so is every file that changed "
+            "while it was read (stored as read, its archive attribute left set) and every "
+            "file whose archive attribute could not be cleared. A SPEC whose folder does "
+            "not exist is named and exits 1. With --max-size the "
             "archive's name cannot end in .002 to .999. An --exclude PATTERN is matched "
             "against each path below its SPEC's folder: \"\\\" or \"/\" separate, * and ? "
             "stay within one name, letters match in either case; a pattern without a "
@@ -136,7 +139,8 @@ class BackupCommand final : public Command {
                   "would be left out");
     cmd->add_flag("--verify", verify_,
                   "Read the archive back when written, every volume, as bck test does; exit 1 "
-                  "with the damage when it is not intact")
+                  "with the damage when it is not intact. With --incremental or "
+                  "--clear-archive the archive attributes are cleared only when it is intact")
         ->excludes(cmd->get_option("--dry-run"));
     cmd->add_flag("--yes", yes_, "Answer OK to every question for the next volume");
     cmd->add_flag("--json", json_,
@@ -217,6 +221,9 @@ class BackupCommand final : public Command {
     // The mode sets the flag: a differential run clears it again, so that
     // every run until the next full backup takes the same files and more.
     backup.SetSetArchiveFlag(incremental_ || clear_archive_);
+    // An archive that is not read back intact must leave every file to the
+    // next incremental run.
+    backup.SetDeferArchiveFlag(verify_);
     backup.SetSaveFileID(file_ids_);
     backup.SetThreads(threads_);
     backup.SetStopRequest(StopFlag());
@@ -249,7 +256,8 @@ class BackupCommand final : public Command {
           [this, &env, &progress](platform::TObject*, const std::string& filename, int64_t size) {
             progress.EndLine();
             const std::string host = env.ToHostPath(filename);
-            if (json_) json_doc_.File(host, size);
+            if (json_) json_doc_.File(host, size, filename == changed_file_);
+            changed_file_.clear();
             if (dry_run_ && !json_) {
               PrintOut("would add %s (%" PRId64 " bytes)\n", host.c_str(), size);
             } else if (options_.verbose) {
@@ -312,8 +320,19 @@ class BackupCommand final : public Command {
     if (verify_ && complete) {
       const int verified = Verify(env, archive);
       json_totals.verified = verified == kExitOk;
-      if (verified != kExitOk) status = verified;
+      if (verified == kExitOk) {
+        backup.ClearArchiveFlags();
+      } else {
+        status = verified;
+        if (backup.SetArchiveFlag()) {
+          PrintError(
+              "the archive attributes were left set: the next incremental backup takes these "
+              "files again");
+        }
+      }
     }
+    for (const std::string& line : unmarked_.Lines()) PrintError(line);
+    if (status == kExitOk && unmarked_.Count() > 0) status = kExitPartial;
     RunTotals totals;
     if (dry_run_) {
       totals.files = backup.FileCount();
@@ -396,7 +415,7 @@ class BackupCommand final : public Command {
     }
     if (max_size_ != 0 && !dry_run_) TellOtherVolumes(env, archive);
     if (missing_place_) return kExitFailed;
-    if (left_out_ > 0 || nothing_selected_) return kExitPartial;
+    if (left_out_ > 0 || nothing_selected_ || changed_ > 0) return kExitPartial;
     if (changes_only() && backup.FilesDone() == 0 && !dry_run_ && !options_.quiet) {
       PrintOn(listing_, "nothing changed since the last backup; the archive holds no file\n");
       FlushOn(listing_);
@@ -467,6 +486,17 @@ class BackupCommand final : public Command {
       case engine::bnNotAFile:
         reason = "neither a file nor a directory (a device, a pipe or a socket)";
         break;
+      case engine::bnChangedWhileRead:
+        // Stored all the same: not a file left out. Its element in --json
+        // says so; OnFileStored follows at once.
+        ++changed_;
+        changed_file_ = filename;
+        PrintError(path + ": changed while it was read: the stored copy may mix old and new");
+        return;
+      case engine::bnNotMarked:
+        unmarked_.Add(path, detail);
+        if (json_) json_doc_.NotMarked(path, detail);
+        return;
     }
     PrintError("left out " + path + ": " + reason);
     if (json_) json_doc_.LeftOut(path, reason);
@@ -531,6 +561,11 @@ class BackupCommand final : public Command {
   std::map<std::string, std::string> shown_specs_;
   int last_volume_ = 1;
   int left_out_ = 0;
+  // Files stored as they changed while read; the drive path of the last,
+  // until its OnFileStored.
+  int changed_ = 0;
+  std::string changed_file_;
+  UnmarkedFiles unmarked_;
   bool nothing_selected_ = false;
   bool missing_place_ = false;
   bool json_ = false;

@@ -33,10 +33,19 @@ void BackupJson::LeftOut(const std::string& path, const std::string& reason) {
   out_.Element({{"path", path}, {"reason", reason}});
 }
 
-void BackupJson::File(const std::string& path, int64_t bytes) {
+void BackupJson::File(const std::string& path, int64_t bytes, bool changed) {
   files_done_ = true;
   OpenArray("files");
-  out_.Element({{"path", path}, {"bytes", bytes}});
+  nlohmann::json item = {{"path", path}, {"bytes", bytes}};
+  if (changed) item["changed_while_read"] = true;
+  out_.Element(item);
+}
+
+void BackupJson::NotMarked(const std::string& path, const std::string& reason) {
+  // Attributes are cleared after every file was archived: no file follows.
+  not_marked_done_ = true;
+  OpenArray("not_marked");
+  out_.Element({{"path", path}, {"reason", reason}});
 }
 
 void BackupJson::Error(const std::string& message) { errors_.push_back(message); }
@@ -45,7 +54,8 @@ void BackupJson::Finish(const BackupJsonTotals& totals, int exit_status) {
   if (open_array_ != nullptr) out_.End();
   // The arrays that nothing opened are there all the same, empty.
   for (const auto& [key, opened] :
-       {std::pair{"left_out", left_out_done_}, std::pair{"files", files_done_}}) {
+       {std::pair{"left_out", left_out_done_}, std::pair{"files", files_done_},
+        std::pair{"not_marked", not_marked_done_}}) {
     if (opened) continue;
     out_.BeginArray(key);
     out_.End();

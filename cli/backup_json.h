@@ -1,6 +1,7 @@
 // The JSON document of bck backup --json, for monitoring: written on
 // standard output as the run goes (what was left out, then each file
-// archived), and closed with the SPECs that selected nothing or named no
+// archived, then each file whose archive attribute could not be cleared),
+// and closed with the SPECs that selected nothing or named no
 // folder, the volumes, the totals, the errors and the exit status. Memory
 // stays bounded by the SPECs and the volumes: files are written as they come.
 #ifndef VASTOR_CLI_BACKUP_JSON_H_
@@ -37,8 +38,13 @@ class BackupJson {
   void Spec(const std::string& spec, const std::string& problem, const std::string& path);
   // A file left out (host path) and why.
   void LeftOut(const std::string& path, const std::string& reason);
-  // A file archived (or, in a dry run, that would be) and its size.
-  void File(const std::string& path, int64_t bytes);
+  // A file archived (or, in a dry run, that would be) and its size;
+  // changed: it changed while it was read, so the stored copy may mix old
+  // and new ("changed_while_read": true, only then).
+  void File(const std::string& path, int64_t bytes, bool changed);
+  // An archived file whose archive attribute could not be cleared, and the
+  // host's reason. Told after every file.
+  void NotMarked(const std::string& path, const std::string& reason);
   // A failure's message, as printed on standard error.
   void Error(const std::string& message);
   // Closes the document.
@@ -53,6 +59,7 @@ class BackupJson {
   // Whether the arrays were opened: files come after all that is left out.
   bool left_out_done_ = false;
   bool files_done_ = false;
+  bool not_marked_done_ = false;
   // Few (a SPEC each, a failure each): kept for the end.
   std::vector<nlohmann::json> specs_;
   std::vector<std::string> errors_;

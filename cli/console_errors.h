@@ -12,7 +12,9 @@ enum ExitStatus : int {
   kExitFailed = 1,  // failed, found damage, or did not do what was asked
   kExitUsage = 2,   // the command line (or the settings) cannot be used
   // backup only: the archive was written whole, but some files were left
-  // out, or a SPEC matched no file in a full backup (each named above).
+  // out, changed while they were read, or could not be marked (their
+  // archive attributes stayed set), or a SPEC matched no file in a full
+  // backup (each named above).
   kExitPartial = 3,
   // A stop by a signal exits 128 + the signal: 130 SIGINT, 143 SIGTERM.
 };
@@ -22,8 +24,9 @@ inline constexpr const char* kExitStatusHelp =
     "Exit status: 0 when everything asked for was done; 1 when the run failed, found damage "
     "or did not do what was asked (the messages say which; what it made that is sound is "
     "kept); 2 for a usage error; 3 (backup only) when the archive was written whole but some "
-    "files were left out or a SPEC matched no file in a full backup, each named; 130 or 143 "
-    "when stopped by SIGINT or SIGTERM.";
+    "files were left out, changed while they were read or could not be marked (their archive "
+    "attributes stayed set), or a SPEC matched no file in a full backup, each named; 130 or "
+    "143 when stopped by SIGINT or SIGTERM.";
 
 // An argument that cannot be used; the message (UTF-8) says which and why.
 class UsageError : public std::runtime_error {

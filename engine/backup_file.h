@@ -20,6 +20,7 @@
 
 #include "engine/error_code.h"
 #include "engine/reader/restore_notice.h"
+#include "engine/writer/archive_marks.h"
 #include "engine/writer/backup_notice.h"
 #include "platform/component.h"
 #include "platform/services.h"
@@ -154,7 +155,9 @@ class TBackupFile : public TComponent {
   // Told why Restore passes over or refuses an entry.
   const TRestoreNoticeEvent& OnRestoreNotice() const { return OnRestoreNotice_; }
   void SetOnRestoreNotice(TRestoreNoticeEvent handler) { OnRestoreNotice_ = std::move(handler); }
-  // Told which files Backup leaves out, and why, while it selects them.
+  // Told which files Backup leaves out, and why, while it selects them;
+  // then of each stored file that changed while it was read, and of each
+  // whose archive attribute could not be cleared (backup_notice.h).
   const TBackupNoticeEvent& OnBackupNotice() const { return OnBackupNotice_; }
   void SetOnBackupNotice(TBackupNoticeEvent handler) { OnBackupNotice_ = std::move(handler); }
   // Consulted while Backup selects; unassigned (the default), every file
@@ -206,6 +209,20 @@ class TBackupFile : public TComponent {
   // order: 1 does all on the calling thread, 0 takes one per core.
   int Threads() const { return Threads_; }
   void SetThreads(int value) { Threads_ = value < 0 ? 1 : value; }
+  // With SetArchiveFlag, a successful Backup clears no archive attribute
+  // itself but keeps the files it stored (a name and a stamp each) until
+  // ClearArchiveFlags, so that a caller can first read the archive back and
+  // leave every attribute set when it is not intact. Off (the default),
+  // Backup clears them at its end.
+  bool DeferArchiveFlag() const { return DeferArchiveFlag_; }
+  void SetDeferArchiveFlag(bool value) { DeferArchiveFlag_ = value; }
+  // Clears the archive attributes that the last Backup left to clear
+  // (DeferArchiveFlag): of each file still as it was when it was read, as
+  // Backup would have; tells each file whose attribute could not be cleared
+  // through OnBackupNotice (bnNotMarked). Nothing is left to clear
+  // afterwards, nor after a Backup that did not succeed. False when a file
+  // was told.
+  bool ClearArchiveFlags();
 
   // Writes the archive of the files that specs select; true exactly when the
   // end marker was written.
@@ -280,6 +297,9 @@ class TBackupFile : public TComponent {
   int64_t BytesRestored_ = 0;
   const std::atomic<bool>* StopRequest_ = nullptr;
   int Threads_ = 1;
+  bool DeferArchiveFlag_ = false;
+  // What the last successful Backup stored, with DeferArchiveFlag.
+  ArchiveMarks PendingMarks_;
 };
 
 }  // namespace engine

@@ -1,6 +1,9 @@
 // Why Backup leaves a file out, or what else its caller should know about
-// the selection: told through OnBackupNotice while the files are selected,
-// before the archive is written.
+// the selection or a stored file: told through OnBackupNotice. Files left
+// out are told while the files are selected, before the archive is written;
+// a file that changed while it was read, once its data is written; a file
+// whose archive attribute could not be cleared, when attributes are
+// cleared.
 #ifndef VASTOR_ENGINE_WRITER_BACKUP_NOTICE_H_
 #define VASTOR_ENGINE_WRITER_BACKUP_NOTICE_H_
 
@@ -38,6 +41,17 @@ enum TBackupNotice : uint8_t {
   // socket), which cannot be stored as a file. Filename: its drive path;
   // Detail empty. Left out.
   bnNotAFile,
+  // A file that changed between its open and its last read (it grew, or
+  // was written to): stored as it was read, which may mix old and new
+  // bytes, under the date taken at the open. Told after its data was
+  // written, before OnFileStored; its archive attribute is left set, so
+  // the next incremental run takes it again. Filename: its drive path;
+  // Detail empty. Not left out.
+  bnChangedWhileRead,
+  // A stored file whose archive attribute could not be cleared: the next
+  // incremental run takes it again. Filename: its drive path; Detail: the
+  // host's reason. Not left out.
+  bnNotMarked,
 };
 
 using TBackupNoticeEvent =

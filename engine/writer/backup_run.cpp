@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <exception>
 #include <limits>
+#include <utility>
 
 #include "engine/format.h"
 #include "engine/writer/chunk_encoder.h"
@@ -27,6 +28,14 @@ constexpr char kNoStream[] = "no stream was given to write the archive to";
 bool TBackupFile::Backup(const std::vector<std::string>& specs, const std::string& archive_name) {
   BackupRun run(*this, archive_name);
   return run.Execute(specs);
+}
+
+bool TBackupFile::ClearArchiveFlags() {
+  return PendingMarks_.Clear(*services_.fs,
+                             [this](const std::string& path, const std::string& reason) {
+                               if (OnBackupNotice_)
+                                 OnBackupNotice_(this, path, bnNotMarked, reason);
+                             });
 }
 
 BackupRun::BackupRun(TBackupFile& owner, const std::string& archive_name)
@@ -57,6 +66,8 @@ bool BackupRun::Execute(const std::vector<std::string>& specs) {
   bf_.ErrorReason_.clear();
   bf_.ErrorEntry_.clear();
   bf_.FilesLeftOut_ = 0;
+  // What an earlier run left to clear no longer describes the files.
+  bf_.PendingMarks_ = ArchiveMarks();
   bf_.Busy_ = true;
   Select(specs);
 
@@ -77,6 +88,7 @@ bool BackupRun::Execute(const std::vector<std::string>& specs) {
     WriteEntries();
     Finish();
     if (result_ && bf_.SetArchiveFlag_) ClearArchiveAttributes();
+    // A failed or stopped run clears nothing, and leaves nothing to clear.
     DeleteFileIdList();
   }
 
@@ -120,7 +132,10 @@ FileSelection::Filter BackupRun::SelectFilter() {
 }
 
 void BackupRun::Tell(const std::string& filename, TBackupNotice notice, const std::string& detail) {
-  if (notice != bnNothingSelected) ++bf_.FilesLeftOut_;
+  // A file that changed while read, or stayed unmarked, is in the archive.
+  if (notice != bnNothingSelected && notice != bnChangedWhileRead && notice != bnNotMarked) {
+    ++bf_.FilesLeftOut_;
+  }
   if (bf_.OnBackupNotice_) bf_.OnBackupNotice_(&bf_, filename, notice, detail);
 }
 
@@ -305,7 +320,12 @@ void BackupRun::WriteEntry(size_t index) {
   } while (remaining_ > 0 && bf_.ContinueFlag_);
   if (!is_file_id_list) ++bf_.FilesDone_;
   if (bf_.ContinueFlag_ && !is_file_id_list) {
-    written_.push_back({path, file.stamp});
+    // A file that changed while it was read keeps its archive attribute.
+    if (file.changed) {
+      Tell(path, bnChangedWhileRead, "");
+    } else {
+      written_.Add(path, file.stamp);
+    }
     if (bf_.OnFileStored_) bf_.OnFileStored_(&bf_, path, bf_.BytesDone_ - bytes_before);
   }
 }
@@ -338,16 +358,13 @@ void BackupRun::Finish() {
 }
 
 void BackupRun::ClearArchiveAttributes() {
-  for (const WrittenEntry& entry : written_) {
-    try {
-      if (!(fs_.Open(entry.path, platform::OpenMode::kRead)->Stamp() == entry.stamp)) continue;
-    } catch (const platform::Exception&) {
-      continue;
-    }
-    const int attributes = fs_.GetAttributes(entry.path);
-    if (attributes < 0 || !(attributes & platform::kFaArchive)) continue;
-    (void)fs_.SetAttributes(entry.path, attributes & ~platform::kFaArchive);
+  if (bf_.DeferArchiveFlag_) {
+    bf_.PendingMarks_ = std::move(written_);
+    return;
   }
+  written_.Clear(fs_, [this](const std::string& path, const std::string& reason) {
+    Tell(path, bnNotMarked, reason);
+  });
 }
 
 void BackupRun::DeleteFileIdList() {

@@ -16,7 +16,12 @@
 // run, and only for files whose stamp (times to the host's resolution, size
 // and identity) is still the one taken when they were opened for their
 // entries, so that no file drops out of the next incremental backup unless
-// an archive holds its present content.
+// an archive holds its present content. A file whose stamp after its last
+// read differs from the one taken at its open changed while it was read:
+// it is stored as read, told (bnChangedWhileRead) and keeps its attribute.
+// A file whose attribute cannot be cleared is told (bnNotMarked). With
+// DeferArchiveFlag the files to clear are handed to the component for
+// ClearArchiveFlags instead.
 //
 // What the archive cannot hold is found while selecting and told through
 // OnBackupNotice; the run goes on with the rest. A stop request is heeded
@@ -32,6 +37,7 @@
 #include <vector>
 
 #include "engine/backup_file.h"
+#include "engine/writer/archive_marks.h"
 #include "engine/writer/chunk_encoder.h"
 #include "engine/writer/chunk_pipeline.h"
 #include "engine/writer/file_selection.h"
@@ -53,12 +59,6 @@ class BackupRun {
   bool Execute(const std::vector<std::string>& specs);
 
  private:
-  // A file whose entry was written in full, as it was when opened.
-  struct WrittenEntry {
-    std::string path;
-    platform::FileStamp stamp;
-  };
-
   // A selected file on its way into the archive: found, then opened for its
   // entry, then read into chunks. With chunks compressed ahead, the files
   // after the one being written are opened and read while it is written.
@@ -74,6 +74,8 @@ class BackupRun {
     int64_t size = -1;
     int32_t date = 0;
     int32_t unread = 0;  // bytes not yet read into chunks
+    // Its stamp after the last read was not the one taken at the open.
+    bool changed = false;
   };
   // Records a failure: ErrorCode := code, ContinueFlag cleared, and what it
   // concerns (a drive path) with the host's words for its cause.
@@ -170,7 +172,8 @@ class BackupRun {
   size_t taken_ = 0;  // chunks of the oldest batch written
   bool read_ended_ = false;
 
-  std::vector<WrittenEntry> written_;
+  // The files whose entries were written in full, as they were when opened.
+  ArchiveMarks written_;
   bool result_ = false;
 };
 

@@ -144,9 +144,14 @@ int BackupRun::ReadChunk(OpenedFile& file, uint8_t* buffer) {
     got += static_cast<int>(n);
   }
   file.unread -= got;
-  // A file read whole is closed at once: the files read ahead of the
-  // entry being written hold no handles.
-  if (file.unread == 0) file.source.reset();
+  if (file.unread == 0) {
+    // A stamp taken at the open that cannot be confirmed now counts as a
+    // change: the stored copy is then not known to be one state of the file.
+    file.changed = file.stamp.known && !(file.source->Stamp() == file.stamp);
+    // A file read whole is closed at once: the files read ahead of the
+    // entry being written hold no handles.
+    file.source.reset();
+  }
   return got;
 }
 
