@@ -64,7 +64,8 @@ TEST_F(BckWin32Test, ANameTheCodePageCannotSpellIsLeftOutAndNamed) {
   drives_.WriteFile("C:\\Data\\a.db", "a", kDate);
   std::ofstream(std::filesystem::path(drives_.Root()) / "drive_c" / "Data" / L"\u65E5.db") << "x";
   const BckResult result = Bck({"backup", "-q", "U:\\x.bck", "T:\\Data"});
-  EXPECT_EQ(result.status, 1);
+  // The archive is whole, a file left out of it: 3.
+  EXPECT_EQ(result.status, 3);
   EXPECT_THAT(result.err, HasSubstr("\xE6\x97\xA5.db: code page 1250 cannot spell its name"));
   EXPECT_THAT(result.err, HasSubstr("1 file left out; the archive holds the rest"));
   EXPECT_THAT(Bck({"list", "-q", "U:\\x.bck"}).out, HasSubstr("t:\\data\\a.db"));
