@@ -10,6 +10,17 @@ namespace {
 constexpr int32_t kDisketteSize = 1440000;
 constexpr size_t kLeftOutShown = 10;  // lines of left-out files in one box
 
+// The first names of a list, one per line, and how many more there are: a
+// box stays on the screen however many files a run names.
+std::string NameList(const std::vector<std::string>& names) {
+  std::string text;
+  for (size_t i = 0; i < names.size() && i < kLeftOutShown; ++i) text += "\n" + names[i];
+  if (names.size() > kLeftOutShown) {
+    text += "\n... a ďalšie (" + std::to_string(names.size() - kLeftOutShown) + ")";
+  }
+  return text;
+}
+
 }  // namespace
 
 void BackupJob::Run(const BackupChoice& choice) {
@@ -74,20 +85,12 @@ void BackupJob::BackupAlias(const std::string& alias, const std::string& archive
   if (BackupFile1.FilesLeftOut() > 0) {
     if (!text.empty()) text += "\n\n";
     text += "Záloha nie je úplná. Tieto súbory sa do nej nedostali (súborov: " +
-            std::to_string(BackupFile1.FilesLeftOut()) + "):";
-    for (size_t i = 0; i < left_out_.size() && i < kLeftOutShown; ++i) text += "\n" + left_out_[i];
-    if (left_out_.size() > kLeftOutShown) {
-      text += "\n... a ďalšie (" + std::to_string(left_out_.size() - kLeftOutShown) + ")";
-    }
+            std::to_string(BackupFile1.FilesLeftOut()) + "):" + NameList(left_out_);
   }
   if (!troubled_.empty()) {
     if (!text.empty()) text += "\n\n";
     text += "Tieto súbory sú v zálohe, no hlási sa pri nich problém (súborov: " +
-            std::to_string(troubled_.size()) + "):";
-    for (size_t i = 0; i < troubled_.size() && i < kLeftOutShown; ++i) text += "\n" + troubled_[i];
-    if (troubled_.size() > kLeftOutShown) {
-      text += "\n... a ďalšie (" + std::to_string(troubled_.size() - kLeftOutShown) + ")";
-    }
+            std::to_string(troubled_.size()) + "):" + NameList(troubled_);
   }
   boxes().Show(text, boxes().ApplicationTitle(), platform::BoxIcon::kError,
                platform::BoxButtons::kOk);

@@ -4,12 +4,12 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <fstream>
 #include <functional>
 #include <nlohmann/json.hpp>
 
 #include "bck_runner.h"
+#include "chunk_damage.h"
 #include "tests/support/incompressible.h"
 #include "tests/support/status_assertions.h"
 #include "tests/support/test_drives.h"
@@ -64,20 +64,6 @@ class BckChainTest : public testing::Test {
     return bck->Wait();
   }
 
-  // Spoils the check value of a.txt's first chunk on the first volume.
-  void DamageFirstVolume() {
-    std::string first = drives_.ReadFile("A:\\v.bck");
-    const std::string name = "c:\\data\\a.txt";
-    const size_t entry = first.find(name);
-    ASSERT_NE(entry, std::string::npos);
-    const size_t length_at = entry + name.size() + 4 + 4;
-    int32_t length = 0;
-    std::memcpy(&length, first.data() + length_at, 4);
-    ASSERT_GT(length, 0);
-    first[length_at + 4 + static_cast<size_t>(length) - 1] ^= 0x10;
-    drives_.WriteFile("A:\\v.bck", first);
-  }
-
   bool Marked(const char* path) {
     return (drives_.fs().GetAttributes(path) & platform::kFaArchive) != 0;
   }
@@ -92,7 +78,9 @@ class VerifiedClearingTest : public BckChainTest,
                              public testing::WithParamInterface<const char*> {};
 
 TEST_P(VerifiedClearingTest, ArchiveFoundDamagedLeavesEveryAttributeSet) {
-  const BckResult result = RunWithBreak({GetParam(), "--verify"}, [this] { DamageFirstVolume(); });
+  const BckResult result = RunWithBreak({GetParam(), "--verify"}, [this] {
+    bck_test::SpoilFirstChunkCheckValue(drives_, "A:\\v.bck", "c:\\data\\a.txt");
+  });
   EXPECT_EQ(result.status, 1) << result.err;
   EXPECT_THAT(result.err, HasSubstr("bck: verify: damaged: 1 fault found\n"));
   EXPECT_THAT(result.err, HasSubstr("bck: the archive attributes were left set: the next "

@@ -3,9 +3,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <cstring>
-
 #include "bck_runner.h"
+#include "chunk_damage.h"
 #include "tests/support/incompressible.h"
 #include "tests/support/test_drives.h"
 
@@ -49,18 +48,7 @@ TEST_F(BckVerifyTest, DamageWrittenBehindItsBackIsFound) {
   auto bck = bck_.Start(Args(
       {"--verify", "--max-size", "40000", "A:\\v.bck", "C:\\Data\\a.txt", "C:\\Data\\big.db"}));
   ASSERT_TRUE(bck->WaitForErr("Please insert disk 2")) << bck->ErrSoFar();
-  std::string first = drives_.ReadFile("A:\\v.bck");
-  // a.txt's entry: its name, date, the block's magic, then the first
-  // chunk's length and zlib stream, whose last byte is of its check value.
-  const std::string name = "c:\\data\\a.txt";
-  const size_t entry = first.find(name);
-  ASSERT_NE(entry, std::string::npos);
-  const size_t length_at = entry + name.size() + 4 + 4;
-  int32_t length = 0;
-  std::memcpy(&length, first.data() + length_at, 4);
-  ASSERT_GT(length, 0);
-  first[length_at + 4 + static_cast<size_t>(length) - 1] ^= 0x10;
-  drives_.WriteFile("A:\\v.bck", first);
+  bck_test::SpoilFirstChunkCheckValue(drives_, "A:\\v.bck", "c:\\data\\a.txt");
   bck->Answer("o\no\no\n");
   const BckResult result = bck->Wait();
   EXPECT_EQ(result.status, 1) << result.err;
