@@ -36,8 +36,8 @@ class Stream {
   // reads it straight through.
   virtual bool Seekable() const { return true; }
   // The host's words for why the last Read or Write moved fewer bytes than
-  // asked ("No space left on device"); empty at the end of the stream or
-  // when the host gave no reason.
+  // asked ("No space left on device"), or why a Seek failed; empty at the
+  // end of the stream or when the host gave no reason.
   virtual std::string FailureReason() const { return {}; }
 
   int64_t Position() { return Seek(0, SeekOrigin::kCurrent); }

@@ -152,15 +152,13 @@ int32_t ArchiveReader::ReadLegacyChunk(uint8_t* input) {
 
 int64_t ArchiveReader::Position() {
   const int64_t position = volume_->Position();
-  return position < 0 ? position : position - (held_to_ - held_from_);
+  if (position < 0) SeekFailed();
+  return position - (held_to_ - held_from_);
 }
 
 void ArchiveReader::ReturnTo(int64_t position) {
   held_from_ = held_to_ = 0;
-  if (volume_->Seek(position, platform::SeekOrigin::kBegin) < 0) {
-    offset_ = -1;
-    throw platform::EReadError();
-  }
+  if (volume_->Seek(position, platform::SeekOrigin::kBegin) < 0) SeekFailed();
   if (volume_file_) offset_ = position;
 }
 
@@ -197,10 +195,9 @@ void ArchiveReader::Skip(int64_t count, const char* field) {
     count -= n;
   }
   if (volume_->Seekable()) {
-    if (volume_->Seek(count, platform::SeekOrigin::kCurrent) < 0) {
-      offset_ = -1;
-      throw ArchiveDamage::EndsEarly(field, "");
-    }
+    // Moving past the end succeeds, and the next read finds the archive
+    // cut off; a move that fails is the host's.
+    if (volume_->Seek(count, platform::SeekOrigin::kCurrent) < 0) SeekFailed();
     if (offset_ >= 0) offset_ += count;
     return;
   }
@@ -210,6 +207,13 @@ void ArchiveReader::Skip(int64_t count, const char* field) {
     Read(discard_.get(), n, field);
     count -= n;
   }
+}
+
+void ArchiveReader::SeekFailed() {
+  offset_ = -1;
+  const std::string reason = volume_->FailureReason();
+  throw ArchiveReadFailure(volume_name_,
+                           reason.empty() ? "the position in the volume cannot be moved" : reason);
 }
 
 int64_t ArchiveReader::TakeHeld(void* buffer, int64_t count) {

@@ -113,10 +113,10 @@ class ArchiveReader {
   // what is passed over is read.
   bool CanReturn() const { return volume_->Seekable(); }
   // Where reading stands in the volume, for a reader ahead that may have to
-  // go back; -1 when the volume cannot tell.
+  // go back; ArchiveReadFailure when the host cannot tell.
   int64_t Position();
   // Goes back (or on) to a position that Position gave; only where
-  // CanReturn.
+  // CanReturn. ArchiveReadFailure when the host cannot move there.
   void ReturnTo(int64_t position);
   // Where reading stands in the current volume's file, counted by the
   // reader from the file's start: unlike Position it asks nothing of the
@@ -129,6 +129,8 @@ class ArchiveReader {
   int32_t ReadInt32(const char* field);
   // Moves past count bytes without keeping them.
   void Skip(int64_t count, const char* field);
+  // A move the host refused: the volume, not the archive, has failed.
+  [[noreturn]] void SeekFailed();
   // Takes up to count of the held bytes into buffer; gives how many.
   int64_t TakeHeld(void* buffer, int64_t count);
 

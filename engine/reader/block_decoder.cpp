@@ -25,10 +25,7 @@ BlockDecoder::BlockDecoder(ArchiveReader& reader, bool decode, bool counts_progr
   if (ahead != nullptr) {
     // Reading ahead needs a way back to the first chunk not taken, where
     // the source has one.
-    if (reader_.CanReturn()) {
-      start_ = reader_.Position();
-      if (start_ < 0) throw platform::EReadError();
-    }
+    if (reader_.CanReturn()) start_ = reader_.Position();
     ahead_ = ahead;
     ahead_->Begin(reader_);
     return;

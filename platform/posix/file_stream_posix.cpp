@@ -92,7 +92,10 @@ class PosixFileStream final : public FileStream {
     if (whence == SEEK_CUR) offset -= unread;
     const off_t position = lseek(fd_, static_cast<off_t>(offset), whence);
     // A seek that failed leaves the reader where it stood.
-    if (position < 0) return -1;
+    if (position < 0) {
+      failure_ = errno;
+      return -1;
+    }
     ahead_begin_ = ahead_end_ = 0;
     offset_ = static_cast<int64_t>(position);
     return offset_;
@@ -168,7 +171,7 @@ class PosixFileStream final : public FileStream {
   int64_t offset_ = 0;
   std::optional<timespec> date_;
   bool written_since_date_ = false;  // the date must be set again on closing
-  int failure_ = 0;                  // errno of the last read or write that failed
+  int failure_ = 0;                  // errno of the last call that failed
 };
 
 }  // namespace

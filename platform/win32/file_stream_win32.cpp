@@ -100,7 +100,10 @@ class Win32FileStream final : public FileStream {
     LARGE_INTEGER position{};
     // Windows refuses a position before the start itself; a seek that failed
     // leaves the reader where it stood.
-    if (!SetFilePointerEx(handle_, distance, &position, method)) return -1;
+    if (!SetFilePointerEx(handle_, distance, &position, method)) {
+      failure_ = GetLastError();
+      return -1;
+    }
     ahead_begin_ = ahead_end_ = 0;
     return position.QuadPart;
   }
@@ -152,7 +155,7 @@ class Win32FileStream final : public FileStream {
   int64_t ahead_begin_ = 0;
   int64_t ahead_end_ = 0;
   std::optional<FILETIME> date_;
-  DWORD failure_ = ERROR_SUCCESS;  // of the last read or write that failed
+  DWORD failure_ = ERROR_SUCCESS;  // of the last call that failed
 };
 
 }  // namespace

@@ -54,6 +54,16 @@ bool TargetWriteFailedAfter(const std::vector<FsCall>& calls, size_t index) {
                      });
 }
 
+// True when a write to a target failed before calls[index]: the run ends
+// with that failure, and the way back to the first chunk not taken (a seek)
+// is part of its wind-down.
+bool TargetWriteFailedBefore(const std::vector<FsCall>& calls, size_t index) {
+  return std::any_of(calls.begin(), calls.begin() + static_cast<std::ptrdiff_t>(index),
+                     [](const FsCall& call) {
+                       return call.failed && call.op == FsOp::kWrite && !IsVolume(call.path);
+                     });
+}
+
 // What a failure of calls[index] does to a restore that reads ahead or not.
 Expected Classify(const std::vector<FsCall>& calls, size_t index, bool reads_ahead) {
   const FsCall& call = calls[index];
@@ -81,10 +91,11 @@ Expected Classify(const std::vector<FsCall>& calls, size_t index, bool reads_ahe
       return Expected::Code(BackupError::kCannotReadFile);
     case FsOp::kSeek:
       // Passing over a block; with threads also telling where a block
-      // begins, and going back there after a stop. Inside an entry, written
-      // or not, the entry fails with the archive named.
+      // begins, and going back there after a stop. The host failed, as a
+      // read that fails: not damage.
       if (!IsVolume(call.path)) break;
-      return Expected::Code(BackupError::kCannotReadFile);
+      if (TargetWriteFailedBefore(calls, index)) return Expected::Ignored();
+      return Expected::Code(BackupError::kCannotReadArchive);
     case FsOp::kRename:
       // Putting a complete file in its target's place.
       return Expected::Code(BackupError::kCannotReadFile);
