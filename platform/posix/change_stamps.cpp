@@ -131,7 +131,13 @@ int ChangeStamps::Record(const std::string& host_path, const struct stat& st) {
     // No log, an empty one or one of another format: a new log of this one.
     error = Rewrite();
   } else {
-    if (!WriteAll(fd, StampLine(slot.key, slot.digest))) error = errno;
+    // A line cut short by a crash is ended first, so that it takes no
+    // whole line along with it.
+    struct stat log;
+    char last = '\n';
+    if (fstat(fd, &log) != 0 || pread(fd, &last, 1, log.st_size - 1) != 1) error = errno;
+    const std::string line = (last == '\n' ? "" : "\n") + StampLine(slot.key, slot.digest);
+    if (error == 0 && !WriteAll(fd, line)) error = errno;
     ++log_lines_;
     if (error == 0 && log_lines_ > 4 * (sorted_.size() + pending_.size()) + 1024) {
       // What other runs appended is kept: the table is read again first.

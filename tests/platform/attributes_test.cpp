@@ -323,8 +323,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 // Two runs append to one log, each having read it once; a line cut short by
-// a crash loses the stamp appended right after it, and no other.
-TEST(ChangeStampLogTest, StampsOfOtherRunsStayAndATornLineCostsOneStamp) {
+// a crash loses its own stamp and no other.
+TEST(ChangeStampLogTest, StampsOfOtherRunsStayAndATornLineCostsOnlyItsOwn) {
   test_support::TestDrives drives;
   HostOptions options;
   options.state_dir = drives.Root() + "/state";
@@ -335,13 +335,14 @@ TEST(ChangeStampLogTest, StampsOfOtherRunsStayAndATornLineCostsOneStamp) {
   }
   ASSERT_OK(first->SetAttributes("C:\\a.db", 0));
   ASSERT_OK(second->SetAttributes("C:\\b.db", 0));
-  std::ofstream(drives.Root() + "/state/stamps.log", std::ios::app) << "0123456789abcdef 01234";
+  const std::string log = drives.Root() + "/state/stamps.log";
+  std::filesystem::resize_file(log, std::filesystem::file_size(log) - 3);
   ASSERT_OK(first->SetAttributes("C:\\c.db", 0));
-  ASSERT_OK(first->SetAttributes("C:\\d.db", 0));
+  ASSERT_OK(second->SetAttributes("C:\\d.db", 0));
   auto third = NewHostFileSystem(drives.settings(), options);
   EXPECT_EQ(third->GetAttributes("C:\\a.db"), 0);
-  EXPECT_EQ(third->GetAttributes("C:\\b.db"), 0);
-  EXPECT_EQ(third->GetAttributes("C:\\c.db"), kFaArchive);
+  EXPECT_EQ(third->GetAttributes("C:\\b.db"), kFaArchive);
+  EXPECT_EQ(third->GetAttributes("C:\\c.db"), 0);
   EXPECT_EQ(third->GetAttributes("C:\\d.db"), 0);
 }
 
