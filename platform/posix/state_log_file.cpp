@@ -22,9 +22,12 @@ void MakeFolders(const std::string& dir) {
 }  // namespace
 
 int OpenLockedLog(const std::string& dir, const std::string& path) {
-  MakeFolders(dir);
   for (;;) {
-    const int fd = open(path.c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+    int fd = open(path.c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0 && errno == ENOENT) {
+      MakeFolders(dir);
+      fd = open(path.c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+    }
     if (fd < 0) return -1;
     int locked;
     while ((locked = flock(fd, LOCK_EX)) != 0 && errno == EINTR) {

@@ -188,6 +188,28 @@ TEST(StateFileStoreTest, TwoProgramsShareTheStore) {
   EXPECT_EQ(second->GetAttributes("C:\\b.db"), platform::kFaArchive);
 }
 
+// Older versions wrote a stamp without the change time into each line: the
+// bits are read, the stamp is not, so the file is taken once more.
+TEST(StateFileStoreTest, LinesOfAnOlderVersionKeepTheirBitsButNotTheirStamp) {
+  test_support::TestDrives drives;
+  drives.WriteFile("C:\\old.db", "old");
+  const std::string host = drives.HostPath("C:\\old.db");
+  struct stat st;
+  ASSERT_EQ(stat(host.c_str(), &st), 0);
+  struct statx sx;
+  ASSERT_EQ(statx(AT_FDCWD, host.c_str(), 0, STATX_BTIME, &sx), 0);
+  const bool born = (sx.stx_mask & STATX_BTIME) != 0;
+  std::filesystem::create_directories(drives.Root() + "/state");
+  std::ofstream(drives.Root() + "/state/dosattrib.log")
+      << "S\t" << host << "\t" << st.st_dev << "\t" << st.st_ino << "\t"
+      << (born ? sx.stx_btime.tv_sec : 0) << "." << (born ? sx.stx_btime.tv_nsec : 0) << "\t2\t1\t"
+      << st.st_mtim.tv_sec << "\t" << st.st_mtim.tv_nsec << "\t3\n";
+  auto fs = StateFileOnly(drives);
+  EXPECT_EQ(fs->GetAttributes("C:\\old.db"), platform::kFaHidden | platform::kFaArchive);
+  ASSERT_OK(fs->SetAttributes("C:\\old.db", platform::kFaHidden));
+  EXPECT_EQ(StateFileOnly(drives)->GetAttributes("C:\\old.db"), platform::kFaHidden);
+}
+
 TEST(StateFileStoreTest, TheLogIsCompactedAndKeepsItsRecords) {
   test_support::TestDrives drives;
   auto fs = StateFileOnly(drives);
