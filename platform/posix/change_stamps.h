@@ -35,6 +35,8 @@ class ChangeStamps {
   // Stamps the file at host_path as its status st shows it; 0 or the errno
   // value of the failure.
   int Record(const std::string& host_path, const struct stat& st);
+  // The log's host path, for telling of its failures.
+  const std::string& LogPath() const { return log_path_; }
 
  private:
   struct Slot {

@@ -453,7 +453,11 @@ class PosixFileSystem final : public FileSystem {
       return Status::Ok();
     }
     const int error = stamps_.Record(e.host, now);
-    return error == 0 ? Status::Ok() : ErrnoToStatus(path, error);
+    if (error == 0) return Status::Ok();
+    // The state folder's failure, not the file's: the message says whose.
+    return Status::Error(ErrnoToWinError(error), path + ": its stamp cannot be written to " +
+                                                     stamps_.LogPath() + " (" +
+                                                     std::strerror(error) + ")");
   }
 
   Status Save(const HostEntry& e, const DosRecord& record, const std::string& path) {

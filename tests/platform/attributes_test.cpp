@@ -384,6 +384,22 @@ TEST(ChangeStampLogTest, TheLogIsCompactedAndKeepsItsStamps) {
   EXPECT_EQ(later->GetAttributes("C:\\flip.db"), 0);
 }
 
+// A state folder that cannot take the stamp: the attribute is not cleared,
+// and the failure names the stamp log, not the file.
+TEST(ChangeStampLogTest, AStampThatCannotBeWrittenIsAFailureOfTheLog) {
+  test_support::TestDrives drives;
+  WriteHost(drives.Root() + "/not-a-folder", "a file where the state folder should be");
+  HostOptions options;
+  options.state_dir = drives.Root() + "/not-a-folder";
+  auto fs = NewHostFileSystem(drives.settings(), options);
+  WriteHost(drives.HostPath("C:\\a.db"), "a");
+  const Status cleared = fs->SetAttributes("C:\\a.db", kFaHidden);
+  EXPECT_FALSE(cleared.ok());
+  EXPECT_EQ(cleared.reason(), "its stamp cannot be written to " + drives.Root() +
+                                  "/not-a-folder/stamps.log (Not a directory)");
+  EXPECT_EQ(fs->GetAttributes("C:\\a.db"), kFaHidden | kFaArchive);
+}
+
 // Older versions kept the stamp beside the value, without the change time:
 // such a file is taken once more, and the old stamp goes with the next one.
 TEST(ChangeStampLogTest, AStampOfAnOlderVersionCountsAsChanged) {
