@@ -175,6 +175,9 @@ bool ChangeStamps::ReadLog(int fd) {
     return false;
   }
   log_offset_ = sizeof(head);
+  // 16 bytes a line, taken at once: a compacted log has a line a file.
+  std::vector<Slot>().swap(pending_);
+  pending_.reserve(static_cast<size_t>(st.st_size) / (kLineLength + 1) + 1);
   ReadMore(fd);
   return true;
 }
