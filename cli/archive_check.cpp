@@ -74,4 +74,12 @@ std::string Verdict(const engine::InspectionSummary& summary) {
   return "";
 }
 
+std::string MismatchNote(const engine::InspectionSummary& summary) {
+  if (summary.mismatches == 0 || summary.problems > 0 || summary.unreadable) return "";
+  // The writer counts the files before it reads them, so the header cannot
+  // know of a file that vanishes or shrinks while the backup runs.
+  return "note: the header counts the files and bytes found when the backup began; a file that "
+         "vanished or changed size while it ran is counted there but not held, which is no damage";
+}
+
 }  // namespace cli

@@ -38,6 +38,10 @@ std::string FindingLine(const ConsoleEnvironment& env, const engine::ArchiveProb
 // a walk that could not judge otherwise (not opened, stopped).
 std::string Verdict(const engine::InspectionSummary& summary);
 
+// Why an archive may not hold what its header announces without being
+// damaged, for the line after such a verdict; empty for any other walk.
+std::string MismatchNote(const engine::InspectionSummary& summary);
+
 }  // namespace cli
 
 #endif  // VASTOR_CLI_ARCHIVE_CHECK_H_

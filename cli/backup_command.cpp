@@ -140,7 +140,8 @@ class BackupCommand final : public Command {
     cmd->add_flag("--verify", verify_,
                   "Read the archive back when written, every volume, as bck test does; exit 1 "
                   "with the damage when it is not intact. With --incremental or "
-                  "--clear-archive the archive attributes are cleared only when it is intact")
+                  "--clear-archive the archive attributes are cleared only when it is intact. "
+                  "Not with ARCHIVE -")
         ->excludes(cmd->get_option("--dry-run"));
     cmd->add_flag("--yes", yes_, "Answer OK to every question for the next volume");
     cmd->add_flag("--json", json_,
@@ -168,6 +169,11 @@ class BackupCommand final : public Command {
     if (to_stdout && json_) {
       throw UsageError(
           "--json cannot be used with ARCHIVE \"-\": standard output carries the archive");
+    }
+    if (to_stdout && verify_) {
+      throw UsageError(
+          "--verify cannot be used with ARCHIVE \"-\": an archive written to standard output "
+          "cannot be read back");
     }
     std::unique_ptr<platform::Stream> out;
     if (to_stdout && !dry_run_) out = OpenStandardArchive(ArchiveStream::kStandardOutput);

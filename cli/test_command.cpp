@@ -56,6 +56,9 @@ class TestCommand final : public ArchiveWalkCommand {
     const engine::InspectionSummary summary = Walk(callbacks);
     const std::string verdict = Verdict(summary);
     if (!verdict.empty()) PrintOut("%s\n", verdict.c_str());
+    if (const std::string note = MismatchNote(summary); !note.empty()) {
+      PrintOut("%s\n", note.c_str());
+    }
     FlushOut();
     PrintSummary(summary, "tested", summary.intact());
     return ExitStatus(summary, summary.intact());

@@ -34,8 +34,9 @@ struct HostOptions {
   // Keep DOS attributes in extended attributes where the file system has
   // them; false keeps them only in the state folder's store.
   bool use_xattrs = true;
-  // The folder of the store for file systems without extended attributes;
-  // empty means $XDG_STATE_HOME/vastor-backup (~/.local/state when unset).
+  // The folder of the stamps of cleared archive attributes, and of the store
+  // for file systems without extended attributes; empty means
+  // $XDG_STATE_HOME/vastor-backup (~/.local/state when unset).
   std::string state_dir;
   // The host folder behind TempPath(); empty means $TMPDIR, else /tmp. It
   // must lie on a mapped drive for TempPath() to be usable.

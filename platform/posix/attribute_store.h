@@ -1,11 +1,11 @@
 // Where the layer keeps the DOS attributes that a host file system lacks:
-// hidden, system and archive, and the stamp that tells whether a file has
-// changed since its archive attribute was cleared.
+// hidden, system and archive. Whether a file has changed since its archive
+// attribute was cleared is told by its stamp (change_stamps.h).
 //
 // The usual store is the extended attribute "user.DOSATTRIB" that Samba and
-// Wine use ("0x%x" of the attribute bits), with the stamp beside it in
-// "user.vastor.stamp". Where a file system has no extended attributes the
-// records go to a log file in a state folder outside every drive.
+// Wine use ("0x%x" of the attribute bits). Where a file system has no
+// extended attributes the records go to a log file in a state folder
+// outside every drive.
 #ifndef VASTOR_PLATFORM_POSIX_ATTRIBUTE_STORE_H_
 #define VASTOR_PLATFORM_POSIX_ATTRIBUTE_STORE_H_
 
@@ -19,11 +19,7 @@
 namespace platform::posix {
 
 struct DosRecord {
-  int attributes = 0;     // kFa* bits as last set
-  bool stamped = false;   // the archive attribute was cleared when the file was:
-  int64_t mtime_sec = 0;  //   last written at this time
-  int64_t mtime_nsec = 0;
-  int64_t size = 0;  //   and this long
+  int attributes = 0;  // kFa* bits as last set
 };
 
 class AttributeStore {
@@ -48,9 +44,13 @@ std::unique_ptr<AttributeStore> NewXattrStore(std::unique_ptr<AttributeStore> fa
 
 // The attribute bits of an entry from its host status and record: read-only
 // is the owner's write permission; a file without a record is new and so
-// has the archive attribute; a file whose stamp no longer matches has
-// changed since the attribute was cleared.
-int DosAttributes(const struct stat& st, const std::optional<DosRecord>& record);
+// has the archive attribute; a file whose record has it cleared has it all
+// the same unless stamped (its stamp matches: it is as it was when the
+// attribute was cleared).
+int DosAttributes(const struct stat& st, const std::optional<DosRecord>& record, bool stamped);
+// True when the archive attribute of the entry with status st and record
+// depends on its stamp: a file whose record has the attribute cleared.
+bool NeedsStamp(const struct stat& st, const std::optional<DosRecord>& record);
 // The record that stores attributes for the entry with status st.
 DosRecord MakeRecord(const struct stat& st, int attributes);
 

@@ -25,7 +25,8 @@ struct DirCloser {
 }  // namespace
 
 std::vector<SearchRec> SearchDirectory(const std::string& host_dir, const std::string& mask,
-                                       int attribute_mask, AttributeStore& store) {
+                                       int attribute_mask, AttributeStore& store,
+                                       ChangeStamps& stamps) {
   std::unique_ptr<DIR, DirCloser> handle(opendir(host_dir.c_str()));
   if (!handle) return {};
   const std::string prefix = host_dir == "/" ? "" : host_dir;
@@ -47,7 +48,9 @@ std::vector<SearchRec> SearchDirectory(const std::string& host_dir, const std::s
     const bool not_a_file = !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode);
     if (not_a_file && (attribute_mask & kFaNotAFile) == 0) continue;
     const std::string host = prefix + "/" + name;
-    rec.Attr = DosAttributes(st, store.Load(host, st)) | (link ? kFaSymLink : 0) |
+    const std::optional<DosRecord> record = store.Load(host, st);
+    const bool stamped = NeedsStamp(st, record) && stamps.Matches(host, st);
+    rec.Attr = DosAttributes(st, record, stamped) | (link ? kFaSymLink : 0) |
                (not_a_file ? kFaNotAFile : 0);
     rec.HostName = name;
     if ((rec.Attr & kAdmissionBits & ~attribute_mask) != 0) continue;

@@ -7,6 +7,7 @@
 
 #include "platform/file_system.h"
 #include "platform/posix/attribute_store.h"
+#include "platform/posix/change_stamps.h"
 
 namespace platform::posix {
 
@@ -15,7 +16,8 @@ namespace platform::posix {
 // attribute_mask admits, in the order of Windows' usual file system. Other
 // kinds of entry (pipes, devices, sockets, dangling links) are left out.
 std::vector<SearchRec> SearchDirectory(const std::string& host_dir, const std::string& mask,
-                                       int attribute_mask, AttributeStore& store);
+                                       int attribute_mask, AttributeStore& store,
+                                       ChangeStamps& stamps);
 
 }  // namespace platform::posix
 

@@ -3,31 +3,23 @@
 
 namespace platform::posix {
 
-int DosAttributes(const struct stat& st, const std::optional<DosRecord>& record) {
+int DosAttributes(const struct stat& st, const std::optional<DosRecord>& record, bool stamped) {
   const int kept = record ? record->attributes & (kFaHidden | kFaSysFile | kFaArchive) : 0;
   if (S_ISDIR(st.st_mode)) return kFaDirectory | kept;
   int attributes = kept & (kFaHidden | kFaSysFile);
   if ((st.st_mode & S_IWUSR) == 0) attributes |= kFaReadOnly;
-  const bool changed = record && record->stamped &&
-                       (record->mtime_sec != st.st_mtim.tv_sec ||
-                        record->mtime_nsec != st.st_mtim.tv_nsec || record->size != st.st_size);
-  if (!record || (kept & kFaArchive) != 0 || changed) attributes |= kFaArchive;
+  if (!NeedsStamp(st, record) || !stamped) attributes |= kFaArchive;
   return attributes;
+}
+
+bool NeedsStamp(const struct stat& st, const std::optional<DosRecord>& record) {
+  return record && !S_ISDIR(st.st_mode) && (record->attributes & kFaArchive) == 0;
 }
 
 DosRecord MakeRecord(const struct stat& st, int attributes) {
   DosRecord record;
   record.attributes = attributes & (kFaReadOnly | kFaHidden | kFaSysFile | kFaArchive);
-  if (S_ISDIR(st.st_mode)) {
-    record.attributes = (record.attributes & ~kFaReadOnly) | kFaDirectory;
-    return record;
-  }
-  if ((attributes & kFaArchive) == 0) {
-    record.stamped = true;
-    record.mtime_sec = st.st_mtim.tv_sec;
-    record.mtime_nsec = st.st_mtim.tv_nsec;
-    record.size = st.st_size;
-  }
+  if (S_ISDIR(st.st_mode)) record.attributes = (record.attributes & ~kFaReadOnly) | kFaDirectory;
   return record;
 }
 

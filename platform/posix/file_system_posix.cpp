@@ -16,6 +16,7 @@
 #include "platform/fat_time.h"
 #include "platform/paths.h"
 #include "platform/posix/attribute_store.h"
+#include "platform/posix/change_stamps.h"
 #include "platform/posix/directory_search.h"
 #include "platform/posix/drive_namespace.h"
 #include "platform/posix/errno_status.h"
@@ -58,9 +59,10 @@ std::string HostParent(const std::string& host) {
 class PosixFileSystem final : public FileSystem {
  public:
   PosixFileSystem(const Settings& settings, std::unique_ptr<AttributeStore> store,
-                  std::string temp_path, std::string current_dir)
+                  const std::string& state_dir, std::string temp_path, std::string current_dir)
       : map_(settings.drives),
         store_(std::move(store)),
+        stamps_(state_dir),
         temp_path_(std::move(temp_path)),
         current_dir_(std::move(current_dir)),
         new_file_mode_(NewFileMode()) {}
@@ -89,8 +91,8 @@ class PosixFileSystem final : public FileSystem {
     const mode_t wanted =
         (attributes & kFaReadOnly) != 0 ? mode & ~(S_IWUSR | S_IWGRP | S_IWOTH) : mode | S_IWUSR;
     // An owner who is not root may write a file's extended attributes only
-    // while the file is writable, so the record is written in between
-    // (neither change touches the last-write time that the stamp holds).
+    // while the file is writable, so the record is written in between; the
+    // stamp is taken after all three, which move the change time.
     mode_t current = mode;
     if ((current & S_IWUSR) == 0) {
       if (chmod(e.host.c_str(), current | S_IWUSR) != 0) return ErrnoToStatus(path, errno);
@@ -101,7 +103,8 @@ class PosixFileSystem final : public FileSystem {
     if (final_mode != current && chmod(e.host.c_str(), final_mode) != 0 && saved.ok()) {
       return ErrnoToStatus(path, errno);
     }
-    return saved;
+    if (!saved.ok() || (attributes & kFaArchive) != 0) return saved;
+    return Stamp(e, path);
   }
 
   std::vector<SearchRec> FindFiles(const std::string& pattern, int attribute_mask) override {
@@ -113,7 +116,7 @@ class PosixFileSystem final : public FileSystem {
     SplitDrivePath(expanded.substr(0, slash + 1), &dir);
     const std::string host_dir = map_.ResolveDirectory(dir);
     if (host_dir.empty()) return {};
-    return SearchDirectory(host_dir, mask, attribute_mask, store_);
+    return SearchDirectory(host_dir, mask, attribute_mask, store_, stamps_);
   }
 
   std::unique_ptr<FileStream> Open(const std::string& path, OpenMode mode) override {
@@ -434,7 +437,27 @@ class PosixFileSystem final : public FileSystem {
   }
 
   int Attributes(const std::string& host, const struct stat& st) {
-    return DosAttributes(st, store_.Load(host, st));
+    const std::optional<DosRecord> record = store_.Load(host, st);
+    return DosAttributes(st, record, NeedsStamp(st, record) && stamps_.Matches(host, st));
+  }
+
+  // Stamps a file whose archive attribute was just cleared, as it is after
+  // every write of this layer to it (each of them moved its change time); a
+  // file that changed meanwhile in size or last-write time is left without
+  // a stamp, and so keeps counting as changed.
+  Status Stamp(const HostEntry& e, const std::string& path) {
+    struct stat now;
+    if (stat(e.host.c_str(), &now) != 0) return ErrnoToStatus(path, errno);
+    if (now.st_dev != e.st.st_dev || now.st_ino != e.st.st_ino || now.st_size != e.st.st_size ||
+        now.st_mtim.tv_sec != e.st.st_mtim.tv_sec || now.st_mtim.tv_nsec != e.st.st_mtim.tv_nsec) {
+      return Status::Ok();
+    }
+    const int error = stamps_.Record(e.host, now);
+    if (error == 0) return Status::Ok();
+    // The state folder's failure, not the file's: the message says whose.
+    return Status::Error(ErrnoToWinError(error), path + ": its stamp cannot be written to " +
+                                                     stamps_.LogPath() + " (" +
+                                                     std::strerror(error) + ")");
   }
 
   Status Save(const HostEntry& e, const DosRecord& record, const std::string& path) {
@@ -449,13 +472,13 @@ class PosixFileSystem final : public FileSystem {
     std::optional<DosRecord> record = store_.Load(host, st);
     if (!record || (record->attributes & kFaArchive) != 0) return;
     record->attributes |= kFaArchive;
-    record->stamped = false;
     store_.Save(host, st, *record);
   }
 
   DriveMap map_;
   bool afresh_ = false;  // a call is being tried again after a stale cache
   FreshFileRecords store_;
+  ChangeStamps stamps_;
   const std::string temp_path_;
   std::string current_dir_;
   // What the process's file mode mask leaves of 0666, read once: reading
@@ -508,7 +531,8 @@ std::unique_ptr<FileSystem> NewHostFileSystem(const Settings& settings,
     const std::string drive_path = HostToDrivePath(mapped, cwd.string());
     if (!drive_path.empty()) current = drive_path;
   }
-  return std::make_unique<posix::PosixFileSystem>(mapped, std::move(store), temp_path, current);
+  return std::make_unique<posix::PosixFileSystem>(mapped, std::move(store), state_dir, temp_path,
+                                                  current);
 }
 
 }  // namespace platform

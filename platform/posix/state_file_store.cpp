@@ -5,7 +5,6 @@
 // the same path.
 #include <errno.h>
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -16,6 +15,7 @@
 #include <vector>
 
 #include "platform/posix/attribute_store.h"
+#include "platform/posix/state_log_file.h"
 
 namespace platform::posix {
 namespace {
@@ -88,25 +88,11 @@ std::vector<std::string> SplitTabs(const std::string& line) {
 }
 
 std::string RecordLine(const std::string& path, const Entry& entry) {
-  char numbers[240];
+  char numbers[160];
   std::snprintf(numbers, sizeof(numbers),
-                "\t%" PRIu64 "\t%" PRIu64 "\t%" PRId64 ".%" PRId64 "\t%x\t%d\t%" PRId64 "\t%" PRId64
-                "\t%" PRId64 "\n",
-                entry.device, entry.inode, entry.birth_sec, entry.birth_nsec,
-                entry.record.attributes, entry.record.stamped ? 1 : 0, entry.record.mtime_sec,
-                entry.record.mtime_nsec, entry.record.size);
+                "\t%" PRIu64 "\t%" PRIu64 "\t%" PRId64 ".%" PRId64 "\t%x\n", entry.device,
+                entry.inode, entry.birth_sec, entry.birth_nsec, entry.record.attributes);
   return "S\t" + Escape(path) + numbers;
-}
-
-bool WriteAll(int fd, const std::string& text) {
-  size_t done = 0;
-  while (done < text.size()) {
-    const ssize_t n = write(fd, text.data() + done, text.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    done += static_cast<size_t>(n);
-  }
-  return true;
 }
 
 class StateFileStore final : public AttributeStore {
@@ -162,7 +148,9 @@ class StateFileStore final : public AttributeStore {
 
   void ApplyLine(const std::string& line) {
     const std::vector<std::string> f = SplitTabs(line);
-    if (f[0] == "S" && f.size() == 10) {
+    // Older versions wrote four more fields, a stamp that the change time
+    // was not part of: it is passed over, so such a file is taken again once.
+    if (f[0] == "S" && (f.size() == 6 || f.size() == 10)) {
       Entry entry;
       entry.device = std::strtoull(f[2].c_str(), nullptr, 10);
       entry.inode = std::strtoull(f[3].c_str(), nullptr, 10);
@@ -170,10 +158,6 @@ class StateFileStore final : public AttributeStore {
       entry.birth_sec = std::strtoll(f[4].c_str(), &dot, 10);
       entry.birth_nsec = *dot == '.' ? std::strtoll(dot + 1, nullptr, 10) : 0;
       entry.record.attributes = static_cast<int>(std::strtol(f[5].c_str(), nullptr, 16));
-      entry.record.stamped = f[6] == "1";
-      entry.record.mtime_sec = std::strtoll(f[7].c_str(), nullptr, 10);
-      entry.record.mtime_nsec = std::strtoll(f[8].c_str(), nullptr, 10);
-      entry.record.size = std::strtoll(f[9].c_str(), nullptr, 10);
       entries_[Unescape(f[1])] = entry;
     } else if (f[0] == "R" && f.size() == 2) {
       entries_.erase(Unescape(f[1]));
@@ -219,22 +203,7 @@ class StateFileStore final : public AttributeStore {
     close(fd);
   }
 
-  // Opens the log locked for writing; a log that a compaction replaced
-  // while we waited for the lock is opened again.
-  int OpenLocked() {
-    mkdir(state_dir_.c_str(), 0700);
-    for (;;) {
-      const int fd = open(log_path_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
-      if (fd < 0) return -1;
-      flock(fd, LOCK_EX);
-      struct stat opened, current;
-      if (fstat(fd, &opened) == 0 && stat(log_path_.c_str(), &current) == 0 &&
-          opened.st_ino == current.st_ino) {
-        return fd;
-      }
-      close(fd);
-    }
-  }
+  int OpenLocked() { return OpenLockedLog(state_dir_, log_path_); }
 
   // Appends a line; the next Sync applies it like any other.
   int Append(const std::string& line) {

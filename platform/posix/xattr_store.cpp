@@ -1,7 +1,6 @@
 #include <errno.h>
 #include <sys/xattr.h>
 
-#include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
 
@@ -11,7 +10,7 @@ namespace platform::posix {
 namespace {
 
 constexpr char kDosAttribName[] = "user.DOSATTRIB";
-constexpr char kStampName[] = "user.vastor.stamp";
+constexpr char kOldStampName[] = "user.vastor.stamp";
 
 bool Unsupported(int error_number) { return error_number == ENOTSUP || error_number == EOPNOTSUPP; }
 
@@ -48,21 +47,6 @@ class XattrStore final : public AttributeStore {
     if (!attributes) return std::nullopt;
     DosRecord record;
     record.attributes = *attributes;
-    // The stamp counts only while it belongs to the value beside it, so a
-    // value written by another program is not judged by an old stamp.
-    std::string stamp;
-    if (ReadXattr(host_path, kStampName, &stamp)) {
-      unsigned value = 0;
-      int64_t sec = 0, nsec = 0, size = 0;
-      if (std::sscanf(stamp.c_str(), "0x%x %" SCNd64 ".%" SCNd64 " %" SCNd64, &value, &sec, &nsec,
-                      &size) == 4 &&
-          static_cast<int>(value) == *attributes) {
-        record.stamped = true;
-        record.mtime_sec = sec;
-        record.mtime_nsec = nsec;
-        record.size = size;
-      }
-    }
     return record;
   }
 
@@ -73,17 +57,9 @@ class XattrStore final : public AttributeStore {
       if (Unsupported(errno)) return fallback_->Save(host_path, st, record);
       return errno;
     }
-    if (record.stamped) {
-      char stamp[96];
-      const int n =
-          std::snprintf(stamp, sizeof(stamp), "0x%x %" PRId64 ".%09" PRId64 " %" PRId64,
-                        record.attributes, record.mtime_sec, record.mtime_nsec, record.size);
-      if (setxattr(host_path.c_str(), kStampName, stamp, static_cast<size_t>(n), 0) != 0) {
-        return errno;
-      }
-    } else if (removexattr(host_path.c_str(), kStampName) != 0 && errno != ENODATA) {
-      return errno;
-    }
+    // Older versions kept a stamp beside the value; stamps live in the state
+    // folder now (a stamp in the file moved its change time).
+    if (removexattr(host_path.c_str(), kOldStampName) != 0 && errno != ENODATA) return errno;
     return 0;
   }
 

@@ -296,6 +296,9 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"MaxSizeOnStandardOutput",
                   {"--max-size", "100000", "-", "c:\\data"},
                   "--max-size cannot be used with ARCHIVE \"-\""},
+        UsageCase{"VerifyOnStandardOutput",
+                  {"--verify", "-", "c:\\data"},
+                  "--verify cannot be used with ARCHIVE \"-\""},
         UsageCase{"UnknownOption", {"--fast", "C:\\x.bck", "c:\\data"}, "--fast"},
         UsageCase{
             "MalformedDrive", {"--drive", "nonsense", "C:\\x.bck", "c:\\data"}, "--drive nonsense"},

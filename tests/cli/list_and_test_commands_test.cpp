@@ -174,6 +174,9 @@ TEST_F(BckListTest, TestReportsWhatTheArchiveDoesNotHold) {
   EXPECT_THAT(result.out, HasSubstr(volume + ", c:\\data\\b.txt: in the file-ID list, not in the "
                                              "archive\n"));
   EXPECT_THAT(result.out, HasSubstr("does not hold what it announces: "));
+  // As a file that vanished while the backup ran leaves it: said to be no damage.
+  EXPECT_THAT(result.out, HasSubstr("\nnote: the header counts the files and bytes found when the "
+                                    "backup began; a file that vanished"));
   EXPECT_THAT(result.out, testing::Not(HasSubstr("damaged")));
 }
 

@@ -28,7 +28,9 @@ TestDrives::TestDrives() : root_(MakeTempFolder()) {
   settings_ = platform::Settings::Defaults();
   settings_.drives = {{'C', root_ + "/drive_c"}, {'A', root_ + "/drive_a"}};
   platform::HostOptions options;
-  options.state_dir = root_ + "/state";
+  // Where bck keeps its state when $XDG_STATE_HOME is the folder's "state",
+  // so that the test sees the stamps of the backups it runs there.
+  options.state_dir = root_ + "/state/vastor-backup";
   options.temp_dir = root_ + "/drive_c/Temp";
   fs_ = platform::NewHostFileSystem(settings_, options);
   if (!fs_->SetCurrentDir("C:\\").ok()) throw std::runtime_error("C:\\ is missing");
