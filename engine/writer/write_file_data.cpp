@@ -167,6 +167,9 @@ void BackupRun::ChangeVolume() {
   WriteText(continuation);
   volume_file_.reset();
   volume_ = nullptr;
+  // Named before the request, so that a failure of its handler names the
+  // volume being written.
+  archive_name_ = platform::ChangeFileExt(archive_name_, "." + digits);
 
   if (bf_.OnNeedDisk_) {
     bf_.OnNeedDisk_(&bf_, volume_number_, bf_.ContinueFlag_);
@@ -178,7 +181,6 @@ void BackupRun::ChangeVolume() {
                                   platform::BoxButtons::kOkCancel) == platform::BoxResult::kOk;
   }
   if (!bf_.ContinueFlag_) return;
-  archive_name_ = platform::ChangeFileExt(archive_name_, "." + digits);
   volume_file_ = fs_.Open(archive_name_, platform::OpenMode::kCreate);
   volume_ = volume_file_.get();
 }

@@ -238,6 +238,35 @@ TEST_F(BackupJobTest, CodeListsDoNotEraseTheLastDataDiskette) {
   EXPECT_TRUE(drives_.Exists("A:\\VastorC.bck"));
 }
 
+// OK at "Vložte disketu" without changing the diskette, then a diskette
+// that holds an old volume of the same name and another file: "Áno"
+// erases it all, and the backup goes on onto it.
+TEST_F(BackupJobTest, UsedDisketteAfterTryAnotherIsErasedOnYes) {
+  drives_.WriteFile(std::string(kDataDir) + "\\BIG.DB", Incompressible(3000000, 5));
+  Diskettes diskettes(drives_);
+  drives_.WriteFile("A:\\Vastor.003", "an old volume");
+  drives_.WriteFile("A:\\OTHER.TXT", "another file");
+  diskettes.Eject("used");
+  int tries = 0;
+  boxes().SetHandler([&](const platform::ShownBox& box) {
+    if (box.text == kNotEmpty) return platform::BoxResult::kYes;
+    if (box.text.starts_with("Vložte disketu č. 2")) diskettes.Eject("1");
+    if (box.text == kTryAnother && ++tries == 1) {
+      diskettes.Eject("2");
+      diskettes.Insert("used");
+    }
+    return platform::BoxResult::kOk;
+  });
+  Run();
+  EXPECT_EQ(BoxTexts(),
+            (std::vector<std::string>{"Vložte disketu č. 2 do mechaniky a stlačte tlačidlo \"OK\".",
+                                      "Vložte disketu č. 3 do mechaniky a stlačte tlačidlo \"OK\".",
+                                      kTryAnother, kNotEmpty, Count(3)}));
+  EXPECT_FALSE(drives_.Exists("A:\\OTHER.TXT"));
+  EXPECT_TRUE(drives_.Exists("A:\\Vastor.003"));
+  EXPECT_EQ(diskettes.Files("2"), std::vector<std::string>{"Vastor.002"});
+}
+
 TEST_F(BackupJobTest, ChangedVolumeCountsAsAnotherDiskette) {
   // Same name, other contents: not this run's volume any more.
   drives_.WriteFile(std::string(kDataDir) + "\\BIG.DB", Incompressible(1600000, 3));
