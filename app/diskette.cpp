@@ -89,7 +89,7 @@ bool DiskettePreparation::EnsureEmptyDiskette() {
     if (!written_volumes_.AnyAmong(kDisketteRoot, entries)) {
       const platform::BoxResult answer =
           boxes_.Show("Táto disketa nie je prázdna. Mám ju vymazať?", "Disketa nie je prázdna.",
-                      platform::BoxIcon::kNone, platform::BoxButtons::kYesNo);
+                      platform::BoxIcon::kNone, platform::BoxButtons::kYesNoDefaultNo);
       if (answer == platform::BoxResult::kYes) {
         WipeDirectory(fs_, guard_, kDisketteRoot);
         return true;

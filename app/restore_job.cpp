@@ -121,7 +121,7 @@ bool RestoreJob::RestoreInto(const std::string& archive, const std::string& stag
                 ". Súbor môže byť poškodený. Naozaj chcete ním prepísať momentálne dáta v "
                 "programe Vastor?";
   return boxes().Show(question, "Záloha nesúhlasí", platform::BoxIcon::kWarning,
-                      platform::BoxButtons::kYesNo) == platform::BoxResult::kYes;
+                      platform::BoxButtons::kYesNoDefaultNo) == platform::BoxResult::kYes;
 }
 
 // Moves the staged files into place, or tells the user why it could not and

@@ -42,7 +42,8 @@ TEST_F(DisketteTest, HiddenFileAloneMakesTheDisketteNotEmpty) {
   const platform::ShownBox& box = boxes().Shown()[0];
   EXPECT_EQ(box.text, kNotEmpty);
   EXPECT_EQ(box.caption, "Disketa nie je prázdna.");
-  EXPECT_EQ(box.buttons, platform::BoxButtons::kYesNo);
+  // Erasing cannot be undone: Enter alone answers No.
+  EXPECT_EQ(box.buttons, platform::BoxButtons::kYesNoDefaultNo);
   EXPECT_EQ(box.icon, platform::BoxIcon::kNone);
 }
 

@@ -186,8 +186,7 @@ TEST_F(RestoreJobTest, CodeListsFollowWhenTheUserAgrees) {
     if (box.text == kCodeListsRestored && windows().Current() != nullptr) {
       window_text = windows().Current()->doing;
     }
-    return box.buttons == platform::BoxButtons::kYesNo ? platform::BoxResult::kYes
-                                                       : platform::BoxResult::kOk;
+    return platform::IsYesNo(box.buttons) ? platform::BoxResult::kYes : platform::BoxResult::kOk;
   });
   Run();
   EXPECT_EQ(BoxTexts(), (std::vector<std::string>{Question("15. 3. 2001 10:30:00"), kRestored,
@@ -209,8 +208,7 @@ TEST_F(RestoreJobTest, MissingCodeListArchiveFailsAfterTheDataStayRestored) {
   ASSERT_OK(fs().DeleteFile("C:\\Zaloha\\VastorC.bck"));
   FromDirectory();
   boxes().SetHandler([](const platform::ShownBox& box) {
-    return box.buttons == platform::BoxButtons::kYesNo ? platform::BoxResult::kYes
-                                                       : platform::BoxResult::kOk;
+    return platform::IsYesNo(box.buttons) ? platform::BoxResult::kYes : platform::BoxResult::kOk;
   });
   Run();
   ASSERT_GE(boxes().Shown().size(), 4u);
@@ -266,8 +264,7 @@ TEST_F(RestoreJobTest, ChunkCutShortIsAFailureAndNoTableChanges) {
       platform::MakeFatTime(2001, 3, 15, 10, 30, 0));
   FromDirectory();
   boxes().SetHandler([](const platform::ShownBox& box) {
-    return box.buttons == platform::BoxButtons::kYesNo ? platform::BoxResult::kYes
-                                                       : platform::BoxResult::kOk;
+    return platform::IsYesNo(box.buttons) ? platform::BoxResult::kYes : platform::BoxResult::kOk;
   });
   Run();
   const std::vector<std::string> texts = BoxTexts();
@@ -284,8 +281,7 @@ TEST_F(RestoreJobTest, StagingDirectoryThatCannotBeCreatedIsAFailure) {
   drives_.WriteFile(data_ + "\\Restore", "a file where the directory belongs");
   FromDirectory();
   boxes().SetHandler([](const platform::ShownBox& box) {
-    return box.buttons == platform::BoxButtons::kYesNo ? platform::BoxResult::kYes
-                                                       : platform::BoxResult::kOk;
+    return platform::IsYesNo(box.buttons) ? platform::BoxResult::kYes : platform::BoxResult::kOk;
   });
   Run();
   // The component reports each file it could not write, then the job fails.
@@ -336,8 +332,7 @@ TEST_F(RestoreJobTest, LeftoverOfTheCodeListsSkipsThemAndEndsTheProgram) {
   ASSERT_OK(fs().SetAttributes(leftover, platform::kFaReadOnly));
   FromDirectory();
   boxes().SetHandler([](const platform::ShownBox& box) {
-    return box.buttons == platform::BoxButtons::kYesNo ? platform::BoxResult::kYes
-                                                       : platform::BoxResult::kOk;
+    return platform::IsYesNo(box.buttons) ? platform::BoxResult::kYes : platform::BoxResult::kOk;
   });
   Run();
   EXPECT_EQ(BoxTexts().size(), 4u);
@@ -424,11 +419,10 @@ TEST_F(RestoreJobTest, DiskettesOfTwoBackupsAreNeverRestoredWithoutAWord) {
       }
       if (box.icon == platform::BoxIcon::kWarning) {
         counts_question = box.text;
-        EXPECT_EQ(box.buttons, platform::BoxButtons::kYesNo);
+        EXPECT_EQ(box.buttons, platform::BoxButtons::kYesNoDefaultNo);
         return c.answer;
       }
-      return box.buttons == platform::BoxButtons::kYesNo ? platform::BoxResult::kYes
-                                                         : platform::BoxResult::kOk;
+      return platform::IsYesNo(box.buttons) ? platform::BoxResult::kYes : platform::BoxResult::kOk;
     });
     Run();
     diskettes.Eject(older + "2");
