@@ -33,7 +33,8 @@ void BackupRun::WriteFileData() {
         const platform::FileStream& source = *opened_.front().source;
         const std::string reason = source.FailureReason();
         Fail(BackupError::kCannotReadFile, source.FileName(),
-             reason.empty() ? "the file became shorter while it was read" : reason);
+             reason.empty() ? "the file became shorter while it was read" : reason,
+             source.LastFailureKind());
         break;
       }
       remaining_ -= chunk.count;
@@ -58,7 +59,7 @@ void BackupRun::WriteFileData() {
   } catch (const platform::Exception& e) {
     // A write the volume did not take whole, or a volume that could not be
     // created.
-    FailArchive(e.Reason().empty() ? e.what() : e.Reason());
+    FailArchive(e);
   } catch (const std::exception& e) {
     FailArchive(std::string("an event handler failed: ") + e.what());
   } catch (...) {

@@ -149,6 +149,37 @@ TEST_F(DisketteTest, FileThatCannotBeDeletedEndsTheWipeWithAnIoError) {
   EXPECT_EQ(fs().GetCurrentDir(), "C:\\");
 }
 
+// A write-protected diskette: the wipe's error is the deletion's own, of
+// the read-only kind, wherever the file lies; a hidden file at the top, which
+// the removal of the directories never meets, is not passed over either.
+TEST_F(DisketteTest, FileThatCannotBeDeletedGivesItsOwnCause) {
+  const struct {
+    const char* file;
+    int attributes;
+  } kCases[] = {
+      {"A:\\DIR\\STUCK.TXT", 0},
+      {"A:\\STUCK.TXT", 0},
+      {"A:\\STUCK.TXT", platform::kFaHidden | platform::kFaSysFile},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.file);
+    platform::testing::FaultyFileSystem faulty(fs());
+    faulty.AddRule(StuckFile().WithError(platform::kErrorWriteProtect));
+    drives_.WriteFile(c.file, "s");
+    ASSERT_OK(fs().SetAttributes(c.file, c.attributes));
+    try {
+      app::WipeDirectory(faulty, Guard(), "A:\\");
+      FAIL() << "no error";
+    } catch (const platform::EInOutError& error) {
+      EXPECT_EQ(error.ErrorCode(), platform::kErrorWriteProtect);
+      EXPECT_EQ(error.Kind(), platform::FailureKind::kReadOnly);
+    }
+    EXPECT_TRUE(drives_.Exists(c.file));
+    ASSERT_OK(fs().SetAttributes(c.file, 0));
+    ASSERT_OK(fs().DeleteFile(c.file));
+  }
+}
+
 TEST_F(DisketteTest, ErrorOfTheWipeLeavesTheCheck) {
   platform::Services services = services_;
   platform::testing::FaultyFileSystem faulty(fs());

@@ -356,7 +356,7 @@ TEST_F(RestoreJobTest, ReadOnlyLiveTableStopsTheMoveBeforeAnyTableChanges) {
   EXPECT_EQ(BoxTexts()[1],
             "Obnovené súbory sa nepodarilo preniesť na miesto tabuliek programu Vastor.\n"
             "Tabuľka C:\\Program Files\\Vastor\\Data\\a.px: Cannot create file "
-            "C:\\Program Files\\Vastor\\Data\\a.px (the file is read-only)\n"
+            "C:\\Program Files\\Vastor\\Data\\a.px (tabuľka je len na čítanie)\n"
             "Žiadna tabuľka nebola zmenená.");
   EXPECT_EQ(boxes().Shown()[1].icon, platform::BoxIcon::kError);
   EXPECT_EQ(drives_.ReadFile(data_ + "\\A.DB"), "new a, edited since");
