@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "platform/fat_time.h"
+#include "platform/testing/faulty_file_system.h"
 #include "tests/app/diskettes.h"
 #include "tests/app/jobs_fixture.h"
 #include "tests/engine/reader/archive_bytes.h"
@@ -340,6 +341,31 @@ TEST_F(RestoreJobTest, LeftoverOfTheCodeListsSkipsThemAndEndsTheProgram) {
   EXPECT_EQ(drives_.ReadFile(data_ + "\\A.DB"), "old a");
   EXPECT_EQ(drives_.ReadFile(codes_ + "\\K.DB"), "new code list");
   EXPECT_FALSE(drives_.Exists(codes_ + "\\STALE.DB"));
+  EXPECT_TRUE(Closed());
+}
+
+// A table that another program holds (Vastor itself, mostly) cannot be
+// replaced: the box says so in Slovak and what to do.
+TEST_F(RestoreJobTest, TableHeldByAnotherProgramSaysToCloseVastor) {
+  BackUpToDirectory();
+  platform::Services services = services_;
+  platform::testing::FaultyFileSystem faulty(fs());
+  faulty.AddRule(platform::testing::FaultRule::Fail({platform::testing::FsOp::kRename})
+                     .Under(data_ + "\\~VB")  // the copy beside a table, put in its place
+                     .WithError(platform::kErrorSharingViolation)
+                     .ForGood());
+  services.fs = &faulty;
+  MakeProgram(services);
+  FromDirectory();
+  boxes().Answer({platform::BoxResult::kYes, platform::BoxResult::kOk});
+  Run();
+  ASSERT_EQ(boxes().Shown().size(), 2u);
+  const std::string& text = BoxTexts()[1];
+  EXPECT_NE(text.find(" (tabuľku práve používa iný program)\n"
+                      "Zatvorte program Vastor a skúste to znova.\n"),
+            std::string::npos)
+      << text;
+  EXPECT_EQ(drives_.ReadFile(data_ + "\\A.DB"), "new a, edited since");
   EXPECT_TRUE(Closed());
 }
 
