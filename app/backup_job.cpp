@@ -1,14 +1,17 @@
 #include "app/backup_job.h"
 
+#include "app/host_reasons.h"
 #include "app/job_inputs.h"
 #include "app/written_volumes.h"
 #include "platform/code_page.h"
+#include "platform/errors.h"
 
 namespace app {
 namespace {
 
 constexpr int32_t kDisketteSize = 1440000;
 constexpr size_t kLeftOutShown = 10;  // lines of left-out files in one box
+constexpr char kIncomplete[] = "Zálohovanie sa nepodarilo dokončiť. Záloha nie je úplná.";
 
 // The first names of a list, one per line, and how many more there are: a
 // box stays on the screen however many files a run names.
@@ -33,7 +36,11 @@ void BackupJob::Run(const BackupChoice& choice) {
   std::string archive = ArchiveName(choice.to_diskette, choice.directory, "Vastor.bck");
   if (choice.to_diskette) context_.BackupFile1.SetMaxSize(kDisketteSize);
   // The diskette in A: is no concern of a backup into a directory.
-  if (choice.to_diskette) diskettes_.EnsureEmptyDiskette();
+  if (choice.to_diskette && !DisketteReady()) {
+    ShowIncomplete(wipe_failure_);
+    window().Close();
+    return;
+  }
   window().Hide();
   window().SetRestoring(false);
   progress().Open("Prebieha zálohovanie Vašich údajov...");
@@ -41,7 +48,11 @@ void BackupJob::Run(const BackupChoice& choice) {
 
   if (choice.with_code_lists) {
     archive = ArchiveName(choice.to_diskette, choice.directory, "VastorC.bck");
-    if (choice.to_diskette) diskettes_.EnsureEmptyDiskette();
+    if (choice.to_diskette && !DisketteReady()) {
+      ShowIncomplete(wipe_failure_);
+      window().Close();
+      return;
+    }
     progress().Open("Prebieha zálohovanie číselníkov...");
     BackupAlias("Ciselniky", archive);
   }
@@ -53,14 +64,42 @@ bool BackupJob::NeedDisk(uint16_t DiskID) {
   // change the diskette, so that the diskette check knows it.
   diskettes_.VolumeWritten(WrittenVolumes::VolumeName(archive_, DiskID - 1));
   volume_ = DiskID;
-  return AskForDiskette(boxes(), DiskID) && diskettes_.EnsureEmptyDiskette();
+  return AskForDiskette(boxes(), DiskID) && DisketteReady();
+}
+
+bool BackupJob::DisketteReady() {
+  wipe_failure_.clear();
+  try {
+    return diskettes_.EnsureEmptyDiskette();
+  } catch (const platform::Exception& error) {
+    wipe_failure_ = "Disketu sa nepodarilo vymazať: " +
+                    SlovakReason(error.Kind(), FailedOn::kDiskette,
+                                 platform::CodePage::Current().ToUtf8(error.what())) +
+                    ".";
+    return false;
+  }
+}
+
+void BackupJob::ShowIncomplete(const std::string& why) {
+  boxes().Show(std::string(kIncomplete) + "\n" + why, boxes().ApplicationTitle(),
+               platform::BoxIcon::kError, platform::BoxButtons::kOk);
 }
 
 void BackupJob::BackupAlias(const std::string& alias, const std::string& archive) {
   engine::TBackupFile& BackupFile1 = context_.BackupFile1;
+  // A folder that is missing (a disk not mounted, the data moved) is no
+  // data set without tables: never reported as a count of nought.
+  const std::string dir = locator_.GetAliasPath(alias);
+  if (!fs().DirectoryExists(dir)) {
+    progress().Free();
+    ShowIncomplete("Priečinok databázy " + alias + " (" +
+                   platform::CodePage::Current().ToUtf8(dir) + ") neexistuje.");
+    return;
+  }
   const std::vector<std::string> file_list = locator_.CollectTableFiles(alias);
   archive_ = archive;
   volume_ = 1;
+  wipe_failure_.clear();
   left_out_.clear();
   troubled_.clear();
   BackupFile1.SetOnBackupNotice(platform::Bind(this, &BackupJob::BackupFile1BackupNotice));
@@ -76,10 +115,19 @@ void BackupJob::BackupAlias(const std::string& alias, const std::string& archive
   // the data back whole: never reported as a count of stored files.
   std::string text;
   if (!complete) {
-    text = "Zálohovanie sa nepodarilo dokončiť. Záloha nie je úplná.";
-    if (!BackupFile1.ErrorFile().empty()) {
-      text += "\n" + platform::CodePage::Current().ToUtf8(BackupFile1.ErrorFile());
-      if (!BackupFile1.ErrorReason().empty()) text += ": " + BackupFile1.ErrorReason();
+    text = kIncomplete;
+    if (!wipe_failure_.empty()) {
+      text += "\n" + wipe_failure_;
+    } else if (!BackupFile1.ErrorFile().empty()) {
+      const std::string& file = BackupFile1.ErrorFile();
+      text += "\n" + platform::CodePage::Current().ToUtf8(file);
+      if (!BackupFile1.ErrorReason().empty()) {
+        const FailedOn on = BackupFile1.Error() == engine::BackupError::kCannotReadFile
+                                ? FailedOn::kTable
+                            : OnDiskette(file) ? FailedOn::kDiskette
+                                               : FailedOn::kDisk;
+        text += ": " + SlovakReason(BackupFile1.ErrorKind(), on, BackupFile1.ErrorReason());
+      }
     }
   }
   if (BackupFile1.FilesLeftOut() > 0) {

@@ -28,8 +28,8 @@ class BackupJob {
             DiskettePreparation& diskettes)
       : context_(context), locator_(locator), diskettes_(diskettes) {}
 
-  // Runs the job. Catches nothing: an error of the diskette check or of the
-  // locator leaves it where it happened.
+  // Runs the job. A diskette that cannot be erased ends it with the failure
+  // box; an error of the locator leaves it where it happened.
   void Run(const BackupChoice& choice);
 
   // The disk-change handler's answer while a backup runs: the volume just
@@ -44,6 +44,11 @@ class BackupJob {
 
   // One archive of an alias: from the file list to the count box.
   void BackupAlias(const std::string& alias, const std::string& archive);
+  // The diskette check. When erasing the diskette fails, keeps why in
+  // wipe_failure_ and returns false.
+  bool DisketteReady();
+  // The box that tells that the backup is not complete, with why (UTF-8).
+  void ShowIncomplete(const std::string& why);
   // Collects the files a backup leaves out or has trouble with, for the
   // closing box.
   void BackupFile1BackupNotice(platform::TObject* Sender, const std::string& Filename,
@@ -57,6 +62,8 @@ class BackupJob {
   // Files it stored that changed while they were read, or whose archive
   // attribute stayed set, a line (UTF-8) for each.
   std::vector<std::string> troubled_;
+  // Why the diskette could not be erased (UTF-8); empty when it could.
+  std::string wipe_failure_;
   // The archive being written and its current volume number.
   std::string archive_;
   int volume_ = 1;

@@ -1,5 +1,6 @@
 #include "app/diskette.h"
 
+#include <utility>
 #include <vector>
 
 #include "platform/code_page.h"
@@ -29,23 +30,27 @@ class CurrentDirKeeper {
 // hidden and system ones included, are entered and left in place. A link is
 // deleted itself, never entered nor its target's attributes changed: what
 // it points to lies outside the erased tree. A file that cannot be deleted
-// is passed over.
-void DeleteFiles(platform::FileSystem& fs, const std::string& path) {
+// is passed over; the first such failure is kept in stuck.
+void DeleteFiles(platform::FileSystem& fs, const std::string& path, platform::Status& stuck) {
+  const auto keep = [&stuck](platform::Status status) {
+    if (stuck.ok()) stuck = std::move(status);
+  };
   for (const platform::SearchRec& entry : fs.FindFiles(path + "*.*", platform::kFaAnyFile)) {
     if (entry.Name.starts_with('.') || (entry.Attr & platform::kFaVolumeId) != 0) continue;
     const std::string full = path + entry.Name;
     if ((entry.Attr & platform::kFaSymLink) != 0) {
-      (void)fs.DeleteFile(full);
+      keep(fs.DeleteFile(full));
       continue;
     }
     if ((entry.Attr & platform::kFaDirectory) != 0) {
-      DeleteFiles(fs, full + "\\");
+      DeleteFiles(fs, full + "\\", stuck);
       continue;
     }
+    // Where the attribute stays, the deletion fails and tells why.
     if ((entry.Attr & platform::kFaReadOnly) != 0) {
       (void)fs.SetAttributes(full, platform::kFaArchive);
     }
-    (void)fs.DeleteFile(full);
+    keep(fs.DeleteFile(full));
   }
 }
 
@@ -60,8 +65,17 @@ void WipeDirectory(platform::FileSystem& fs, const WipeGuard& guard, std::string
   }
   guard.Check(fs.ExpandFileName(Path));
   CurrentDirKeeper keeper(fs);
-  DeleteFiles(fs, Path);
-  DeleteTree(fs, Path);
+  platform::Status stuck;
+  DeleteFiles(fs, Path, stuck);
+  try {
+    DeleteTree(fs, Path);
+  } catch (const platform::EInOutError&) {
+    // A file left behind makes its directory's removal fail; the user is
+    // told why the file stayed.
+    if (stuck.ok()) throw;
+  }
+  // Also a file that DeleteTree does not meet (hidden, at the top).
+  if (!stuck.ok()) throw platform::EInOutError(stuck.code(), stuck.kind());
 }
 
 void DeleteTree(platform::FileSystem& fs, const std::string& Dir) {
@@ -89,7 +103,7 @@ bool DiskettePreparation::EnsureEmptyDiskette() {
     if (!written_volumes_.AnyAmong(kDisketteRoot, entries)) {
       const platform::BoxResult answer =
           boxes_.Show("Táto disketa nie je prázdna. Mám ju vymazať?", "Disketa nie je prázdna.",
-                      platform::BoxIcon::kNone, platform::BoxButtons::kYesNo);
+                      platform::BoxIcon::kNone, platform::BoxButtons::kYesNoDefaultNo);
       if (answer == platform::BoxResult::kYes) {
         WipeDirectory(fs_, guard_, kDisketteRoot);
         return true;

@@ -43,8 +43,10 @@ bool AskForDiskette(platform::MessageBoxes& boxes, uint16_t DiskID);
 // platform::Exception "Nemôžem mazať koreňový adresár." for C:\ and D:\ and
 // the guard's error for a drive whose folder holds other data, both before
 // anything is touched; platform::EInOutError from DeleteTree. Files that
-// cannot be deleted are passed over and surface as DeleteTree's error. A
-// link is removed itself; nothing it points to is touched.
+// cannot be deleted are passed over; once the directories are removed, the
+// first of them raises platform::EInOutError with its own code and kind (a
+// write-protected diskette's), in place of the error of DeleteTree. A link
+// is removed itself; nothing it points to is touched.
 void WipeDirectory(platform::FileSystem& fs, const WipeGuard& guard, std::string Path);
 
 // Removes the directories below Dir (ending in "\"), deepest first; every

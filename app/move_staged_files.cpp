@@ -59,7 +59,7 @@ std::string CopyBeside(platform::FileSystem& fs, const std::string& source,
   try {
     output = fs.Open(temp, platform::OpenMode::kCreate);
   } catch (const platform::EFCreateError& error) {
-    throw platform::EFCreateError(table, error.Reason());
+    throw platform::EFCreateError(table, error.Reason(), error.Kind());
   }
   char block[kCopyBlock];
   int64_t copied = 0;
@@ -85,8 +85,9 @@ std::string WhyNotReplaceable(int attributes) {
 
 // Puts the restored copy beside the table in the table's place.
 void PutFreshInPlace(platform::FileSystem& fs, StagedMove& move) {
-  if (!fs.ReplaceFile(move.fresh, move.destination).ok()) {
-    throw platform::EFCreateError(move.destination);
+  if (const platform::Status replaced = fs.ReplaceFile(move.fresh, move.destination);
+      !replaced.ok()) {
+    throw platform::EFCreateError(move.destination, replaced.reason(), replaced.kind());
   }
   move.fresh.clear();
   move.moved = true;
@@ -111,7 +112,10 @@ void RestoreJob::MoveStagedFiles(const std::string& StagingDir, const std::strin
     const std::string why = WhyNotReplaceable(attributes);
     if (!why.empty()) {
       move_failed_table_ = move.destination;
-      throw platform::EFCreateError(move.destination, why);
+      throw platform::EFCreateError(move.destination, why,
+                                    (attributes & platform::kFaReadOnly) != 0
+                                        ? platform::FailureKind::kReadOnly
+                                        : platform::FailureKind::kOther);
     }
     move.replaces = attributes != -1;
   }

@@ -44,7 +44,12 @@ platform::BoxResult QtMessageBoxes::Show(const std::string& text, const std::str
       break;
     case platform::BoxButtons::kYesNo:
       box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
-      first = icon == platform::BoxIcon::kWarning ? QMessageBox::No : QMessageBox::Yes;
+      first = QMessageBox::Yes;
+      escape = QMessageBox::No;
+      break;
+    case platform::BoxButtons::kYesNoDefaultNo:
+      box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+      first = QMessageBox::No;
       escape = QMessageBox::No;
       break;
   }
@@ -67,8 +72,7 @@ platform::BoxResult QtMessageBoxes::Show(const std::string& text, const std::str
       break;
   }
   // Closed some other way: Cancel or No, as Escape would answer.
-  return buttons == platform::BoxButtons::kYesNo ? platform::BoxResult::kNo
-                                                 : platform::BoxResult::kCancel;
+  return platform::ClosedAnswer(buttons);
 }
 
 }  // namespace app

@@ -17,10 +17,9 @@ class QtMessageBoxes final : public platform::MessageBoxes {
       : application_title_(std::move(application_title)) {}
 
   // A modal box over the active window, its buttons worded in Slovak
-  // (SlovakButtonText); the first button is the default,
-  // Escape answers Cancel or No (OK when it is the only button). A Yes/No
-  // question with the warning icon asks before something that cannot be
-  // undone: No is its default, so that Enter alone changes nothing.
+  // (SlovakButtonText); the default button is the first, or No where the
+  // buttons say so; Escape answers Cancel or No (OK when it is the only
+  // button).
   platform::BoxResult Show(const std::string& text, const std::string& caption,
                            platform::BoxIcon icon, platform::BoxButtons buttons) override;
   std::string ApplicationTitle() const override { return application_title_; }

@@ -2,6 +2,7 @@
 
 #include "app/backup_date.h"
 #include "app/diskette.h"
+#include "app/host_reasons.h"
 #include "app/job_inputs.h"
 #include "platform/code_page.h"
 #include "platform/errors.h"
@@ -121,7 +122,7 @@ bool RestoreJob::RestoreInto(const std::string& archive, const std::string& stag
                 ". Súbor môže byť poškodený. Naozaj chcete ním prepísať momentálne dáta v "
                 "programe Vastor?";
   return boxes().Show(question, "Záloha nesúhlasí", platform::BoxIcon::kWarning,
-                      platform::BoxButtons::kYesNo) == platform::BoxResult::kYes;
+                      platform::BoxButtons::kYesNoDefaultNo) == platform::BoxResult::kYes;
 }
 
 // Moves the staged files into place, or tells the user why it could not and
@@ -136,7 +137,14 @@ bool RestoreJob::MoveIntoPlace(const std::string& staging, const std::string& al
         "Obnovené súbory sa nepodarilo preniesť na miesto tabuliek programu Vastor.\n"
         "Tabuľka " +
         ansi.ToUtf8(move_failed_table_) + ": " + ansi.ToUtf8(error.what());
-    if (!error.Reason().empty()) text += " (" + error.Reason() + ")";
+    if (!error.Reason().empty()) {
+      text += " (" + SlovakReason(error.Kind(), FailedOn::kTable, error.Reason()) + ")";
+    }
+    // Vastor holds its tables open while it runs.
+    if (error.Kind() == platform::FailureKind::kHeld ||
+        error.Kind() == platform::FailureKind::kOther) {
+      text += "\nZatvorte program Vastor a skúste to znova.";
+    }
     if (not_put_back_.empty()) {
       text += "\nŽiadna tabuľka nebola zmenená.";
     } else {

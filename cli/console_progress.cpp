@@ -60,9 +60,7 @@ platform::BoxResult ProgressSafeBoxes::Show(const std::string& text, const std::
   progress_.EndLine();
   // A stop asked for before the question: no one is to be kept waiting.
   if (StopFlag()->load()) {
-    return buttons == platform::BoxButtons::kOk      ? platform::BoxResult::kOk
-           : buttons == platform::BoxButtons::kYesNo ? platform::BoxResult::kNo
-                                                     : platform::BoxResult::kCancel;
+    return platform::ClosedAnswer(buttons);
   }
   return boxes_.Show(text, caption, icon, buttons);
 }

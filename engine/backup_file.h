@@ -24,6 +24,7 @@
 #include "engine/writer/backup_notice.h"
 #include "platform/component.h"
 #include "platform/services.h"
+#include "platform/status.h"
 #include "platform/stream.h"
 
 namespace engine {
@@ -186,6 +187,9 @@ class TBackupFile : public TComponent {
   // Set together with ErrorCode.
   const std::string& ErrorFile() const { return ErrorFile_; }
   const std::string& ErrorReason() const { return ErrorReason_; }
+  // The kind of that cause, for a caller that words it in its own language;
+  // kOther when not known. Set by Backup together with ErrorReason.
+  platform::FailureKind ErrorKind() const { return ErrorKind_; }
   // The stored name of the entry whose data the archive failed to give
   // (it ends inside it, or a chunk is damaged): ErrorFile then names the
   // archive's volume, not the target. Empty for any other failure.
@@ -291,6 +295,7 @@ class TBackupFile : public TComponent {
   int32_t FilesLeftOut_ = 0;
   std::string ErrorFile_;
   std::string ErrorReason_;
+  platform::FailureKind ErrorKind_ = platform::FailureKind::kOther;
   std::string ErrorEntry_;
   int64_t EntriesFound_ = 0;
   int64_t BytesFound_ = 0;

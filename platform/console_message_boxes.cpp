@@ -29,6 +29,7 @@ const char* Choices(BoxButtons buttons) {
     case BoxButtons::kOkCancel:
       return "[o] OK / [c] Cancel";
     case BoxButtons::kYesNo:
+    case BoxButtons::kYesNoDefaultNo:
       return "[y] Yes (Áno) / [n] No (Nie)";
   }
   return "";
@@ -66,6 +67,7 @@ std::optional<BoxResult> Interpret(const std::string& line, BoxButtons buttons) 
       if (word == "c" || word == "cancel") return BoxResult::kCancel;
       return std::nullopt;
     case BoxButtons::kYesNo:
+    case BoxButtons::kYesNoDefaultNo:
       if (word == "y" || word == "yes" || word == "a" || word == "ano" || word == "áno" ||
           word == "Áno") {
         return BoxResult::kYes;
@@ -96,13 +98,11 @@ BoxResult ConsoleMessageBoxes::Show(const std::string& text, const std::string& 
                                     BoxIcon icon, BoxButtons buttons) {
   out_ << "== " << caption << " ==\n" << IconLabel(icon) << text << '\n';
   if (assume_yes_) {
-    const BoxResult answer = buttons == BoxButtons::kYesNo ? BoxResult::kYes : BoxResult::kOk;
+    const BoxResult answer = IsYesNo(buttons) ? BoxResult::kYes : BoxResult::kOk;
     out_ << "-> " << AnswerLabel(answer) << '\n' << std::flush;
     return answer;
   }
-  const BoxResult closed = buttons == BoxButtons::kOk      ? BoxResult::kOk
-                           : buttons == BoxButtons::kYesNo ? BoxResult::kNo
-                                                           : BoxResult::kCancel;
+  const BoxResult closed = ClosedAnswer(buttons);
   for (;;) {
     out_ << Choices(buttons) << ": " << std::flush;
     std::string line;

@@ -9,9 +9,21 @@
 namespace platform {
 
 enum class BoxIcon { kNone, kInformation, kError, kWarning, kQuestion };
-enum class BoxButtons { kOk, kOkCancel, kYesNo };
+// kYesNo makes Yes the default button; kYesNoDefaultNo, for a question
+// before something that cannot be undone, No, so that Enter alone changes
+// nothing.
+enum class BoxButtons { kOk, kOkCancel, kYesNo, kYesNoDefaultNo };
 // Closing a box without a button (Escape) answers Cancel or No.
 enum class BoxResult { kOk, kCancel, kYes, kNo };
+
+inline bool IsYesNo(BoxButtons buttons) {
+  return buttons == BoxButtons::kYesNo || buttons == BoxButtons::kYesNoDefaultNo;
+}
+// The answer of a box closed without a button.
+inline BoxResult ClosedAnswer(BoxButtons buttons) {
+  if (buttons == BoxButtons::kOk) return BoxResult::kOk;
+  return IsYesNo(buttons) ? BoxResult::kNo : BoxResult::kCancel;
+}
 
 class MessageBoxes {
  public:

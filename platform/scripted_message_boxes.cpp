@@ -12,6 +12,7 @@ bool Fits(BoxResult answer, BoxButtons buttons) {
     case BoxButtons::kOkCancel:
       return answer == BoxResult::kOk || answer == BoxResult::kCancel;
     case BoxButtons::kYesNo:
+    case BoxButtons::kYesNoDefaultNo:
       return answer == BoxResult::kYes || answer == BoxResult::kNo;
   }
   return false;

@@ -18,7 +18,7 @@ void Stream::ReadBuffer(void* buffer, int64_t count) {
   auto* out = static_cast<uint8_t*>(buffer);
   while (count > 0) {
     const int64_t n = Read(out, count);
-    if (n <= 0) throw EReadError(FailureReason());
+    if (n <= 0) throw EReadError(FailureReason(), LastFailureKind());
     out += n;
     count -= n;
   }
@@ -28,7 +28,7 @@ void Stream::WriteBuffer(const void* buffer, int64_t count) {
   const auto* in = static_cast<const uint8_t*>(buffer);
   while (count > 0) {
     const int64_t n = Write(in, count);
-    if (n <= 0) throw EWriteError(FailureReason());
+    if (n <= 0) throw EWriteError(FailureReason(), LastFailureKind());
     in += n;
     count -= n;
   }

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/status.h"
+
 namespace platform {
 
 enum class SeekOrigin { kBegin, kCurrent, kEnd };
@@ -39,6 +41,8 @@ class Stream {
   // asked ("No space left on device"), or why a Seek failed; empty at the
   // end of the stream or when the host gave no reason.
   virtual std::string FailureReason() const { return {}; }
+  // The kind of that cause.
+  virtual FailureKind LastFailureKind() const { return FailureKind::kOther; }
 
   int64_t Position() { return Seek(0, SeekOrigin::kCurrent); }
   // Reads exactly count bytes or raises EReadError (with FailureReason).

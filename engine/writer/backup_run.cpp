@@ -64,6 +64,7 @@ bool BackupRun::Execute(const std::vector<std::string>& specs) {
   bf_.ErrorCode_ = ToCode(BackupError::kNone);
   bf_.ErrorFile_.clear();
   bf_.ErrorReason_.clear();
+  bf_.ErrorKind_ = platform::FailureKind::kOther;
   bf_.ErrorEntry_.clear();
   bf_.FilesLeftOut_ = 0;
   // What an earlier run left to clear no longer describes the files.
@@ -98,15 +99,21 @@ bool BackupRun::Execute(const std::vector<std::string>& specs) {
   return result_;
 }
 
-void BackupRun::Fail(BackupError error, const std::string& file, const std::string& reason) {
+void BackupRun::Fail(BackupError error, const std::string& file, const std::string& reason,
+                     platform::FailureKind kind) {
   bf_.ErrorCode_ = ToCode(error);
   bf_.ErrorFile_ = file;
   bf_.ErrorReason_ = reason;
+  bf_.ErrorKind_ = kind;
   bf_.ContinueFlag_ = false;
 }
 
-void BackupRun::FailArchive(const std::string& reason) {
-  Fail(BackupError::kCannotWriteArchive, archive_name_, reason);
+void BackupRun::FailArchive(const std::string& reason, platform::FailureKind kind) {
+  Fail(BackupError::kCannotWriteArchive, archive_name_, reason, kind);
+}
+
+void BackupRun::FailArchive(const std::exception& e) {
+  FailArchive(platform::ReasonOf(e), platform::KindOf(e));
 }
 
 void BackupRun::Select(const std::vector<std::string>& specs) {
@@ -220,7 +227,7 @@ void BackupRun::StartArchive() {
     WriteInt32(*volume_, bf_.TotalSize_);
     WriteInt32(*volume_, bf_.FileCount_);
   } catch (const platform::Exception& e) {
-    FailArchive(platform::ReasonOf(e));
+    FailArchive(e);
   }
 }
 
@@ -234,14 +241,17 @@ void BackupRun::CreateFirstVolume() {
       throw platform::EFCreateError(archive_name_, "a directory has this name");
     }
     if (attributes >= 0 && (attributes & platform::kFaReadOnly)) {
-      throw platform::EFCreateError(archive_name_, "the file is read-only");
+      throw platform::EFCreateError(archive_name_, "the file is read-only",
+                                    platform::FailureKind::kReadOnly);
     }
     const std::string dir = platform::ExtractFilePath(fs_.ExpandFileName(archive_name_));
     staging_name_ = fs_.CreateTempFile(dir, kStagingPrefix);
     if (staging_name_.empty()) {
-      throw platform::EFCreateError(archive_name_, fs_.DirectoryExists(dir)
-                                                       ? "no file can be created in its directory"
-                                                       : "its directory does not exist");
+      if (!fs_.DirectoryExists(dir)) {
+        throw platform::EFCreateError(archive_name_, "its directory does not exist",
+                                      platform::FailureKind::kMissing);
+      }
+      throw platform::EFCreateError(archive_name_, "no file can be created in its directory");
     }
     volume_file_ = fs_.Open(staging_name_, platform::OpenMode::kCreate);
   }
@@ -276,6 +286,7 @@ void BackupRun::OpenFound(OpenedFile& file) {
   } catch (const platform::Exception& e) {
     file.open_failed = true;
     file.failure = platform::ReasonOf(e);
+    file.failure_kind = platform::KindOf(e);
     return;
   }
   // Taken before the first read: a change from here on keeps the file's
@@ -297,12 +308,14 @@ void BackupRun::WriteEntry(size_t index) {
   try {
     WriteText(bf_.CurrentFile_);
   } catch (const platform::Exception& e) {
-    return FailArchive(platform::ReasonOf(e));
+    return FailArchive(e);
   }
   bf_.CurrentFile_ = name;
   OpenedFile& file = opened_.front();
   if (!file.opened) OpenFound(file);
-  if (file.open_failed) return Fail(BackupError::kCannotReadFile, path, file.failure);
+  if (file.open_failed) {
+    return Fail(BackupError::kCannotReadFile, path, file.failure, file.failure_kind);
+  }
   if (file.size < 0) return Fail(BackupError::kCannotReadFile, path, "its size cannot be read");
   if (bf_.BytesDone_ + file.size > kMaxInt32) {
     // The file grew past what the format can hold since it was measured.
@@ -311,7 +324,7 @@ void BackupRun::WriteEntry(size_t index) {
   try {
     WriteInt32(*volume_, file.date);
   } catch (const platform::Exception& e) {
-    return FailArchive(platform::ReasonOf(e));
+    return FailArchive(e);
   }
   remaining_ = static_cast<int32_t>(file.size);
   const int32_t bytes_before = bf_.BytesDone_;
@@ -337,7 +350,7 @@ void BackupRun::Finish() {
       WriteInt32(*volume_, 0);
       complete = true;
     } catch (const platform::Exception& e) {
-      FailArchive(platform::ReasonOf(e));
+      FailArchive(e);
     }
   }
   selection_.clear();
@@ -348,7 +361,8 @@ void BackupRun::Finish() {
       const platform::Status replaced = fs_.ReplaceFile(staging_name_, given_archive_name_);
       if (!replaced.ok()) {
         complete = false;
-        Fail(BackupError::kCannotWriteArchive, given_archive_name_, replaced.message());
+        Fail(BackupError::kCannotWriteArchive, given_archive_name_, replaced.message(),
+             replaced.kind());
       }
     }
     if (!complete) (void)fs_.DeleteFile(staging_name_);

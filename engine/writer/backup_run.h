@@ -68,6 +68,7 @@ class BackupRun {
     bool opened = false;
     bool open_failed = false;
     std::string failure;  // why it could not be opened
+    platform::FailureKind failure_kind = platform::FailureKind::kOther;
     // Open while bytes of it are left to read.
     std::unique_ptr<platform::FileStream> source;
     platform::FileStamp stamp;
@@ -78,10 +79,14 @@ class BackupRun {
     bool changed = false;
   };
   // Records a failure: ErrorCode := code, ContinueFlag cleared, and what it
-  // concerns (a drive path) with the host's words for its cause.
-  void Fail(BackupError error, const std::string& file, const std::string& reason);
+  // concerns (a drive path) with the host's words for its cause and its kind.
+  void Fail(BackupError error, const std::string& file, const std::string& reason,
+            platform::FailureKind kind = platform::FailureKind::kOther);
   // A failure to write to the current volume.
-  void FailArchive(const std::string& reason);
+  void FailArchive(const std::string& reason,
+                   platform::FailureKind kind = platform::FailureKind::kOther);
+  // A failure to write to the current volume, for the cause that e carries.
+  void FailArchive(const std::exception& e);
 
   void Select(const std::vector<std::string>& specs);
   // OnSelectFile as the selection asks it; none when unassigned.

@@ -33,7 +33,8 @@ void BackupRun::WriteFileData() {
         const platform::FileStream& source = *opened_.front().source;
         const std::string reason = source.FailureReason();
         Fail(BackupError::kCannotReadFile, source.FileName(),
-             reason.empty() ? "the file became shorter while it was read" : reason);
+             reason.empty() ? "the file became shorter while it was read" : reason,
+             source.LastFailureKind());
         break;
       }
       remaining_ -= chunk.count;
@@ -58,7 +59,7 @@ void BackupRun::WriteFileData() {
   } catch (const platform::Exception& e) {
     // A write the volume did not take whole, or a volume that could not be
     // created.
-    FailArchive(e.Reason().empty() ? e.what() : e.Reason());
+    FailArchive(e);
   } catch (const std::exception& e) {
     FailArchive(std::string("an event handler failed: ") + e.what());
   } catch (...) {
@@ -167,6 +168,9 @@ void BackupRun::ChangeVolume() {
   WriteText(continuation);
   volume_file_.reset();
   volume_ = nullptr;
+  // Named before the request, so that a failure of its handler names the
+  // volume being written.
+  archive_name_ = platform::ChangeFileExt(archive_name_, "." + digits);
 
   if (bf_.OnNeedDisk_) {
     bf_.OnNeedDisk_(&bf_, volume_number_, bf_.ContinueFlag_);
@@ -178,7 +182,6 @@ void BackupRun::ChangeVolume() {
                                   platform::BoxButtons::kOkCancel) == platform::BoxResult::kOk;
   }
   if (!bf_.ContinueFlag_) return;
-  archive_name_ = platform::ChangeFileExt(archive_name_, "." + digits);
   volume_file_ = fs_.Open(archive_name_, platform::OpenMode::kCreate);
   volume_ = volume_file_.get();
 }

@@ -156,6 +156,9 @@ std::string DriveMap::FindIn(const std::string& host_dir, const std::string& par
     }
     folder_known = true;
     names = cache_.NamesOf(host_dir, folder);
+    // Names from before someone else changed the folder are dropped at
+    // once: a change of the run's own would otherwise stamp them current.
+    if (names == nullptr) cache_.DropNames(host_dir);
   }
   if (names == nullptr) {
     struct stat st;

@@ -11,6 +11,7 @@
 #include <optional>
 
 #include "platform/fat_time.h"
+#include "platform/posix/errno_status.h"
 
 namespace platform::posix {
 namespace {
@@ -142,6 +143,9 @@ class PosixFileStream final : public FileStream {
 
   std::string FailureReason() const override {
     return failure_ != 0 ? std::strerror(failure_) : std::string();
+  }
+  FailureKind LastFailureKind() const override {
+    return failure_ != 0 ? KindOfError(ErrnoToWinError(failure_)) : FailureKind::kOther;
   }
 
  private:

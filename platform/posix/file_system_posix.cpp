@@ -51,6 +51,11 @@ Status Error(int code, const std::string& context, const char* what) {
   return Status::Error(code, context + ": " + what);
 }
 
+Status ReadOnlyError(const std::string& context) {
+  return Status::Error(kErrorAccessDenied, context + ": the file is read-only",
+                       FailureKind::kReadOnly);
+}
+
 std::string HostParent(const std::string& host) {
   const size_t slash = host.find_last_of('/');
   return slash == 0 ? "/" : host.substr(0, slash);
@@ -126,8 +131,12 @@ class PosixFileSystem final : public FileSystem {
       e = Locate(path);
       fd = OpenEntry(e, path, mode);
     }
-    if (fd < 0 && mode == OpenMode::kCreate) throw EFCreateError(path, std::strerror(errno));
-    if (fd < 0) throw EFOpenError(path, std::strerror(errno));
+    if (fd < 0) {
+      const int error = errno;
+      const FailureKind kind = KindOfError(ErrnoToWinError(error));
+      if (mode == OpenMode::kCreate) throw EFCreateError(path, std::strerror(error), kind);
+      throw EFOpenError(path, std::strerror(error), kind);
+    }
     switch (mode) {
       case OpenMode::kRead: {
         struct stat st;
@@ -166,7 +175,8 @@ class PosixFileSystem final : public FileSystem {
       return Status::Ok();
     }
     if (Status missing = Existing(e, path); !missing.ok()) return missing;
-    if (!IsFile(e) || IsReadOnlyFile(e)) return Error(kErrorAccessDenied, path, "access denied");
+    if (IsReadOnlyFile(e)) return ReadOnlyError(path);
+    if (!IsFile(e)) return Error(kErrorAccessDenied, path, "access denied");
     if (unlink(e.host.c_str()) != 0) return ErrnoToStatus(path, errno);
     map_.Changed(e.host, false);
     store_.Removed(e.host);
@@ -176,7 +186,7 @@ class PosixFileSystem final : public FileSystem {
   Status RenameFile(const std::string& from, const std::string& to) override {
     const HostEntry source = Locate(from);
     if (Status missing = Existing(source, from); !missing.ok()) return missing;
-    if (IsReadOnlyFile(source)) return Error(kErrorAccessDenied, from, "the file is read-only");
+    if (IsReadOnlyFile(source)) return ReadOnlyError(from);
     const HostEntry target = Locate(to);
     if (!target.status.ok()) return target.status;
     std::string destination = target.host;
@@ -364,16 +374,16 @@ class PosixFileSystem final : public FileSystem {
   static int OpenEntry(const HostEntry& e, const std::string& path, OpenMode mode) {
     switch (mode) {
       case OpenMode::kRead:
-        if (!IsFile(e)) throw EFOpenError(path, Why(e));
+        if (!IsFile(e)) throw EFOpenError(path, Why(e), WhyKind(e));
         // Non-blocking, so that something that became a pipe meanwhile
         // cannot hang the open.
         return open(e.host.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
       case OpenMode::kWrite:
-        if (!IsFile(e) || IsReadOnlyFile(e)) throw EFOpenError(path, Why(e));
+        if (!IsFile(e) || IsReadOnlyFile(e)) throw EFOpenError(path, Why(e), WhyKind(e));
         return open(e.host.c_str(), O_WRONLY | O_CLOEXEC);
       case OpenMode::kCreate:
         if (!e.status.ok() || (e.exists && !IsFile(e)) || IsReadOnlyFile(e)) {
-          throw EFCreateError(path, Why(e));
+          throw EFCreateError(path, Why(e), WhyKind(e));
         }
         return open(e.host.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     }
@@ -419,6 +429,14 @@ class PosixFileSystem final : public FileSystem {
     if (!S_ISREG(e.st.st_mode)) return "not a regular file";
     if (IsReadOnlyFile(e)) return "the file is read-only";
     return {};
+  }
+
+  // The kind of that cause.
+  static FailureKind WhyKind(const HostEntry& e) {
+    if (!e.status.ok()) return e.status.kind();
+    if (!e.exists) return FailureKind::kMissing;
+    if (IsReadOnlyFile(e)) return FailureKind::kReadOnly;
+    return FailureKind::kOther;
   }
 
   static Status Existing(const HostEntry& e, const std::string& path) {

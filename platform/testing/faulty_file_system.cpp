@@ -30,6 +30,7 @@ class FaultyFileSystem::Plan {
   // budgets let through, which Leave then charges.
   struct Verdict {
     bool fail = false;
+    int error = 0;                      // the chosen error of the rule that fails the call, if any
     int64_t file_allowed = kUnlimited;  // by the budgets of the stream alone
     int64_t disk_allowed = kUnlimited;  // by the budgets that streams share
     int64_t reserved = 0;               // set aside of the shared budgets
@@ -67,6 +68,7 @@ class FaultyFileSystem::Plan {
       switch (rule.spec.effect) {
         case Effect::kFail:
           verdict.fail = true;
+          if (rule.spec.error != 0) verdict.error = rule.spec.error;
           break;
         case Effect::kReadBudget:
         case Effect::kFileWriteBudget:
@@ -239,6 +241,10 @@ class FaultyFileStream final : public ForwardingFileStream {
   std::string FailureReason() const override {
     return failure_.empty() ? ForwardingFileStream::FailureReason() : failure_;
   }
+  FailureKind LastFailureKind() const override {
+    if (failure_.empty()) return ForwardingFileStream::LastFailureKind();
+    return failure_ == kReadFailure ? FailureKind::kIo : FailureKind::kNoSpace;
+  }
 
  private:
   FaultyFileSystem::Plan::Verdict Enter(FsOp op, int64_t asked) {
@@ -255,8 +261,19 @@ class FaultyFileStream final : public ForwardingFileStream {
   bool full_ = false;  // a write failed: the stream takes nothing more
 };
 
-Status Denied(const std::string& path) {
-  return Status::Error(kErrorAccessDenied, path + ": access denied (injected)");
+Status Denied(const std::string& path, int code) {
+  if (code == kErrorAccessDenied) {
+    return Status::Error(kErrorAccessDenied, path + ": access denied (injected)");
+  }
+  return Status::Error(code, path + ": error " + std::to_string(code) + " (injected)");
+}
+
+// Raises the failure of opening (create false) or creating a file.
+[[noreturn]] void ThrowOpenFailure(const std::string& path, int code, bool create) {
+  const std::string words =
+      code == kErrorAccessDenied ? kOpenFailure : "error " + std::to_string(code) + " (injected)";
+  if (create) throw EFCreateError(path, words, KindOfError(code));
+  throw EFOpenError(path, words, KindOfError(code));
 }
 
 }  // namespace
@@ -334,10 +351,12 @@ void FaultyFileSystem::BeforeEachCall(std::function<void(const FsCall&)> hook) {
   hook_ = std::move(hook);
 }
 
-bool FaultyFileSystem::Fails(FsOp op, const std::string& path, OpenMode mode) {
+int FaultyFileSystem::Fails(FsOp op, const std::string& path, OpenMode mode) {
   FsCall call{op, path, mode, -1, false, {}};
   if (hook_) hook_(call);
-  return plan_->Enter(std::move(call), Key(path), 0, 0).fail;
+  const Plan::Verdict verdict = plan_->Enter(std::move(call), Key(path), 0, 0);
+  if (!verdict.fail) return 0;
+  return verdict.error != 0 ? verdict.error : kErrorAccessDenied;
 }
 
 std::unique_ptr<FileStream> FaultyFileSystem::Counted(std::unique_ptr<FileStream> stream,
@@ -352,7 +371,7 @@ class FaultyTargetTree final : public TargetTree {
       : fs_(fs), base_(std::move(base)) {}
 
   Status ForceDirectories(const std::string& dir) override {
-    if (fs_.Fails(FsOp::kCreateDir, dir)) return Denied(dir);
+    if (const int code = fs_.Fails(FsOp::kCreateDir, dir)) return Denied(dir, code);
     return base_->ForceDirectories(dir);
   }
   std::string LinkOnTheWayTo(const std::string& path) override {
@@ -374,11 +393,11 @@ class FaultyTargetTree final : public TargetTree {
     return fs_.Counted(std::move(stream), path, OpenMode::kCreate);
   }
   Status ReplaceFile(const std::string& from, const std::string& to) override {
-    if (fs_.Fails(FsOp::kRename, from)) return Denied(from);
+    if (const int code = fs_.Fails(FsOp::kRename, from)) return Denied(from, code);
     return base_->ReplaceFile(from, to);
   }
   Status DeleteFile(const std::string& path) override {
-    if (fs_.Fails(FsOp::kDelete, path)) return Denied(path);
+    if (const int code = fs_.Fails(FsOp::kDelete, path)) return Denied(path, code);
     return base_->DeleteFile(path);
   }
 
@@ -394,46 +413,46 @@ std::unique_ptr<TargetTree> FaultyFileSystem::OpenTargetTree(const std::string& 
 }
 
 Status FaultyFileSystem::SetAttributes(const std::string& path, int attributes) {
-  if (Fails(FsOp::kSetAttributes, path)) return Denied(path);
+  if (const int code = Fails(FsOp::kSetAttributes, path)) return Denied(path, code);
   return ForwardingFileSystem::SetAttributes(path, attributes);
 }
 
 std::unique_ptr<FileStream> FaultyFileSystem::Open(const std::string& path, OpenMode mode) {
   if (mode == OpenMode::kCreate) {
-    if (Fails(FsOp::kCreate, path, mode)) throw EFCreateError(path, kOpenFailure);
-  } else if (Fails(FsOp::kOpen, path, mode)) {
-    throw EFOpenError(path, kOpenFailure);
+    if (const int code = Fails(FsOp::kCreate, path, mode)) ThrowOpenFailure(path, code, true);
+  } else if (const int code = Fails(FsOp::kOpen, path, mode)) {
+    ThrowOpenFailure(path, code, false);
   }
   return Counted(ForwardingFileSystem::Open(path, mode), path, mode);
 }
 
 Status FaultyFileSystem::DeleteFile(const std::string& path) {
-  if (Fails(FsOp::kDelete, path)) return Denied(path);
+  if (const int code = Fails(FsOp::kDelete, path)) return Denied(path, code);
   return ForwardingFileSystem::DeleteFile(path);
 }
 
 Status FaultyFileSystem::RenameFile(const std::string& from, const std::string& to) {
-  if (Fails(FsOp::kRename, from)) return Denied(from);
+  if (const int code = Fails(FsOp::kRename, from)) return Denied(from, code);
   return ForwardingFileSystem::RenameFile(from, to);
 }
 
 Status FaultyFileSystem::ReplaceFile(const std::string& from, const std::string& to) {
-  if (Fails(FsOp::kRename, from)) return Denied(from);
+  if (const int code = Fails(FsOp::kRename, from)) return Denied(from, code);
   return ForwardingFileSystem::ReplaceFile(from, to);
 }
 
 Status FaultyFileSystem::CreateDir(const std::string& path) {
-  if (Fails(FsOp::kCreateDir, path)) return Denied(path);
+  if (const int code = Fails(FsOp::kCreateDir, path)) return Denied(path, code);
   return ForwardingFileSystem::CreateDir(path);
 }
 
 Status FaultyFileSystem::ForceDirectories(const std::string& path) {
-  if (Fails(FsOp::kCreateDir, path)) return Denied(path);
+  if (const int code = Fails(FsOp::kCreateDir, path)) return Denied(path, code);
   return ForwardingFileSystem::ForceDirectories(path);
 }
 
 Status FaultyFileSystem::RemoveDir(const std::string& path) {
-  if (Fails(FsOp::kDelete, path)) return Denied(path);
+  if (const int code = Fails(FsOp::kDelete, path)) return Denied(path, code);
   return ForwardingFileSystem::RemoveDir(path);
 }
 

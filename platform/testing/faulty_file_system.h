@@ -111,6 +111,13 @@ struct FaultRule {
     for_good = value;
     return *this;
   }
+  // The calls that return a status, and opening and creating, fail with this
+  // Windows-numbered error (19 for a write-protected diskette), of the kind
+  // that the code stands for, instead of access denied.
+  FaultRule& WithError(int code) {
+    error = code;
+    return *this;
+  }
 
   std::vector<FsOp> ops;  // the kinds of call it concerns
   std::string path;       // "" for every path
@@ -119,6 +126,7 @@ struct FaultRule {
   bool for_good = false;
   Effect effect = Effect::kFail;
   int64_t bytes = 0;  // the budget
+  int error = 0;      // WithError's code; 0 for the kind's own failure
 
  private:
   FaultRule(std::vector<FsOp> kinds, Effect what, int64_t budget)
@@ -186,8 +194,9 @@ class FaultyFileSystem : public ForwardingFileSystem {
  private:
   // How a path is matched: expanded and upper-cased.
   std::string Key(const std::string& path);
-  // Counts a call; true when it is to fail.
-  bool Fails(FsOp op, const std::string& path, OpenMode mode = OpenMode::kRead);
+  // Counts a call; when it is to fail, the Windows-numbered error it fails
+  // with, else 0.
+  int Fails(FsOp op, const std::string& path, OpenMode mode = OpenMode::kRead);
   // A stream handed out, counted in the plan.
   std::unique_ptr<FileStream> Counted(std::unique_ptr<FileStream> stream, const std::string& path,
                                       OpenMode mode);

@@ -87,6 +87,7 @@ bool ForwardingFileStream::SetDate(int32_t fat_date) { return base_->SetDate(fat
 FileStamp ForwardingFileStream::Stamp() { return base_->Stamp(); }
 
 std::string ForwardingFileStream::FailureReason() const { return base_->FailureReason(); }
+FailureKind ForwardingFileStream::LastFailureKind() const { return base_->LastFailureKind(); }
 
 const std::string& ForwardingFileStream::FileName() const { return base_->FileName(); }
 

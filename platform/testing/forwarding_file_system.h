@@ -60,6 +60,7 @@ class ForwardingFileStream : public FileStream {
   int64_t Seek(int64_t offset, SeekOrigin origin) override;
   int64_t Size() override;
   std::string FailureReason() const override;
+  FailureKind LastFailureKind() const override;
   int32_t GetDate() override;
   bool SetDate(int32_t fat_date) override;
   FileStamp Stamp() override;

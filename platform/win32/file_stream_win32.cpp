@@ -135,6 +135,7 @@ class Win32FileStream final : public FileStream {
   std::string FailureReason() const override {
     return failure_ != ERROR_SUCCESS ? ErrorText(failure_) : std::string();
   }
+  FailureKind LastFailureKind() const override { return KindOfError(static_cast<int>(failure_)); }
 
  private:
   int64_t ReadDirect(void* buffer, int64_t count) {

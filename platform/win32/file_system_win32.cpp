@@ -191,14 +191,20 @@ class Win32FileSystem final : public FileSystem {
         if (!IsFile(e)) throw EFOpenError(path, Why(e));
         const HANDLE handle = CreateFileW(e.path.c_str(), GENERIC_READ, kShareAll, nullptr,
                                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-        if (handle == INVALID_HANDLE_VALUE) throw EFOpenError(path, ErrorText(GetLastError()));
+        if (handle == INVALID_HANDLE_VALUE) {
+          const DWORD error = GetLastError();
+          throw EFOpenError(path, ErrorText(error), KindOfError(static_cast<int>(error)));
+        }
         return NewWin32FileStream(handle, path, true);
       }
       case OpenMode::kWrite: {
         if (!IsFile(e) || IsReadOnlyFile(e)) throw EFOpenError(path, Why(e));
         const HANDLE handle = CreateFileW(e.path.c_str(), GENERIC_WRITE, kShareAll, nullptr,
                                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-        if (handle == INVALID_HANDLE_VALUE) throw EFOpenError(path, ErrorText(GetLastError()));
+        if (handle == INVALID_HANDLE_VALUE) {
+          const DWORD error = GetLastError();
+          throw EFOpenError(path, ErrorText(error), KindOfError(static_cast<int>(error)));
+        }
         return NewWin32FileStream(handle, path, false);
       }
       case OpenMode::kCreate: {
@@ -210,7 +216,10 @@ class Win32FileSystem final : public FileSystem {
         const HANDLE handle =
             CreateFileW(e.path.c_str(), GENERIC_READ | GENERIC_WRITE, kShareAll, nullptr,
                         e.exists ? TRUNCATE_EXISTING : CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-        if (handle == INVALID_HANDLE_VALUE) throw EFCreateError(path, ErrorText(GetLastError()));
+        if (handle == INVALID_HANDLE_VALUE) {
+          const DWORD error = GetLastError();
+          throw EFCreateError(path, ErrorText(error), KindOfError(static_cast<int>(error)));
+        }
         return NewWin32FileStream(handle, path, false);
       }
     }
@@ -236,7 +245,10 @@ class Win32FileSystem final : public FileSystem {
   Status RenameFile(const std::string& from, const std::string& to) override {
     const Entry source = Locate(from);
     if (Status missing = Existing(source, from); !missing.ok()) return missing;
-    if (IsReadOnlyFile(source)) return Error(kErrorAccessDenied, from, "the file is read-only");
+    if (IsReadOnlyFile(source)) {
+      return Status::Error(kErrorAccessDenied, from + ": the file is read-only",
+                           FailureKind::kReadOnly);
+    }
     const Entry target = Locate(to);
     if (!target.status.ok()) return target.status;
     // Only a new spelling of the same name may take an existing one's place.

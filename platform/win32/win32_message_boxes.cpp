@@ -34,6 +34,9 @@ unsigned int BoxStyle(BoxIcon icon, BoxButtons buttons) {
     case BoxButtons::kYesNo:
       style |= MB_YESNO;
       break;
+    case BoxButtons::kYesNoDefaultNo:
+      style |= MB_YESNO | MB_DEFBUTTON2;
+      break;
   }
   return style;
 }
@@ -49,9 +52,7 @@ BoxResult BoxAnswer(int pressed, BoxButtons buttons) {
     default:
       break;
   }
-  return buttons == BoxButtons::kOk      ? BoxResult::kOk
-         : buttons == BoxButtons::kYesNo ? BoxResult::kNo
-                                         : BoxResult::kCancel;
+  return ClosedAnswer(buttons);
 }
 
 BoxResult Win32MessageBoxes::Show(const std::string& text, const std::string& caption, BoxIcon icon,

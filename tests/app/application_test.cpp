@@ -149,13 +149,16 @@ TEST(QtMessageBoxesTest, EnterTakesTheFirstButtonAndButtonsAnswerForThemselves) 
             platform::BoxResult::kOk);
   EXPECT_EQ(ShowAndAnswer(platform::BoxButtons::kYesNo, platform::BoxIcon::kNone, 0, "no").result,
             platform::BoxResult::kNo);
-  // A warning asks before something that cannot be undone: Enter answers No.
-  EXPECT_EQ(ShowAndAnswer(platform::BoxButtons::kYesNo, platform::BoxIcon::kWarning, Qt::Key_Return)
-                .result,
-            platform::BoxResult::kNo);
-  EXPECT_EQ(
-      ShowAndAnswer(platform::BoxButtons::kYesNo, platform::BoxIcon::kWarning, 0, "yes").result,
-      platform::BoxResult::kYes);
+  // A question before something that cannot be undone: Enter answers No,
+  // whatever its icon.
+  for (const platform::BoxIcon icon : {platform::BoxIcon::kNone, platform::BoxIcon::kWarning}) {
+    EXPECT_EQ(ShowAndAnswer(platform::BoxButtons::kYesNoDefaultNo, icon, Qt::Key_Return).result,
+              platform::BoxResult::kNo);
+    EXPECT_EQ(ShowAndAnswer(platform::BoxButtons::kYesNoDefaultNo, icon, 0, "yes").result,
+              platform::BoxResult::kYes);
+    EXPECT_EQ(ShowAndAnswer(platform::BoxButtons::kYesNoDefaultNo, icon, Qt::Key_Escape).result,
+              platform::BoxResult::kNo);
+  }
   const Answered error =
       ShowAndAnswer(platform::BoxButtons::kOk, platform::BoxIcon::kError, 0, "ok");
   EXPECT_EQ(error.result, platform::BoxResult::kOk);

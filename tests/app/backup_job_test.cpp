@@ -2,6 +2,8 @@
 // it does to the windows and the end of the program.
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <list>
 
 #include "platform/testing/faulty_file_system.h"
 #include "tests/app/diskettes.h"
@@ -161,14 +163,29 @@ TEST_F(BackupJobTest, MissingDirectoryIsReportedAsAnIncompleteBackup) {
   ASSERT_EQ(texts.size(), 4u);
   EXPECT_TRUE(texts[0].starts_with("Cannot write to archive\nArchive: C:\\Nikde\\Vastor.bck ("))
       << texts[0];
-  EXPECT_TRUE(texts[1].starts_with(std::string(kIncomplete) + "\nC:\\Nikde\\Vastor.bck"))
-      << texts[1];
+  EXPECT_EQ(texts[1], std::string(kIncomplete) + "\nC:\\Nikde\\Vastor.bck: priečinok neexistuje");
   EXPECT_TRUE(texts[2].starts_with("Cannot write to archive\nArchive: C:\\Nikde\\VastorC.bck ("))
       << texts[2];
-  EXPECT_TRUE(texts[3].starts_with(std::string(kIncomplete) + "\nC:\\Nikde\\VastorC.bck"))
-      << texts[3];
+  EXPECT_EQ(texts[3], std::string(kIncomplete) + "\nC:\\Nikde\\VastorC.bck: priečinok neexistuje");
   EXPECT_EQ(boxes().Shown()[1].icon, platform::BoxIcon::kError);
   EXPECT_EQ(boxes().Shown()[1].caption, boxes().ApplicationTitle());
+  EXPECT_TRUE(Closed());
+}
+
+// The folder of a data set that is not there (a disk not mounted, the data
+// moved) is named instead of a count of nought; the code lists go on.
+TEST_F(BackupJobTest, MissingFolderOfADataSetIsNamedInsteadOfACount) {
+  std::filesystem::remove_all(drives_.HostPath(kDataDir));
+  WithCodeLists();
+  boxes().SetHandler([](const platform::ShownBox&) { return platform::BoxResult::kOk; });
+  Run();
+  EXPECT_EQ(BoxTexts(), (std::vector<std::string>{std::string(kIncomplete) +
+                                                      "\nPriečinok databázy Data (C:\\Program "
+                                                      "Files\\Vastor\\Data) neexistuje.",
+                                                  Count(1)}));
+  EXPECT_EQ(boxes().Shown()[0].icon, platform::BoxIcon::kError);
+  EXPECT_FALSE(drives_.Exists("A:\\Vastor.bck"));
+  EXPECT_FALSE(windows().AnyShown());
   EXPECT_TRUE(Closed());
 }
 
@@ -190,6 +207,7 @@ TEST_F(BackupJobTest, NoTablesGiveAnEmptyArchiveAndACountOfNought) {
   platform::Settings settings = drives_.settings();
   settings.aliases["Data"] = "C:\\Prazdne";
   MakeProgram(settings);
+  ASSERT_OK(fs().CreateDir("C:\\Prazdne"));
   boxes().Answer(platform::BoxResult::kOk);
   Run();
   EXPECT_EQ(BoxTexts(), std::vector<std::string>{Count(0)});
@@ -238,6 +256,35 @@ TEST_F(BackupJobTest, CodeListsDoNotEraseTheLastDataDiskette) {
   EXPECT_TRUE(drives_.Exists("A:\\VastorC.bck"));
 }
 
+// OK at "Vložte disketu" without changing the diskette, then a diskette
+// that holds an old volume of the same name and another file: "Áno"
+// erases it all, and the backup goes on onto it.
+TEST_F(BackupJobTest, UsedDisketteAfterTryAnotherIsErasedOnYes) {
+  drives_.WriteFile(std::string(kDataDir) + "\\BIG.DB", Incompressible(3000000, 5));
+  Diskettes diskettes(drives_);
+  drives_.WriteFile("A:\\Vastor.003", "an old volume");
+  drives_.WriteFile("A:\\OTHER.TXT", "another file");
+  diskettes.Eject("used");
+  int tries = 0;
+  boxes().SetHandler([&](const platform::ShownBox& box) {
+    if (box.text == kNotEmpty) return platform::BoxResult::kYes;
+    if (box.text.starts_with("Vložte disketu č. 2")) diskettes.Eject("1");
+    if (box.text == kTryAnother && ++tries == 1) {
+      diskettes.Eject("2");
+      diskettes.Insert("used");
+    }
+    return platform::BoxResult::kOk;
+  });
+  Run();
+  EXPECT_EQ(BoxTexts(),
+            (std::vector<std::string>{"Vložte disketu č. 2 do mechaniky a stlačte tlačidlo \"OK\".",
+                                      "Vložte disketu č. 3 do mechaniky a stlačte tlačidlo \"OK\".",
+                                      kTryAnother, kNotEmpty, Count(3)}));
+  EXPECT_FALSE(drives_.Exists("A:\\OTHER.TXT"));
+  EXPECT_TRUE(drives_.Exists("A:\\Vastor.003"));
+  EXPECT_EQ(diskettes.Files("2"), std::vector<std::string>{"Vastor.002"});
+}
+
 TEST_F(BackupJobTest, ChangedVolumeCountsAsAnotherDiskette) {
   // Same name, other contents: not this run's volume any more.
   drives_.WriteFile(std::string(kDataDir) + "\\BIG.DB", Incompressible(1600000, 3));
@@ -270,28 +317,56 @@ TEST_F(BackupJobTest, UnknownAliasIsShownAndEndsTheProgram) {
   EXPECT_TRUE(Closed());
 }
 
-TEST_F(BackupJobTest, FailedWipeIsShownAndEndsTheProgram) {
-  platform::Services services = services_;
-  platform::testing::FaultyFileSystem faulty(fs());
-  faulty.AddRule(StuckFile());
-  services.fs = &faulty;
-  MakeProgram(services);
-  drives_.WriteFile("A:\\DIR\\STUCK.TXT", "s");
-  boxes().Answer({platform::BoxResult::kYes, platform::BoxResult::kOk});
-  Run();
-  ASSERT_EQ(boxes().Shown().size(), 2u);
-  EXPECT_TRUE(BoxTexts()[1].starts_with("I/O error ")) << BoxTexts()[1];
-  EXPECT_TRUE(BoxTexts()[1].ends_with(".")) << BoxTexts()[1];
-  EXPECT_FALSE(drives_.Exists("A:\\Vastor.bck"));
-  // The error leaves the job before it hides the main window.
-  EXPECT_EQ(windows().log, (std::vector<std::string>{"disable start", "free", "close"}));
-  EXPECT_TRUE(Closed());
+// A diskette that cannot be erased ends the job with the failure box, which
+// tells why in Slovak where the cause is one a clerk meets, and the program
+// ends as after any backup; nothing is written.
+TEST_F(BackupJobTest, FailedWipeEndsTheJobWithTheFailureBox) {
+  const struct {
+    int error;  // of the deletion; 0: access denied
+    const char* why;
+  } kCases[] = {
+      {platform::kErrorWriteProtect, "disketa je chránená proti zápisu"},
+      {platform::kErrorGenFailure, "disketu sa nedá čítať ani na ňu zapisovať, môže byť poškodená"},
+      {0, "I/O error 5"},
+  };
+  const platform::Services base = services_;
+  // Each run's file system outlives the run's program.
+  std::list<platform::testing::FaultyFileSystem> file_systems;
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.why);
+    platform::Services services = base;
+    platform::testing::FaultyFileSystem& faulty = file_systems.emplace_back(*base.fs);
+    platform::testing::FaultRule rule = StuckFile();
+    if (c.error != 0) rule.WithError(c.error);
+    faulty.AddRule(rule);
+    services.fs = &faulty;
+    MakeProgram(services);
+    const size_t first = boxes().Shown().size();
+    drives_.WriteFile("A:\\DIR\\STUCK.TXT", "s");
+    boxes().Answer({platform::BoxResult::kYes, platform::BoxResult::kOk});
+    Run();
+    const std::vector<std::string> texts = BoxTexts();
+    EXPECT_EQ(
+        std::vector<std::string>(texts.begin() + static_cast<std::ptrdiff_t>(first), texts.end()),
+        (std::vector<std::string>{
+            kNotEmpty,
+            std::string(kIncomplete) + "\nDisketu sa nepodarilo vymazať: " + c.why + "."}));
+    EXPECT_EQ(boxes().Shown().back().icon, platform::BoxIcon::kError);
+    EXPECT_FALSE(drives_.Exists("A:\\Vastor.bck"));
+    // Before the main window is hidden; no progress window was opened.
+    EXPECT_EQ(windows().log, (std::vector<std::string>{"disable start", "close"}));
+    EXPECT_TRUE(Closed());
+    std::filesystem::remove_all(drives_.HostPath("A:\\DIR"));
+  }
 }
 
-TEST_F(BackupJobTest, FailedWipeOfTheNextDisketteStopsTheBackup) {
+// A write-protected diskette with a file on it, inserted for a further
+// volume: the backup stops as after Cancel, the failure box says why, and
+// the engine reports nothing of its own.
+TEST_F(BackupJobTest, WriteProtectedNextDisketteStopsTheBackupWithTheFailureBox) {
   platform::Services services = services_;
   platform::testing::FaultyFileSystem faulty(fs());
-  faulty.AddRule(StuckFile());
+  faulty.AddRule(StuckFile().WithError(platform::kErrorWriteProtect));
   services.fs = &faulty;
   MakeProgram(services);
   drives_.WriteFile(std::string(kDataDir) + "\\BIG.DB", Incompressible(1600000, 4));
@@ -299,20 +374,78 @@ TEST_F(BackupJobTest, FailedWipeOfTheNextDisketteStopsTheBackup) {
   boxes().SetHandler([&](const platform::ShownBox& box) {
     if (box.text.starts_with("Vložte")) {
       diskettes.Eject("1");
-      drives_.WriteFile("A:\\DIR\\STUCK.TXT", "s");
+      drives_.WriteFile("A:\\STUCK.TXT", "s");
     }
     return box.text == kNotEmpty ? platform::BoxResult::kYes : platform::BoxResult::kOk;
   });
   Run();
-  // The component turns the wipe's error into one of its own.
-  const std::vector<std::string> texts = BoxTexts();
-  ASSERT_EQ(texts.size(), 4u);
-  EXPECT_EQ(texts[0], "Vložte disketu č. 2 do mechaniky a stlačte tlačidlo \"OK\".");
-  EXPECT_EQ(texts[1], kNotEmpty);
-  EXPECT_TRUE(texts[2].starts_with("Cannot write to archive\nArchive: A:\\Vastor.")) << texts[2];
-  EXPECT_TRUE(texts[3].starts_with(std::string(kIncomplete) + "\nA:\\Vastor.")) << texts[3];
+  EXPECT_EQ(BoxTexts(),
+            (std::vector<std::string>{
+                "Vložte disketu č. 2 do mechaniky a stlačte tlačidlo \"OK\".", kNotEmpty,
+                std::string(kIncomplete) +
+                    "\nDisketu sa nepodarilo vymazať: disketa je chránená proti zápisu."}));
   EXPECT_EQ(diskettes.Files("1"), std::vector<std::string>{"Vastor.bck"});
+  EXPECT_FALSE(drives_.Exists("A:\\Vastor.002"));
+  EXPECT_FALSE(windows().AnyShown());
   EXPECT_TRUE(Closed());
+}
+
+// What stops writing the archive is told in Slovak, with the volume or
+// file it concerns.
+TEST_F(BackupJobTest, CauseOfAnIncompleteBackupIsWordedInSlovak) {
+  const struct {
+    const char* name;
+    bool to_diskette;
+    std::function<void(platform::testing::FaultyFileSystem&, test_support::TestDrives&)> arrange;
+    const char* line;  // the failure box's second line
+  } kCases[] = {
+      {"full diskette", true,
+       [](platform::testing::FaultyFileSystem& faulty, test_support::TestDrives&) {
+         faulty.AddRule(platform::testing::FaultRule::DiskWriteBudget(100));
+       },
+       "A:\\Vastor.bck: na diskete nie je dosť miesta"},
+      {"full disk", false,
+       [](platform::testing::FaultyFileSystem& faulty, test_support::TestDrives&) {
+         faulty.AddRule(platform::testing::FaultRule::DiskWriteBudget(100));
+       },
+       "C:\\Zaloha\\Vastor.bck: na disku nie je dosť miesta"},
+      {"read-only archive", false,
+       [](platform::testing::FaultyFileSystem& faulty, test_support::TestDrives& drives) {
+         drives.WriteFile("C:\\Zaloha\\Vastor.bck", "old");
+         ASSERT_OK(faulty.SetAttributes("C:\\Zaloha\\Vastor.bck", platform::kFaReadOnly));
+       },
+       "C:\\Zaloha\\Vastor.bck: súbor alebo disk je len na čítanie"},
+      {"table held by another program", false,
+       [](platform::testing::FaultyFileSystem& faulty, test_support::TestDrives&) {
+         faulty.AddRule(platform::testing::FaultRule::Fail({platform::testing::FsOp::kOpen})
+                            .Named("A.PX")
+                            .WithError(platform::kErrorSharingViolation)
+                            .From(2)  // measured, then held when its entry is written
+                            .ForGood());
+       },
+       "C:\\Program Files\\Vastor\\Data\\A.PX: tabuľku práve používa iný program"},
+  };
+  const platform::Services base = services_;
+  std::list<platform::testing::FaultyFileSystem> file_systems;
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    platform::Services services = base;
+    platform::testing::FaultyFileSystem& faulty = file_systems.emplace_back(*base.fs);
+    services.fs = &faulty;
+    MakeProgram(services);
+    ASSERT_OK(fs().ForceDirectories("C:\\Zaloha"));
+    c.arrange(faulty, drives_);
+    choice_ = {};
+    if (!c.to_diskette) ToDirectory("C:\\Zaloha");
+    boxes().SetHandler([](const platform::ShownBox&) { return platform::BoxResult::kOk; });
+    Run();
+    const std::vector<std::string> texts = BoxTexts();
+    ASSERT_FALSE(texts.empty());
+    EXPECT_EQ(texts.back(), std::string(kIncomplete) + "\n" + c.line);
+    (void)faulty.SetAttributes("C:\\Zaloha\\Vastor.bck", 0);
+    std::filesystem::remove_all(drives_.HostPath("C:\\Zaloha"));
+    std::filesystem::remove_all(drives_.HostPath("A:\\Vastor.bck"));
+  }
 }
 
 }  // namespace

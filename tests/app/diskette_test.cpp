@@ -42,7 +42,8 @@ TEST_F(DisketteTest, HiddenFileAloneMakesTheDisketteNotEmpty) {
   const platform::ShownBox& box = boxes().Shown()[0];
   EXPECT_EQ(box.text, kNotEmpty);
   EXPECT_EQ(box.caption, "Disketa nie je prázdna.");
-  EXPECT_EQ(box.buttons, platform::BoxButtons::kYesNo);
+  // Erasing cannot be undone: Enter alone answers No.
+  EXPECT_EQ(box.buttons, platform::BoxButtons::kYesNoDefaultNo);
   EXPECT_EQ(box.icon, platform::BoxIcon::kNone);
 }
 
@@ -146,6 +147,37 @@ TEST_F(DisketteTest, FileThatCannotBeDeletedEndsTheWipeWithAnIoError) {
   EXPECT_FALSE(drives_.Exists("A:\\A.TXT"));
   EXPECT_TRUE(drives_.Exists("A:\\DIR\\STUCK.TXT"));
   EXPECT_EQ(fs().GetCurrentDir(), "C:\\");
+}
+
+// A write-protected diskette: the wipe's error is the deletion's own, of
+// the read-only kind, wherever the file lies; a hidden file at the top, which
+// the removal of the directories never meets, is not passed over either.
+TEST_F(DisketteTest, FileThatCannotBeDeletedGivesItsOwnCause) {
+  const struct {
+    const char* file;
+    int attributes;
+  } kCases[] = {
+      {"A:\\DIR\\STUCK.TXT", 0},
+      {"A:\\STUCK.TXT", 0},
+      {"A:\\STUCK.TXT", platform::kFaHidden | platform::kFaSysFile},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.file);
+    platform::testing::FaultyFileSystem faulty(fs());
+    faulty.AddRule(StuckFile().WithError(platform::kErrorWriteProtect));
+    drives_.WriteFile(c.file, "s");
+    ASSERT_OK(fs().SetAttributes(c.file, c.attributes));
+    try {
+      app::WipeDirectory(faulty, Guard(), "A:\\");
+      FAIL() << "no error";
+    } catch (const platform::EInOutError& error) {
+      EXPECT_EQ(error.ErrorCode(), platform::kErrorWriteProtect);
+      EXPECT_EQ(error.Kind(), platform::FailureKind::kReadOnly);
+    }
+    EXPECT_TRUE(drives_.Exists(c.file));
+    ASSERT_OK(fs().SetAttributes(c.file, 0));
+    ASSERT_OK(fs().DeleteFile(c.file));
+  }
 }
 
 TEST_F(DisketteTest, ErrorOfTheWipeLeavesTheCheck) {

@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "platform/fat_time.h"
+#include "platform/testing/faulty_file_system.h"
 #include "tests/app/diskettes.h"
 #include "tests/app/jobs_fixture.h"
 #include "tests/engine/reader/archive_bytes.h"
@@ -186,8 +187,7 @@ TEST_F(RestoreJobTest, CodeListsFollowWhenTheUserAgrees) {
     if (box.text == kCodeListsRestored && windows().Current() != nullptr) {
       window_text = windows().Current()->doing;
     }
-    return box.buttons == platform::BoxButtons::kYesNo ? platform::BoxResult::kYes
-                                                       : platform::BoxResult::kOk;
+    return platform::IsYesNo(box.buttons) ? platform::BoxResult::kYes : platform::BoxResult::kOk;
   });
   Run();
   EXPECT_EQ(BoxTexts(), (std::vector<std::string>{Question("15. 3. 2001 10:30:00"), kRestored,
@@ -209,8 +209,7 @@ TEST_F(RestoreJobTest, MissingCodeListArchiveFailsAfterTheDataStayRestored) {
   ASSERT_OK(fs().DeleteFile("C:\\Zaloha\\VastorC.bck"));
   FromDirectory();
   boxes().SetHandler([](const platform::ShownBox& box) {
-    return box.buttons == platform::BoxButtons::kYesNo ? platform::BoxResult::kYes
-                                                       : platform::BoxResult::kOk;
+    return platform::IsYesNo(box.buttons) ? platform::BoxResult::kYes : platform::BoxResult::kOk;
   });
   Run();
   ASSERT_GE(boxes().Shown().size(), 4u);
@@ -266,8 +265,7 @@ TEST_F(RestoreJobTest, ChunkCutShortIsAFailureAndNoTableChanges) {
       platform::MakeFatTime(2001, 3, 15, 10, 30, 0));
   FromDirectory();
   boxes().SetHandler([](const platform::ShownBox& box) {
-    return box.buttons == platform::BoxButtons::kYesNo ? platform::BoxResult::kYes
-                                                       : platform::BoxResult::kOk;
+    return platform::IsYesNo(box.buttons) ? platform::BoxResult::kYes : platform::BoxResult::kOk;
   });
   Run();
   const std::vector<std::string> texts = BoxTexts();
@@ -284,8 +282,7 @@ TEST_F(RestoreJobTest, StagingDirectoryThatCannotBeCreatedIsAFailure) {
   drives_.WriteFile(data_ + "\\Restore", "a file where the directory belongs");
   FromDirectory();
   boxes().SetHandler([](const platform::ShownBox& box) {
-    return box.buttons == platform::BoxButtons::kYesNo ? platform::BoxResult::kYes
-                                                       : platform::BoxResult::kOk;
+    return platform::IsYesNo(box.buttons) ? platform::BoxResult::kYes : platform::BoxResult::kOk;
   });
   Run();
   // The component reports each file it could not write, then the job fails.
@@ -336,8 +333,7 @@ TEST_F(RestoreJobTest, LeftoverOfTheCodeListsSkipsThemAndEndsTheProgram) {
   ASSERT_OK(fs().SetAttributes(leftover, platform::kFaReadOnly));
   FromDirectory();
   boxes().SetHandler([](const platform::ShownBox& box) {
-    return box.buttons == platform::BoxButtons::kYesNo ? platform::BoxResult::kYes
-                                                       : platform::BoxResult::kOk;
+    return platform::IsYesNo(box.buttons) ? platform::BoxResult::kYes : platform::BoxResult::kOk;
   });
   Run();
   EXPECT_EQ(BoxTexts().size(), 4u);
@@ -345,6 +341,31 @@ TEST_F(RestoreJobTest, LeftoverOfTheCodeListsSkipsThemAndEndsTheProgram) {
   EXPECT_EQ(drives_.ReadFile(data_ + "\\A.DB"), "old a");
   EXPECT_EQ(drives_.ReadFile(codes_ + "\\K.DB"), "new code list");
   EXPECT_FALSE(drives_.Exists(codes_ + "\\STALE.DB"));
+  EXPECT_TRUE(Closed());
+}
+
+// A table that another program holds (Vastor itself, mostly) cannot be
+// replaced: the box says so in Slovak and what to do.
+TEST_F(RestoreJobTest, TableHeldByAnotherProgramSaysToCloseVastor) {
+  BackUpToDirectory();
+  platform::Services services = services_;
+  platform::testing::FaultyFileSystem faulty(fs());
+  faulty.AddRule(platform::testing::FaultRule::Fail({platform::testing::FsOp::kRename})
+                     .Under(data_ + "\\~VB")  // the copy beside a table, put in its place
+                     .WithError(platform::kErrorSharingViolation)
+                     .ForGood());
+  services.fs = &faulty;
+  MakeProgram(services);
+  FromDirectory();
+  boxes().Answer({platform::BoxResult::kYes, platform::BoxResult::kOk});
+  Run();
+  ASSERT_EQ(boxes().Shown().size(), 2u);
+  const std::string& text = BoxTexts()[1];
+  EXPECT_NE(text.find(" (tabuľku práve používa iný program)\n"
+                      "Zatvorte program Vastor a skúste to znova.\n"),
+            std::string::npos)
+      << text;
+  EXPECT_EQ(drives_.ReadFile(data_ + "\\A.DB"), "new a, edited since");
   EXPECT_TRUE(Closed());
 }
 
@@ -361,7 +382,7 @@ TEST_F(RestoreJobTest, ReadOnlyLiveTableStopsTheMoveBeforeAnyTableChanges) {
   EXPECT_EQ(BoxTexts()[1],
             "Obnovené súbory sa nepodarilo preniesť na miesto tabuliek programu Vastor.\n"
             "Tabuľka C:\\Program Files\\Vastor\\Data\\a.px: Cannot create file "
-            "C:\\Program Files\\Vastor\\Data\\a.px (the file is read-only)\n"
+            "C:\\Program Files\\Vastor\\Data\\a.px (tabuľka je len na čítanie)\n"
             "Žiadna tabuľka nebola zmenená.");
   EXPECT_EQ(boxes().Shown()[1].icon, platform::BoxIcon::kError);
   EXPECT_EQ(drives_.ReadFile(data_ + "\\A.DB"), "new a, edited since");
@@ -424,11 +445,10 @@ TEST_F(RestoreJobTest, DiskettesOfTwoBackupsAreNeverRestoredWithoutAWord) {
       }
       if (box.icon == platform::BoxIcon::kWarning) {
         counts_question = box.text;
-        EXPECT_EQ(box.buttons, platform::BoxButtons::kYesNo);
+        EXPECT_EQ(box.buttons, platform::BoxButtons::kYesNoDefaultNo);
         return c.answer;
       }
-      return box.buttons == platform::BoxButtons::kYesNo ? platform::BoxResult::kYes
-                                                         : platform::BoxResult::kOk;
+      return platform::IsYesNo(box.buttons) ? platform::BoxResult::kYes : platform::BoxResult::kOk;
     });
     Run();
     diskettes.Eject(older + "2");

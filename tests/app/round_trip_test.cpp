@@ -96,8 +96,7 @@ TEST_F(RoundTripTest, DisketteBackupAndRestoreGiveBackBothAliasesExactly) {
       diskettes.Eject("2");
       diskettes.Insert("3");
     }
-    return box.buttons == platform::BoxButtons::kYesNo ? platform::BoxResult::kYes
-                                                       : platform::BoxResult::kOk;
+    return platform::IsYesNo(box.buttons) ? platform::BoxResult::kYes : platform::BoxResult::kOk;
   });
   controls().btRestore->click();
   const std::vector<std::string> texts = BoxTexts();

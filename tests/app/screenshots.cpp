@@ -89,7 +89,7 @@ void Boxes(test_support::TestDrives& drives) {
       "(súborov: 12, bajtov: 2345678), na disketách sa však našlo (súborov: 9, bajtov: "
       "1440000). Diskety môžu pochádzať z rôznych záloh. Naozaj chcete nimi prepísať "
       "momentálne dáta v programe Vastor?",
-      "Záloha nesúhlasí", platform::BoxIcon::kWarning, platform::BoxButtons::kYesNo);
+      "Záloha nesúhlasí", platform::BoxIcon::kWarning, platform::BoxButtons::kYesNoDefaultNo);
 
   // The engine's own error box, from a backup into a folder that is not there.
   app::QtMessageBoxes qt_boxes(app::kProgramName);

@@ -185,6 +185,21 @@ TEST_F(DirectoryCacheTest, KeptNamesAnswerAsTheFolderWould) {
   EXPECT_EQ(drives_.ReadFile("C:\\Data\\X.DB"), "lower");
 }
 
+// A folder emptied and filled again by someone else (a diskette changed)
+// after its names were kept: a removal of the run's own in the new contents
+// must not make the old names count as the folder's again.
+TEST_F(DirectoryCacheTest, OwnRemovalAfterOthersRefilledTheFolderFindsTheirFiles) {
+  WriteHost(C("/Disk/OLD.002"), "before");
+  EXPECT_FALSE(fs().FileExists("C:\\Disk\\none.db"));  // the names are read and kept
+  fs_host::remove(C("/Disk/OLD.002"));
+  WriteHost(C("/Disk/Vastor.003"), "theirs");
+  WriteHost(C("/Disk/OTHER.TXT"), "theirs");
+  ASSERT_OK(fs().DeleteFile("C:\\Disk\\OTHER.TXT"));
+  EXPECT_TRUE(fs().FileExists("C:\\Disk\\Vastor.003"));
+  ASSERT_OK(fs().DeleteFile("C:\\Disk\\Vastor.003"));
+  EXPECT_TRUE(HostNames(C("/Disk")).empty());
+}
+
 // Two folders whose names differ only in case are two cache entries: each
 // spelling keeps finding its own folder.
 TEST_F(DirectoryCacheTest, FoldersDifferingOnlyInCaseStayApart) {

@@ -18,9 +18,8 @@ TEST(ScriptedMessageBoxesTest, AnswersFromTheQueueThenFromTheHandler) {
             BoxResult::kNo);
   boxes.ShowMessage("Skúste vložiť inú disketu.");
   EXPECT_EQ(boxes.PendingAnswers(), 0u);
-  boxes.SetHandler([](const ShownBox& box) {
-    return box.buttons == BoxButtons::kYesNo ? BoxResult::kYes : BoxResult::kOk;
-  });
+  boxes.SetHandler(
+      [](const ShownBox& box) { return IsYesNo(box.buttons) ? BoxResult::kYes : BoxResult::kOk; });
   EXPECT_EQ(boxes.Show("Again?", "Q", BoxIcon::kQuestion, BoxButtons::kYesNo), BoxResult::kYes);
 
   ASSERT_EQ(boxes.Shown().size(), 3u);
@@ -58,6 +57,8 @@ TEST(ConsoleMessageBoxesTest, ReadsTheAnswerAndTakesEndOfInputAsCancel) {
       {"maybe\n  N \n", BoxButtons::kYesNo, BoxResult::kNo},
       {"", BoxButtons::kYesNo, BoxResult::kNo},
       {"what\n", BoxButtons::kYesNo, BoxResult::kNo},
+      {"y\n", BoxButtons::kYesNoDefaultNo, BoxResult::kYes},
+      {"", BoxButtons::kYesNoDefaultNo, BoxResult::kNo},
       {"ok\n", BoxButtons::kOkCancel, BoxResult::kOk},
       {"c\n", BoxButtons::kOkCancel, BoxResult::kCancel},
       {"", BoxButtons::kOkCancel, BoxResult::kCancel},

@@ -267,6 +267,8 @@ TEST_F(FailureTest, ExceptionInNeedDiskIsAWriteFailure) {
   EXPECT_FALSE(Run({"c:\\data\\b.db"}, "A:\\x.bck"));
   EXPECT_THAT(errors_, ElementsAre(Pair(ToCode(BackupError::kCannotWriteArchive),
                                         "Cannot write to archive")));
+  // The volume being asked for, not the one just closed.
+  EXPECT_EQ(backup_->ErrorFile(), "A:\\x.002");
   EXPECT_FALSE(drives_.Exists("A:\\x.002"));
 }
 

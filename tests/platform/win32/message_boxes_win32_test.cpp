@@ -23,6 +23,7 @@ TEST(Win32MessageBoxesTest, StylesOfTheBoxes) {
       {BoxIcon::kError, BoxButtons::kOk, MB_ICONERROR | MB_OK},
       {BoxIcon::kWarning, BoxButtons::kYesNo, MB_ICONWARNING | MB_YESNO},
       {BoxIcon::kQuestion, BoxButtons::kYesNo, MB_ICONQUESTION | MB_YESNO},
+      {BoxIcon::kNone, BoxButtons::kYesNoDefaultNo, MB_YESNO | MB_DEFBUTTON2},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(BoxStyle(c.icon, c.buttons), c.style | MB_TASKMODAL);
@@ -42,6 +43,7 @@ TEST(Win32MessageBoxesTest, AnswersOfTheButtons) {
       {IDNO, BoxButtons::kYesNo, BoxResult::kNo},
       // Closed without a button, or the box could not be shown.
       {0, BoxButtons::kYesNo, BoxResult::kNo},
+      {0, BoxButtons::kYesNoDefaultNo, BoxResult::kNo},
       {0, BoxButtons::kOkCancel, BoxResult::kCancel},
       {0, BoxButtons::kOk, BoxResult::kOk},
   };
