@@ -14,6 +14,25 @@ constexpr int kEveryFile = platform::kFaReadOnly | platform::kFaHidden | platfor
 constexpr char kRestoreFailed[] =
     "Obnovovanie súborov zo zálohy neprebehlo korektne - vyskytli sa nejaké problémy.";
 
+// Two to four take the plural of the verb and the noun.
+bool Few(int64_t count) { return count >= 2 && count <= 4; }
+
+// A count in Slovak words: "1 súbor", "3 súbory", "21 súborov"; thousands
+// apart by a space.
+std::string Counted(int64_t count, const char* one, const char* few, const char* many) {
+  std::string digits = std::to_string(count);
+  for (int at = static_cast<int>(digits.size()) - 3; at > 0; at -= 3) {
+    digits.insert(static_cast<size_t>(at), " ");
+  }
+  return digits + " " + (count == 1 ? one : Few(count) ? few : many);
+}
+
+std::string Files(int64_t count) { return Counted(count, "súbor", "súbory", "súborov"); }
+
+std::string Bytes(int64_t bytes) {
+  return bytes < 0 ? "neznámy počet bajtov" : Counted(bytes, "bajt", "bajty", "bajtov");
+}
+
 }  // namespace
 
 void RestoreJob::Run(const RestoreChoice& choice) {
@@ -45,8 +64,9 @@ void RestoreJob::Run(const RestoreChoice& choice) {
   window().Hide();
   window().SetRestoring(true);
   progress().Open("Prebieha obnova Vašich údajov...");
-  if (!RestoreInto(archive, staging, from_diskette)) {
-    boxes().ShowMessage(kRestoreFailed);
+  if (const Unpacked unpacked = RestoreInto(archive, staging, from_diskette);
+      unpacked != Unpacked::kComplete) {
+    if (unpacked == Unpacked::kFailed) boxes().ShowMessage(kRestoreFailed);
     progress().Free();
     window().Close();
     return;
@@ -67,9 +87,11 @@ void RestoreJob::Run(const RestoreChoice& choice) {
     staging = locator_.PrepareStagingDir("Ciselniky");
     if (!StagingHoldsLeftovers(staging)) {
       progress().Open("Prebieha obnova číselníkov...");
-      if (!RestoreInto(archive, staging, from_diskette)) {
+      const Unpacked unpacked = RestoreInto(archive, staging, from_diskette);
+      if (unpacked == Unpacked::kFailed) {
         boxes().ShowMessage(kRestoreFailed);
-      } else if (MoveIntoPlace(staging, locator_.GetAliasPath("Ciselniky"))) {
+      } else if (unpacked == Unpacked::kComplete &&
+                 MoveIntoPlace(staging, locator_.GetAliasPath("Ciselniky"))) {
         progress().StopAnimation();
         boxes().ShowMessage("Číselníky boli obnovené zo zálohy.");
       }
@@ -92,16 +114,31 @@ bool RestoreJob::StagingHoldsLeftovers(const std::string& staging) {
 }
 
 // A staging directory that could not be created received nothing, although
-// the component passes over such files without an error. An archive that
-// does not hold what its header announces (diskettes of two backups, a
-// damaged file) goes over the tables only when the user insists.
-bool RestoreJob::RestoreInto(const std::string& archive, const std::string& staging,
-                             bool from_diskette) {
+// the component passes over such files without an error. Diskettes that do
+// not hold what the first one announces come from several backups and would
+// mix old and new tables: they never go over the tables. A file that does
+// not hold what it announces is damaged and goes over them only when the
+// user insists.
+RestoreJob::Unpacked RestoreJob::RestoreInto(const std::string& archive, const std::string& staging,
+                                             bool from_diskette) {
   engine::TBackupFile& BackupFile1 = context_.BackupFile1;
   counts_differ_ = false;
   BackupFile1.SetOnRestoreNotice(platform::Bind(this, &RestoreJob::BackupFile1RestoreNotice));
-  if (!BackupFile1.Restore(archive, staging) || !fs().DirectoryExists(staging)) return false;
-  if (!counts_differ_) return true;
+  if (!BackupFile1.Restore(archive, staging) || !fs().DirectoryExists(staging)) {
+    return Unpacked::kFailed;
+  }
+  if (!counts_differ_) return Unpacked::kComplete;
+  if (from_diskette) {
+    RemoveStagedFiles(staging);
+    boxes().Show("Diskety nepatria k jednej zálohe: prvá disketa ohlasuje " +
+                     Files(BackupFile1.FileCount()) + " (" + Bytes(BackupFile1.TotalSize()) +
+                     "), na disketách " + (Few(BackupFile1.EntriesFound()) ? "sú " : "je ") +
+                     Files(BackupFile1.EntriesFound()) + " (" + Bytes(BackupFile1.BytesFound()) +
+                     "). Vložte diskety jednej zálohy v poradí a spustite obnovu znova. "
+                     "Žiadna tabuľka nebola zmenená.",
+                 boxes().ApplicationTitle(), platform::BoxIcon::kError, platform::BoxButtons::kOk);
+    return Unpacked::kRefused;
+  }
   const auto files = [](int64_t count, int64_t bytes) {
     // Numbers after a colon need no plural forms.
     return "(súborov: " + std::to_string(count) +
@@ -110,18 +147,22 @@ bool RestoreJob::RestoreInto(const std::string& archive, const std::string& stag
   const std::string announced = files(BackupFile1.FileCount(), BackupFile1.TotalSize());
   const std::string found = files(BackupFile1.EntriesFound(), BackupFile1.BytesFound());
   const std::string question =
-      from_diskette
-          ? "Diskety neobsahujú to, čo ohlasuje prvá disketa: podľa nej má záloha obsahovať " +
-                announced + ", na disketách sa však našlo " + found +
-                ". Diskety môžu pochádzať z rôznych záloh. Naozaj chcete nimi prepísať "
-                "momentálne dáta v programe Vastor?"
-          : "Zálohovací súbor neobsahuje to, čo ohlasuje jeho začiatok: podľa neho má záloha "
-            "obsahovať " +
-                announced + ", v súbore sa však našlo " + found +
-                ". Súbor môže byť poškodený. Naozaj chcete ním prepísať momentálne dáta v "
-                "programe Vastor?";
+      "Zálohovací súbor neobsahuje to, čo ohlasuje jeho začiatok: podľa neho má záloha "
+      "obsahovať " +
+      announced + ", v súbore sa však našlo " + found +
+      ". Súbor môže byť poškodený. Naozaj chcete ním prepísať momentálne dáta v programe "
+      "Vastor?";
   return boxes().Show(question, "Záloha nesúhlasí", platform::BoxIcon::kWarning,
-                      platform::BoxButtons::kYesNo) == platform::BoxResult::kYes;
+                      platform::BoxButtons::kYesNo) == platform::BoxResult::kYes
+             ? Unpacked::kComplete
+             : Unpacked::kFailed;
+}
+
+// A file that cannot be removed stops the next restore, which names it.
+void RestoreJob::RemoveStagedFiles(const std::string& staging) {
+  for (const platform::SearchRec& entry : fs().FindFiles(staging + "\\*.*", kEveryFile)) {
+    (void)fs().DeleteFile(staging + "\\" + entry.Name);
+  }
 }
 
 // Moves the staged files into place, or tells the user why it could not and

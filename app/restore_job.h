@@ -52,10 +52,15 @@ class RestoreJob {
   // True, after saying so, when the staging directory still holds files
   // that could not be cleared.
   bool StagingHoldsLeftovers(const std::string& staging);
-  // Unpacks archive into staging; true when every file arrived and, where
-  // the archive does not hold what it announces, the user has chosen to go
-  // on all the same.
-  bool RestoreInto(const std::string& archive, const std::string& staging, bool from_diskette);
+  // What unpacking an archive came to.
+  enum class Unpacked {
+    kComplete,  // every file arrived, or the user goes on with a damaged file
+    kFailed,    // the general failure message is due
+    kRefused,   // said why, and the staged files are gone
+  };
+  Unpacked RestoreInto(const std::string& archive, const std::string& staging, bool from_diskette);
+  // Removes the files of the staging directory.
+  void RemoveStagedFiles(const std::string& staging);
   // MoveStagedFiles; false, after saying why, when it failed.
   bool MoveIntoPlace(const std::string& staging, const std::string& alias_dir);
   // Notes that the archive does not hold what its header announces.
