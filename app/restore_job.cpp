@@ -42,6 +42,7 @@ void RestoreJob::Run(const RestoreChoice& choice) {
     boxes().ShowMessage("Zadajte adresár, v ktorom je záloha uložená.");
     return;
   }
+  if (!FinishInterruptedMoves()) return;
   std::string archive = ArchiveName(from_diskette, choice.directory, "Vastor.bck");
   std::string staging = locator_.PrepareStagingDir("Data");
   const std::vector<platform::SearchRec> found = fs().FindFiles(archive, platform::kFaAnyFile);
@@ -174,24 +175,52 @@ bool RestoreJob::MoveIntoPlace(const std::string& staging, const std::string& al
   } catch (const platform::Exception& error) {
     const platform::CodePage& ansi = platform::CodePage::Current();
     std::string text =
-        "Obnovené súbory sa nepodarilo preniesť na miesto tabuliek programu Vastor.\n"
-        "Tabuľka " +
+        "Obnovené súbory sa nepodarilo preniesť na miesto tabuliek programu Vastor.\n" +
+        std::string(move_failed_table_ == alias_dir ? "Adresár " : "Tabuľka ") +
         ansi.ToUtf8(move_failed_table_) + ": " + ansi.ToUtf8(error.what());
     if (!error.Reason().empty()) text += " (" + error.Reason() + ")";
     if (not_put_back_.empty()) {
       text += "\nŽiadna tabuľka nebola zmenená.";
     } else {
       text += "\nTieto tabuľky sa nepodarilo vrátiť do pôvodného stavu:";
-      for (const auto& [table, old] : not_put_back_) {
-        text += "\n" + ansi.ToUtf8(table) +
-                (old.empty() ? " (pred obnovou neexistovala)"
-                             : " (pôvodný obsah je v súbore " + ansi.ToUtf8(old) + ")");
-      }
+      for (const std::string& table : not_put_back_) text += "\n" + ansi.ToUtf8(table);
+      text += "\nObnova sa dokončí pri ďalšom spustení programu.";
     }
     boxes().Show(text, boxes().ApplicationTitle(), platform::BoxIcon::kError,
                  platform::BoxButtons::kOk);
     return false;
   }
+}
+
+bool RestoreJob::FinishInterruptedMoves() {
+  for (const char* alias : {"Data", "Ciselniky"}) {
+    std::string dir;
+    try {
+      dir = locator_.GetAliasPath(alias);
+    } catch (const platform::Exception&) {
+      // An alias the settings lack held no move; a job that needs it says so.
+      continue;
+    }
+    InterruptedMove outcome;
+    try {
+      outcome = FinishInterruptedMove(dir);
+    } catch (const platform::Exception& error) {
+      std::string text = "Predchádzajúca obnova bola prerušená a nepodarilo sa ju dokončiť: " +
+                         platform::CodePage::Current().ToUtf8(error.what());
+      if (!error.Reason().empty()) text += " (" + error.Reason() + ")";
+      text += ". Kým sa to nepodarí, obnova sa nespustí.";
+      boxes().Show(text, boxes().ApplicationTitle(), platform::BoxIcon::kError,
+                   platform::BoxButtons::kOk);
+      return false;
+    }
+    if (outcome == InterruptedMove::kRolledBack) {
+      boxes().ShowMessage(
+          "Predchádzajúca obnova bola prerušená. Tabuľky boli vrátené do stavu pred obnovou.");
+    } else if (outcome == InterruptedMove::kFinished) {
+      boxes().ShowMessage("Predchádzajúca obnova bola prerušená. Obnova bola dokončená.");
+    }
+  }
+  return true;
 }
 
 bool RestoreJob::NeedDisk(uint16_t DiskID) { return AskForDiskette(boxes(), DiskID); }

@@ -107,6 +107,10 @@ class FileSystem {
   // Deletes a file. A symbolic link is removed itself, whatever it points
   // to (a file, a directory, nothing); its target is never touched.
   virtual Status DeleteFile(const std::string& path) = 0;
+  // Writes a file's bytes and its entry in its directory through to the
+  // disk, so that a power cut afterwards loses neither: after a file was
+  // written, and after it was renamed or replaced into its name.
+  virtual Status FlushFile(const std::string& path) = 0;
   // Fails when the new name exists or the file is read-only.
   virtual Status RenameFile(const std::string& from, const std::string& to) = 0;
   // Puts from in to's place in one step, replacing an existing to.

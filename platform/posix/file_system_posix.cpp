@@ -170,6 +170,21 @@ class PosixFileSystem final : public FileSystem {
     return Status::Ok();
   }
 
+  Status FlushFile(const std::string& path) override {
+    const HostEntry e = Locate(path);
+    if (Status missing = Existing(e, path); !missing.ok()) return missing;
+    if (!IsFile(e)) return Error(kErrorAccessDenied, path, "access denied");
+    for (const std::string& host : {e.host, HostParent(e.host)}) {
+      const int fd = open(host.c_str(), O_RDONLY | O_CLOEXEC);
+      if (fd < 0) return ErrnoToStatus(path, errno);
+      const int synced = fsync(fd);
+      const int error = errno;
+      close(fd);
+      if (synced != 0) return ErrnoToStatus(path, error);
+    }
+    return Status::Ok();
+  }
+
   Status RenameFile(const std::string& from, const std::string& to) override {
     const HostEntry source = Locate(from);
     if (Status missing = Existing(source, from); !missing.ok()) return missing;

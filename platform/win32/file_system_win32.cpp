@@ -259,6 +259,21 @@ class Win32FileSystem final : public FileSystem {
     return Status::Ok();
   }
 
+  // The directory entry needs nothing of its own: NTFS journals its
+  // directories, and a FAT volume's are written with the file's handle.
+  Status FlushFile(const std::string& path) override {
+    const Entry e = Locate(path);
+    if (Status missing = Existing(e, path); !missing.ok()) return missing;
+    if (!IsFile(e)) return Error(kErrorAccessDenied, path, "access denied");
+    const HANDLE handle = CreateFileW(e.path.c_str(), GENERIC_WRITE, kShareAll, nullptr,
+                                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) return LastErrorStatus(path);
+    const BOOL flushed = FlushFileBuffers(handle);
+    const Status status = flushed ? Status::Ok() : LastErrorStatus(path);
+    CloseHandle(handle);
+    return status;
+  }
+
   Status ReplaceFile(const std::string& from, const std::string& to) override {
     const Entry source = Locate(from);
     if (Status missing = Existing(source, from); !missing.ok()) return missing;

@@ -92,6 +92,17 @@ TEST_F(FileSystemTest, DeleteFile) {
   EXPECT_TRUE(HostNames(C("/Data")).empty());
 }
 
+// A flush changes nothing that can be seen; it refuses what is no file.
+TEST_F(FileSystemTest, FlushFile) {
+  drives_.WriteFile("C:\\Data\\A.DB", "a");
+  const int32_t age = fs().FileAge("C:\\Data\\A.DB");
+  EXPECT_OK(fs().FlushFile("c:\\data\\a.db"));
+  EXPECT_EQ(ReadHost(C("/Data/A.DB")), "a");
+  EXPECT_EQ(fs().FileAge("C:\\Data\\A.DB"), age);
+  EXPECT_EQ(fs().FlushFile("C:\\Data\\B.DB").code(), kErrorFileNotFound);
+  EXPECT_EQ(fs().FlushFile("C:\\Data").code(), kErrorAccessDenied);
+}
+
 TEST_F(FileSystemTest, RenameFileNeverReplaces) {
   drives_.WriteFile("C:\\a.txt", "a");
   drives_.WriteFile("C:\\B.TXT", "b");

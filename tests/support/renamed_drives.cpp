@@ -101,6 +101,10 @@ platform::Status RenamedDrives::DeleteFile(const std::string& path) {
   return Up(beneath_->DeleteFile(Down(path)));
 }
 
+platform::Status RenamedDrives::FlushFile(const std::string& path) {
+  return Up(beneath_->FlushFile(Down(path)));
+}
+
 platform::Status RenamedDrives::RenameFile(const std::string& from, const std::string& to) {
   return Up(beneath_->RenameFile(Down(from), Down(to)));
 }

@@ -48,6 +48,7 @@ class NtfsArchiveBits final : public FileSystem {
   bool DirectoryExists(const std::string& p) override { return fs_.DirectoryExists(p); }
   int32_t FileAge(const std::string& p) override { return fs_.FileAge(p); }
   Status DeleteFile(const std::string& p) override { return fs_.DeleteFile(p); }
+  Status FlushFile(const std::string& path) override { return fs_.FlushFile(path); }
   Status RenameFile(const std::string& a, const std::string& b) override {
     return fs_.RenameFile(a, b);
   }
