@@ -2,6 +2,7 @@
 // ANSI code page of the settings, DOS attributes kept in an AttributeStore.
 #include <errno.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -54,6 +55,16 @@ std::string HostParent(const std::string& host) {
   const size_t slash = host.find_last_of('/');
   return slash == 0 ? "/" : host.substr(0, slash);
 }
+
+// A lock held by its open descriptor.
+class HeldLock final : public FileLock {
+ public:
+  explicit HeldLock(int fd) : fd_(fd) {}
+  ~HeldLock() override { close(fd_); }
+
+ private:
+  int fd_;
+};
 
 class PosixFileSystem final : public FileSystem {
  public:
@@ -182,6 +193,26 @@ class PosixFileSystem final : public FileSystem {
       close(fd);
       if (synced != 0) return ErrnoToStatus(path, error);
     }
+    return Status::Ok();
+  }
+
+  Status LockFile(const std::string& path, std::unique_ptr<FileLock>& lock) override {
+    lock.reset();
+    const HostEntry e = Locate(path);
+    if (!e.status.ok()) return e.status;
+    if (e.exists && !IsFile(e)) return Error(kErrorAccessDenied, path, "access denied");
+    const int fd = open(e.host.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0) return ErrnoToStatus(path, errno);
+    if (!e.exists) map_.Changed(e.host, true);
+    // flock, unlike fcntl's locks, also keeps out a second lock of this
+    // program, and the system drops it with the program's last descriptor.
+    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+      const int error = errno;
+      close(fd);
+      return error == EWOULDBLOCK ? Error(kErrorSharingViolation, path, "locked by another program")
+                                  : ErrnoToStatus(path, error);
+    }
+    lock = std::make_unique<HeldLock>(fd);
     return Status::Ok();
   }
 

@@ -31,6 +31,10 @@ Status ForwardingFileSystem::DeleteFile(const std::string& path) { return base_.
 
 Status ForwardingFileSystem::FlushFile(const std::string& path) { return base_.FlushFile(path); }
 
+Status ForwardingFileSystem::LockFile(const std::string& path, std::unique_ptr<FileLock>& lock) {
+  return base_.LockFile(path, lock);
+}
+
 Status ForwardingFileSystem::RenameFile(const std::string& from, const std::string& to) {
   return base_.RenameFile(from, to);
 }
