@@ -126,6 +126,13 @@ void RestoreJob::MoveStagedFiles(const std::string& StagingDir, const std::strin
       throw platform::EFCreateError(move.destination, why);
     }
     move.replaces = attributes != -1;
+    // The restored table takes the name as the table spelt it: the staged
+    // name may differ in case, and the table is gone from its name a while.
+    if (move.replaces) {
+      const std::vector<platform::SearchRec> found =
+          fs().FindFiles(move.destination, platform::kFaAnyFile);
+      if (!found.empty()) move.destination = AliasDir + "\\" + found[0].Name;
+    }
   }
 
   StagedMove* current = nullptr;

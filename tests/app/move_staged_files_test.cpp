@@ -72,6 +72,19 @@ TEST_F(MoveStagedFilesTest, ExistingTableIsReplacedByACopyWithTheStagedDate) {
   EXPECT_TRUE(Temporaries().empty());
 }
 
+// Archives keep names in lower case; a restored table keeps the spelling of
+// the table it replaces.
+TEST_F(MoveStagedFilesTest, ReplacedTableKeepsTheSpellingOfItsName) {
+  drives_.WriteFile(data_ + "\\Mzdy.DB", "live");
+  drives_.WriteFile(staging_ + "\\mzdy.db", "restored");
+  Move();
+  const std::vector<platform::SearchRec> found =
+      fs().FindFiles(data_ + "\\*.db", platform::kFaAnyFile);
+  ASSERT_EQ(found.size(), 1u);
+  EXPECT_EQ(found[0].Name, "Mzdy.DB");
+  EXPECT_EQ(drives_.ReadFile(data_ + "\\Mzdy.DB"), "restored");
+}
+
 TEST_F(MoveStagedFilesTest, HiddenStagedFileIsMovedToo) {
   drives_.WriteFile(staging_ + "\\H.DB", "hidden");
   ASSERT_OK(fs().SetAttributes(staging_ + "\\H.DB", platform::kFaHidden));
