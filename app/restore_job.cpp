@@ -18,11 +18,11 @@ constexpr char kRestoreFailed[] =
 bool Few(int64_t count) { return count >= 2 && count <= 4; }
 
 // A count in Slovak words: "1 súbor", "3 súbory", "21 súborov"; thousands
-// apart by a space.
+// apart by a no-break space, so that a number never breaks across lines.
 std::string Counted(int64_t count, const char* one, const char* few, const char* many) {
   std::string digits = std::to_string(count);
   for (int at = static_cast<int>(digits.size()) - 3; at > 0; at -= 3) {
-    digits.insert(static_cast<size_t>(at), " ");
+    digits.insert(static_cast<size_t>(at), "\u00A0");
   }
   return digits + " " + (count == 1 ? one : Few(count) ? few : many);
 }

@@ -435,7 +435,7 @@ TEST_F(RestoreJobTest, DiskettesOfTwoBackupsAreNeverRestored) {
       ASSERT_EQ(errors.size(), 1u);
       EXPECT_EQ(errors[0].buttons, platform::BoxButtons::kOk);
       EXPECT_TRUE(errors[0].text.starts_with(
-          "Diskety nepatria k jednej zálohe: prvá disketa ohlasuje 3 súbory (1 600 030 "
+          "Diskety nepatria k jednej zálohe: prvá disketa ohlasuje 3 súbory (1\u00A0600\u00A0030 "
           "bajtov), na disketách sú 2 súbory ("))
           << errors[0].text;
       EXPECT_TRUE(errors[0].text.ends_with(
