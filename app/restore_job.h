@@ -26,8 +26,9 @@ class RestoreJob {
   RestoreJob(const JobContext& context, const DataSetLocator& locator)
       : context_(context), locator_(locator) {}
 
-  // Runs the job. Catches nothing but the errors of moving the staged
-  // files, which it explains itself.
+  // Runs the job, after finishing a move that a crash cut short. Catches
+  // nothing but the errors of moving the staged files and of finishing
+  // such a move, which it explains itself.
   void Run(const RestoreChoice& choice);
 
   // The disk-change handler's answer while a restore runs: the next

@@ -347,5 +347,41 @@ TEST_F(MoveStagedFilesTest, NextStartTellsWhatItDidWithAnInterruptedMove) {
   }
 }
 
+// A journal whose move cannot be finished (here a table made read-only
+// meanwhile) keeps every restore from starting, and stays for the next try.
+TEST_F(MoveStagedFilesTest, MoveThatCannotBeFinishedKeepsTheRestoreFromStarting) {
+  drives_.WriteFile(data_ + "\\A.DB", "live");
+  ASSERT_OK(fs().SetAttributes(data_ + "\\A.DB", platform::kFaReadOnly));
+  drives_.WriteFile(data_ + "\\~VBFRESH.TMP", "restored");
+  drives_.WriteFile(data_ + "\\~VBMOVE.JNL", "A.DB\t~VBFRESH.TMP\t\n*\n");
+  std::vector<platform::ShownBox> shown;
+  boxes().SetHandler([&](const platform::ShownBox& box) {
+    shown.push_back(box);
+    return platform::BoxResult::kOk;
+  });
+  program().restore.Run({false, "C:\\Zaloha"});
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0].icon, platform::BoxIcon::kError);
+  EXPECT_TRUE(shown[0].text.starts_with(
+      "Predchádzajúca obnova bola prerušená a nepodarilo sa ju dokončiť: Cannot create file " +
+      data_ + "\\A.DB"))
+      << shown[0].text;
+  EXPECT_TRUE(shown[0].text.ends_with(". Kým sa to nepodarí, obnova sa nespustí."))
+      << shown[0].text;
+  EXPECT_FALSE(drives_.Exists(staging_));
+  EXPECT_EQ(drives_.ReadFile(data_ + "\\A.DB"), "live");
+  EXPECT_TRUE(drives_.Exists(data_ + "\\~VBMOVE.JNL"));
+  EXPECT_TRUE(drives_.Exists(data_ + "\\~VBFRESH.TMP"));
+
+  // Once the table can be written again, the move is finished.
+  ASSERT_OK(fs().SetAttributes(data_ + "\\A.DB", 0));
+  shown.clear();
+  EXPECT_TRUE(program().restore.FinishInterruptedMoves());
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0].text, "Predchádzajúca obnova bola prerušená. Obnova bola dokončená.");
+  EXPECT_EQ(drives_.ReadFile(data_ + "\\A.DB"), "restored");
+  EXPECT_TRUE(Temporaries().empty());
+}
+
 }  // namespace
 }  // namespace app_test
