@@ -5,6 +5,8 @@
 #include <memory>
 
 #include "app/application.h"
+#include "app/data_directory_lock.h"
+#include "app/data_set_locator.h"
 #include "app/main_window.h"
 #include "app/qt_message_boxes.h"
 #include "app/startup_options.h"
@@ -51,6 +53,9 @@ int main(int argc, char** argv) {
                platform::BoxButtons::kOk);
     return 1;
   }
+  const app::DataSetLocator locator(*file_system, settings);
+  std::unique_ptr<platform::FileLock> data_directory_lock;
+  if (!app::LockDataDirectory(*file_system, boxes, locator, data_directory_lock)) return 1;
   app::QtEventLoop event_loop;
   const platform::Services services{file_system.get(), &boxes, &event_loop};
   platform::SetDefaultServices(services);
@@ -61,5 +66,6 @@ int main(int argc, char** argv) {
   QObject::connect(form.get(), &app::TForm1::closed, &application, &QCoreApplication::quit,
                    Qt::QueuedConnection);
   form->show();
+  form->FinishInterruptedRestore();
   return application.exec();
 }

@@ -112,6 +112,12 @@ void TForm1::btZalohaClick(QObject*) {
                    ui_->rgTyp->itemIndex() == 1});
 }
 
+void TForm1::FinishInterruptedRestore() {
+  // A move that cannot be finished is told now and again by the restore,
+  // which does not start then.
+  RunGuarded(boxes(), [this] { (void)restore_job_.FinishInterruptedMoves(); });
+}
+
 void TForm1::btRestoreClick(QObject*) {
   restore_job_.Run({ui_->RadioGroup2->itemIndex() == 0, ui_->DirectoryEdit2->text().toStdString()});
 }

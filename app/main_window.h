@@ -49,6 +49,10 @@ class TForm1 : public QWidget, private MainWindowControl {
   // True while a restore job runs; read by the disk-change handler.
   bool Restoring = false;
 
+  // Finishes or undoes a move of restored tables that the end of an earlier
+  // run cut short, telling the user which; called once the window shows.
+  void FinishInterruptedRestore();
+
   // Handlers of the controls.
   void RadioGroup1Click(QObject* Sender);
   void RadioGroup2Click(QObject* Sender);

@@ -7,7 +7,6 @@
 
 #include <cstdint>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "app/data_set_locator.h"
@@ -27,8 +26,9 @@ class RestoreJob {
   RestoreJob(const JobContext& context, const DataSetLocator& locator)
       : context_(context), locator_(locator) {}
 
-  // Runs the job. Catches nothing but the errors of moving the staged
-  // files, which it explains itself.
+  // Runs the job, after finishing a move that a crash cut short. Catches
+  // nothing but the errors of moving the staged files and of finishing
+  // such a move, which it explains itself.
   void Run(const RestoreChoice& choice);
 
   // The disk-change handler's answer while a restore runs: the next
@@ -36,12 +36,28 @@ class RestoreJob {
   bool NeedDisk(uint16_t DiskID);
 
   // Moves the files of the staging directory over those of the alias
-  // directory as one set: every table is checked, the restored copies and
-  // copies of the tables they replace are made beside the tables, then each
-  // is put in place in one step. On a failure what was replaced is put back
-  // and the error raised; a staged file whose table does not exist yet is
-  // renamed into place.
+  // directory as one set: every table is checked, complete restored copies
+  // are made beside the tables and a journal of them written, then each
+  // table is moved aside and its restored copy put in its place. On a
+  // failure what was moved is moved back and the error raised; when moving
+  // back fails too, the journal stays for FinishInterruptedMove.
   void MoveStagedFiles(const std::string& StagingDir, const std::string& AliasDir);
+
+  // What FinishInterruptedMove found and did.
+  enum class InterruptedMove {
+    kNone,        // no move had been interrupted
+    kRolledBack,  // one was, before any table changed: the tables are as before
+    kFinished,    // one was, and every table now holds its restored bytes
+  };
+  // Finishes a move into AliasDir that a crash cut short, by its journal,
+  // and removes the temporaries a move left there. Raises the file system's
+  // errors; the journal then stays.
+  InterruptedMove FinishInterruptedMove(const std::string& AliasDir);
+
+  // FinishInterruptedMove for the directory of each alias, telling the user
+  // of what it did. False, after saying why, when a move could not be
+  // finished: no restore may start then.
+  bool FinishInterruptedMoves();
 
  private:
   platform::FileSystem& fs() const { return context_.fs; }
@@ -52,10 +68,15 @@ class RestoreJob {
   // True, after saying so, when the staging directory still holds files
   // that could not be cleared.
   bool StagingHoldsLeftovers(const std::string& staging);
-  // Unpacks archive into staging; true when every file arrived and, where
-  // the archive does not hold what it announces, the user has chosen to go
-  // on all the same.
-  bool RestoreInto(const std::string& archive, const std::string& staging, bool from_diskette);
+  // What unpacking an archive came to.
+  enum class Unpacked {
+    kComplete,  // every file arrived, or the user goes on with a damaged file
+    kFailed,    // the general failure message is due
+    kRefused,   // said why, and the staged files are gone
+  };
+  Unpacked RestoreInto(const std::string& archive, const std::string& staging, bool from_diskette);
+  // Removes the files of the staging directory.
+  void RemoveStagedFiles(const std::string& staging);
   // MoveStagedFiles; false, after saying why, when it failed.
   bool MoveIntoPlace(const std::string& staging, const std::string& alias_dir);
   // Notes that the archive does not hold what its header announces.
@@ -67,11 +88,11 @@ class RestoreJob {
   const DataSetLocator& locator_;
   // The archive being restored does not hold what its header announces.
   bool counts_differ_ = false;
-  // Of the last MoveStagedFiles that failed: the table it failed on, and
-  // each table it could not put back with the file that holds its old bytes
-  // (empty for a table that was not there before).
+  // Of the last MoveStagedFiles that failed: the table it failed on (the
+  // alias directory when it failed on the journal), and each table it could
+  // not put back.
   std::string move_failed_table_;
-  std::vector<std::pair<std::string, std::string>> not_put_back_;
+  std::vector<std::string> not_put_back_;
 };
 
 }  // namespace app

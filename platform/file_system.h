@@ -70,6 +70,16 @@ enum class OpenMode {
   kWrite,   // an existing file for writing, without truncation, at its start
 };
 
+// A file locked for one program, held until this object goes or the
+// program ends, however it ends: the system releases it then.
+class FileLock {
+ public:
+  FileLock() = default;
+  FileLock(const FileLock&) = delete;
+  FileLock& operator=(const FileLock&) = delete;
+  virtual ~FileLock() = default;
+};
+
 class FileSystem {
  public:
   FileSystem() = default;
@@ -107,6 +117,15 @@ class FileSystem {
   // Deletes a file. A symbolic link is removed itself, whatever it points
   // to (a file, a directory, nothing); its target is never touched.
   virtual Status DeleteFile(const std::string& path) = 0;
+  // Writes a file's bytes and its entry in its directory through to the
+  // disk, so that a power cut afterwards loses neither: after a file was
+  // written, and after it was renamed or replaced into its name.
+  virtual Status FlushFile(const std::string& path) = 0;
+  // Locks the file path, created empty when it is missing, for this holder
+  // alone: a second lock on it, by this program or another, fails with
+  // kErrorSharingViolation while lock is held. Other failures are the
+  // host's (a directory where no file can be created).
+  virtual Status LockFile(const std::string& path, std::unique_ptr<FileLock>& lock) = 0;
   // Fails when the new name exists or the file is read-only.
   virtual Status RenameFile(const std::string& from, const std::string& to) = 0;
   // Puts from in to's place in one step, replacing an existing to.

@@ -2,6 +2,7 @@
 // ANSI code page of the settings, DOS attributes kept in an AttributeStore.
 #include <errno.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -60,6 +61,16 @@ std::string HostParent(const std::string& host) {
   const size_t slash = host.find_last_of('/');
   return slash == 0 ? "/" : host.substr(0, slash);
 }
+
+// A lock held by its open descriptor.
+class HeldLock final : public FileLock {
+ public:
+  explicit HeldLock(int fd) : fd_(fd) {}
+  ~HeldLock() override { close(fd_); }
+
+ private:
+  int fd_;
+};
 
 class PosixFileSystem final : public FileSystem {
  public:
@@ -180,6 +191,41 @@ class PosixFileSystem final : public FileSystem {
     if (unlink(e.host.c_str()) != 0) return ErrnoToStatus(path, errno);
     map_.Changed(e.host, false);
     store_.Removed(e.host);
+    return Status::Ok();
+  }
+
+  Status FlushFile(const std::string& path) override {
+    const HostEntry e = Locate(path);
+    if (Status missing = Existing(e, path); !missing.ok()) return missing;
+    if (!IsFile(e)) return Error(kErrorAccessDenied, path, "access denied");
+    for (const std::string& host : {e.host, HostParent(e.host)}) {
+      const int fd = open(host.c_str(), O_RDONLY | O_CLOEXEC);
+      if (fd < 0) return ErrnoToStatus(path, errno);
+      const int synced = fsync(fd);
+      const int error = errno;
+      close(fd);
+      if (synced != 0) return ErrnoToStatus(path, error);
+    }
+    return Status::Ok();
+  }
+
+  Status LockFile(const std::string& path, std::unique_ptr<FileLock>& lock) override {
+    lock.reset();
+    const HostEntry e = Locate(path);
+    if (!e.status.ok()) return e.status;
+    if (e.exists && !IsFile(e)) return Error(kErrorAccessDenied, path, "access denied");
+    const int fd = open(e.host.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0) return ErrnoToStatus(path, errno);
+    if (!e.exists) map_.Changed(e.host, true);
+    // flock, unlike fcntl's locks, also keeps out a second lock of this
+    // program, and the system drops it with the program's last descriptor.
+    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+      const int error = errno;
+      close(fd);
+      return error == EWOULDBLOCK ? Error(kErrorSharingViolation, path, "locked by another program")
+                                  : ErrnoToStatus(path, error);
+    }
+    lock = std::make_unique<HeldLock>(fd);
     return Status::Ok();
   }
 

@@ -300,6 +300,8 @@ const char* FsOpName(FsOp op) {
       return "set attributes";
     case FsOp::kCreateDir:
       return "directory creation";
+    case FsOp::kFlush:
+      return "flush";
   }
   return "?";
 }
@@ -429,6 +431,13 @@ std::unique_ptr<FileStream> FaultyFileSystem::Open(const std::string& path, Open
 Status FaultyFileSystem::DeleteFile(const std::string& path) {
   if (const int code = Fails(FsOp::kDelete, path)) return Denied(path, code);
   return ForwardingFileSystem::DeleteFile(path);
+}
+
+Status FaultyFileSystem::FlushFile(const std::string& path) {
+  if (Fails(FsOp::kFlush, path)) {
+    return Status::Error(kErrorGenFailure, path + ": " + kReadFailure);
+  }
+  return ForwardingFileSystem::FlushFile(path);
 }
 
 Status FaultyFileSystem::RenameFile(const std::string& from, const std::string& to) {

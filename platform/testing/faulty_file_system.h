@@ -37,11 +37,13 @@ enum class FsOp : uint8_t {
   kSetDate,        // SetDate: false
   kSetAttributes,  // SetAttributes: access denied
   kCreateDir,      // CreateDir, ForceDirectories: access denied
+  kFlush,          // FlushFile: an input/output error
 };
-inline constexpr int kFsOpCount = 10;
+inline constexpr int kFsOpCount = 11;
 inline constexpr FsOp kAllFsOps[kFsOpCount] = {
-    FsOp::kOpen,   FsOp::kCreate, FsOp::kRead,    FsOp::kWrite,         FsOp::kSeek,
-    FsOp::kRename, FsOp::kDelete, FsOp::kSetDate, FsOp::kSetAttributes, FsOp::kCreateDir};
+    FsOp::kOpen,          FsOp::kCreate,    FsOp::kRead,   FsOp::kWrite,
+    FsOp::kSeek,          FsOp::kRename,    FsOp::kDelete, FsOp::kSetDate,
+    FsOp::kSetAttributes, FsOp::kCreateDir, FsOp::kFlush};
 
 // "open", "create", ..., for messages.
 const char* FsOpName(FsOp op);
@@ -178,6 +180,7 @@ class FaultyFileSystem : public ForwardingFileSystem {
   Status SetAttributes(const std::string& path, int attributes) override;
   std::unique_ptr<FileStream> Open(const std::string& path, OpenMode mode) override;
   Status DeleteFile(const std::string& path) override;
+  Status FlushFile(const std::string& path) override;
   Status RenameFile(const std::string& from, const std::string& to) override;
   Status ReplaceFile(const std::string& from, const std::string& to) override;
   Status CreateDir(const std::string& path) override;

@@ -29,6 +29,12 @@ std::unique_ptr<FileStream> ForwardingFileSystem::Open(const std::string& path, 
 
 Status ForwardingFileSystem::DeleteFile(const std::string& path) { return base_.DeleteFile(path); }
 
+Status ForwardingFileSystem::FlushFile(const std::string& path) { return base_.FlushFile(path); }
+
+Status ForwardingFileSystem::LockFile(const std::string& path, std::unique_ptr<FileLock>& lock) {
+  return base_.LockFile(path, lock);
+}
+
 Status ForwardingFileSystem::RenameFile(const std::string& from, const std::string& to) {
   return base_.RenameFile(from, to);
 }

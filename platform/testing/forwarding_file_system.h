@@ -32,6 +32,8 @@ class ForwardingFileSystem : public FileSystem {
   std::vector<SearchRec> FindFiles(const std::string& pattern, int attribute_mask) override;
   std::unique_ptr<FileStream> Open(const std::string& path, OpenMode mode) override;
   Status DeleteFile(const std::string& path) override;
+  Status FlushFile(const std::string& path) override;
+  Status LockFile(const std::string& path, std::unique_ptr<FileLock>& lock) override;
   Status RenameFile(const std::string& from, const std::string& to) override;
   Status ReplaceFile(const std::string& from, const std::string& to) override;
   Status CreateDir(const std::string& path) override;

@@ -106,6 +106,16 @@ bool IsLinkTag(DWORD tag) {
   return tag == IO_REPARSE_TAG_SYMLINK || tag == IO_REPARSE_TAG_MOUNT_POINT;
 }
 
+// A lock held by its handle.
+class HeldLock final : public FileLock {
+ public:
+  explicit HeldLock(HANDLE handle) : handle_(handle) {}
+  ~HeldLock() override { CloseHandle(handle_); }
+
+ private:
+  HANDLE handle_;
+};
+
 class Win32FileSystem final : public FileSystem {
  public:
   Win32FileSystem(std::string temp_path, std::string current_dir)
@@ -268,6 +278,35 @@ class Win32FileSystem final : public FileSystem {
         return failed;
       }
     }
+    return Status::Ok();
+  }
+
+  // The directory entry needs nothing of its own: NTFS journals its
+  // directories, and a FAT volume's are written with the file's handle.
+  Status FlushFile(const std::string& path) override {
+    const Entry e = Locate(path);
+    if (Status missing = Existing(e, path); !missing.ok()) return missing;
+    if (!IsFile(e)) return Error(kErrorAccessDenied, path, "access denied");
+    const HANDLE handle = CreateFileW(e.path.c_str(), GENERIC_WRITE, kShareAll, nullptr,
+                                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) return LastErrorStatus(path);
+    const BOOL flushed = FlushFileBuffers(handle);
+    const Status status = flushed ? Status::Ok() : LastErrorStatus(path);
+    CloseHandle(handle);
+    return status;
+  }
+
+  // Opened without sharing: no other handle to the file can be opened
+  // while this one is, and the system closes it with the program.
+  Status LockFile(const std::string& path, std::unique_ptr<FileLock>& lock) override {
+    lock.reset();
+    const Entry e = Locate(path);
+    if (!e.status.ok()) return e.status;
+    if (e.exists && !IsFile(e)) return Error(kErrorAccessDenied, path, "access denied");
+    const HANDLE handle = CreateFileW(e.path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                                      OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) return LastErrorStatus(path);
+    lock = std::make_unique<HeldLock>(handle);
     return Status::Ok();
   }
 

@@ -103,4 +103,10 @@ std::vector<std::string> JobsTest::BoxTexts() {
   return texts;
 }
 
+platform::Status CachedDrives::FlushFile(const std::string& path) {
+  return base().FileExists(path)
+             ? platform::Status::Ok()
+             : platform::Status::Error(platform::kErrorFileNotFound, path + ": not found");
+}
+
 }  // namespace app_test

@@ -19,6 +19,7 @@
 #include "app/restore_job.h"
 #include "engine/backup_file.h"
 #include "platform/scripted_message_boxes.h"
+#include "platform/testing/forwarding_file_system.h"
 #include "tests/app/test_tables.h"
 #include "tests/support/status_assertions.h"
 #include "tests/support/test_drives.h"
@@ -80,6 +81,15 @@ class Program {
 
  private:
   platform::MessageBoxes& boxes_;
+};
+
+// The test drives with flushes that stop at the host's cache: what a flush
+// writes through cannot be seen without a power cut, and tests that move
+// tables hundreds of times would wait for the disk.
+class CachedDrives final : public platform::testing::ForwardingFileSystem {
+ public:
+  using ForwardingFileSystem::ForwardingFileSystem;
+  platform::Status FlushFile(const std::string& path) override;
 };
 
 class JobsTest : public ::testing::Test {

@@ -2,12 +2,11 @@
 // failure it can meet. An unharmed run counts the job's operations of each
 // kind; then each of them fails in turn, once and from then on, and last
 // every operation of every kind fails from any point on, as when the disk
-// goes away. Whatever fails, the live tables of an alias hold all their old
-// bytes or all the restored ones (a mix only when putting back failed too,
-// and then the user is told which tables and where their old bytes are),
-// nothing else is left beside the tables, the user is told of the failure
-// and never told of a success that did not happen, and no exception gets
-// past the start button's handler.
+// goes away or the power is cut. Whatever fails, once the program has
+// started afresh the live tables of an alias hold all their old bytes or all
+// the restored ones, nothing else is left beside the tables, the user is
+// told of the failure and never told of a success that did not happen, and
+// no exception gets past the start button's handler.
 #include <algorithm>
 #include <filesystem>
 #include <iostream>
@@ -32,8 +31,6 @@ constexpr char kCodeListsRestored[] = "Číselníky boli obnovené zo zálohy.";
 // The start of the message about files that clearing a staging directory
 // left behind.
 constexpr char kLeftoverStart[] = "Z adresára ";
-// The line of the move's failure box before the tables it could not put back.
-constexpr char kNotPutBack[] = "Tieto tabuľky sa nepodarilo vrátiť do pôvodného stavu:";
 
 // A file of an alias directory: its bytes in the archive and before the
 // restore; nullopt where it is not there.
@@ -79,13 +76,6 @@ struct JobRun {
       return box.icon == platform::BoxIcon::kError || box.text == kRestoreFailed ||
              box.text.starts_with(kLeftoverStart);
     });
-  }
-  // The box that says which tables could not be put back; empty when none.
-  std::string NotPutBack() const {
-    for (const platform::ShownBox& box : boxes) {
-      if (box.text.find(kNotPutBack) != std::string::npos) return box.text;
-    }
-    return "";
   }
   bool Failed(FsOp op, const std::string& path = "") const {
     return std::any_of(calls.begin(), calls.end(), [&](const FsCall& call) {
@@ -171,6 +161,13 @@ class RestoreJobFaultSweepTest : public JobsTest {
     run.visible = !windows().hidden;
     run.progress_window_shown = windows().AnyShown();
     run.open_streams = faulty_.OpenStreams();
+    // The next start, on a disk that works again.
+    MakeProgram(services_);
+    program().restore.FinishInterruptedMoves();
+    run.boxes.insert(run.boxes.end(),
+                     boxes().Shown().begin() + static_cast<std::ptrdiff_t>(first_box) +
+                         static_cast<std::ptrdiff_t>(run.boxes.size()),
+                     boxes().Shown().end());
     return run;
   }
 
@@ -197,10 +194,8 @@ class RestoreJobFaultSweepTest : public JobsTest {
       EXPECT_TRUE(run.Shown(kRestored) && run.Shown(kCodeListsRestored))
           << "the job ended with neither success nor failure";
     }
-    // The user knows the tables, not the temporaries copied beside them,
-    // unless one holds the only old bytes of a table.
+    // The user knows the tables, not the temporaries copied beside them.
     for (const platform::ShownBox& box : run.boxes) {
-      if (box.text == run.NotPutBack()) continue;
       EXPECT_EQ(box.text.find("\\~VB"), std::string::npos) << box.text;
     }
     for (const auto& [archive, bytes] : archives_) {
@@ -236,17 +231,9 @@ class RestoreJobFaultSweepTest : public JobsTest {
       const bool expected =
           std::any_of(expected_names.begin(), expected_names.end(),
                       [&](const std::string& name) { return ansi.SameText(name, found.Name); });
-      // A temporary whose removal failed cannot be helped; one that holds
-      // a table's old bytes is named to the user.
-      const bool undeletable = run.Failed(FsOp::kDelete, dir + "\\" + found.Name);
-      const bool named = !run.NotPutBack().empty() &&
-                         run.NotPutBack().find(dir + "\\" + found.Name) != std::string::npos;
-      EXPECT_TRUE(expected || undeletable || named) << "left in " << dir << ": " << found.Name;
+      EXPECT_TRUE(expected) << "left in " << dir << ": " << found.Name;
     }
-    // All or nothing: a mix only where putting back failed and the user
-    // was told so.
-    EXPECT_TRUE(restored || untouched || !run.NotPutBack().empty())
-        << dir << ": some tables restored, others not, without a word";
+    EXPECT_TRUE(restored || untouched) << dir << ": some tables restored, others not";
     return restored;
   }
 
@@ -279,7 +266,8 @@ class RestoreJobFaultSweepTest : public JobsTest {
     ASSERT_FALSE(HasFailure()) << "the unharmed run failed";
   }
 
-  FaultyFileSystem faulty_{drives_.fs()};
+  CachedDrives cached_{drives_.fs()};
+  FaultyFileSystem faulty_{cached_};
   // The archives and their bytes, which a restore must leave as they are.
   std::vector<std::pair<std::string, std::string>> archives_;
   reliability::OpCounts counts_{};

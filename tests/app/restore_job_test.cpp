@@ -352,8 +352,7 @@ TEST_F(RestoreJobTest, TableHeldByAnotherProgramSaysToCloseVastor) {
   platform::testing::FaultyFileSystem faulty(fs());
   faulty.AddRule(platform::testing::FaultRule::Fail({platform::testing::FsOp::kRename})
                      .Under(data_ + "\\~VB")  // the copy beside a table, put in its place
-                     .WithError(platform::kErrorSharingViolation)
-                     .ForGood());
+                     .WithError(platform::kErrorSharingViolation));
   services.fs = &faulty;
   MakeProgram(services);
   FromDirectory();
@@ -393,11 +392,11 @@ TEST_F(RestoreJobTest, ReadOnlyLiveTableStopsTheMoveBeforeAnyTableChanges) {
 }
 
 // Diskettes of two backups: the first of the newer set, then the second of
-// an older one. The chain reads to its end, and the user is told that the
-// diskettes do not hold what the first announces and decides (No moves
-// nothing). A second diskette that is no volume at all breaks the restore.
-// Never a success box for tables the user was not asked about.
-TEST_F(RestoreJobTest, DiskettesOfTwoBackupsAreNeverRestoredWithoutAWord) {
+// an older one. The chain reads to its end, the user is told that the
+// diskettes belong to different backups, no question is asked and nothing
+// is moved; the staged files are gone. A second diskette that is no volume
+// at all breaks the restore. Never a success box.
+TEST_F(RestoreJobTest, DiskettesOfTwoBackupsAreNeverRestored) {
   Diskettes diskettes(drives_);
   const auto write_set = [&](const std::string& set) {
     engine::TBackupFile writer(nullptr, &drives_.services());
@@ -411,11 +410,9 @@ TEST_F(RestoreJobTest, DiskettesOfTwoBackupsAreNeverRestoredWithoutAWord) {
   const struct {
     const char* name;
     bool chain_reads_through;  // else the second diskette holds no volume
-    platform::BoxResult answer;
   } kCases[] = {
-      {"counts differ, No", true, platform::BoxResult::kNo},
-      {"counts differ, Yes", true, platform::BoxResult::kYes},
-      {"chain breaks", false, platform::BoxResult::kYes},
+      {"counts differ", true},
+      {"chain breaks", false},
   };
   int round = 0;
   for (const auto& c : kCases) {
@@ -435,7 +432,7 @@ TEST_F(RestoreJobTest, DiskettesOfTwoBackupsAreNeverRestoredWithoutAWord) {
 
     MakeProgram(drives_.settings());
     const size_t first = boxes().Shown().size();
-    std::string counts_question;
+    std::vector<platform::ShownBox> errors;
     boxes().SetHandler([&](const platform::ShownBox& box) {
       if (box.text.starts_with("Vložte disketu č. 2")) {
         diskettes.Eject(newer + "1");
@@ -443,11 +440,8 @@ TEST_F(RestoreJobTest, DiskettesOfTwoBackupsAreNeverRestoredWithoutAWord) {
         if (!c.chain_reads_through) drives_.WriteFile("A:\\Vastor.002", "no volume of a backup");
         return platform::BoxResult::kOk;
       }
-      if (box.icon == platform::BoxIcon::kWarning) {
-        counts_question = box.text;
-        EXPECT_EQ(box.buttons, platform::BoxButtons::kYesNoDefaultNo);
-        return c.answer;
-      }
+      EXPECT_NE(box.icon, platform::BoxIcon::kWarning) << "asked: " << box.text;
+      if (box.icon == platform::BoxIcon::kError) errors.push_back(box);
       return platform::IsYesNo(box.buttons) ? platform::BoxResult::kYes : platform::BoxResult::kOk;
     });
     Run();
@@ -455,23 +449,25 @@ TEST_F(RestoreJobTest, DiskettesOfTwoBackupsAreNeverRestoredWithoutAWord) {
     const std::vector<std::string> all = BoxTexts();
     const std::vector<std::string> texts(all.begin() + static_cast<std::ptrdiff_t>(first),
                                          all.end());
-    const bool success_shown = std::find(texts.begin(), texts.end(), kRestored) != texts.end();
+    EXPECT_EQ(std::find(texts.begin(), texts.end(), kRestored), texts.end());
     if (c.chain_reads_through) {
-      EXPECT_TRUE(counts_question.starts_with(
-          "Diskety neobsahujú to, čo ohlasuje prvá disketa: podľa nej má záloha obsahovať "
-          "(súborov: 3, bajtov: "))
-          << counts_question;
-      EXPECT_NE(counts_question.find("našlo (súborov: 2, bajtov: "), std::string::npos)
-          << counts_question;
-      EXPECT_EQ(success_shown, c.answer == platform::BoxResult::kYes);
-    } else {
-      EXPECT_EQ(counts_question, "");
-      EXPECT_FALSE(success_shown);
+      ASSERT_EQ(errors.size(), 1u);
+      EXPECT_EQ(errors[0].buttons, platform::BoxButtons::kOk);
+      EXPECT_TRUE(errors[0].text.starts_with(
+          "Diskety nepatria k jednej zálohe: prvá disketa ohlasuje 3 súbory (1\u00A0600\u00A0030 "
+          "bajtov), na disketách sú 2 súbory ("))
+          << errors[0].text;
+      EXPECT_TRUE(errors[0].text.ends_with(
+          " bajtov). Vložte diskety jednej zálohy v poradí a spustite obnovu znova. Žiadna "
+          "tabuľka nebola zmenená."))
+          << errors[0].text;
+      EXPECT_TRUE(
+          fs().FindFiles(data_ + "\\Restore\\*.*", platform::kFaAnyFile & ~platform::kFaDirectory)
+              .empty())
+          << "staged files left";
     }
-    if (!success_shown) {
-      EXPECT_EQ(drives_.ReadFile(data_ + "\\A.DB"), "edited since");
-      EXPECT_EQ(drives_.ReadFile(data_ + "\\BIG.DB"), Incompressible(1600000, 2));
-    }
+    EXPECT_EQ(drives_.ReadFile(data_ + "\\A.DB"), "edited since");
+    EXPECT_EQ(drives_.ReadFile(data_ + "\\BIG.DB"), Incompressible(1600000, 2));
     EXPECT_TRUE(Closed());
   }
 }

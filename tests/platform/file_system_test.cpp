@@ -92,6 +92,36 @@ TEST_F(FileSystemTest, DeleteFile) {
   EXPECT_TRUE(HostNames(C("/Data")).empty());
 }
 
+// A flush changes nothing that can be seen; it refuses what is no file.
+TEST_F(FileSystemTest, FlushFile) {
+  drives_.WriteFile("C:\\Data\\A.DB", "a");
+  const int32_t age = fs().FileAge("C:\\Data\\A.DB");
+  EXPECT_OK(fs().FlushFile("c:\\data\\a.db"));
+  EXPECT_EQ(ReadHost(C("/Data/A.DB")), "a");
+  EXPECT_EQ(fs().FileAge("C:\\Data\\A.DB"), age);
+  EXPECT_EQ(fs().FlushFile("C:\\Data\\B.DB").code(), kErrorFileNotFound);
+  EXPECT_EQ(fs().FlushFile("C:\\Data").code(), kErrorAccessDenied);
+}
+
+// A locked file keeps out a second lock, of this program too, until the
+// first goes; the file is made when missing.
+TEST_F(FileSystemTest, LockFile) {
+  ASSERT_OK(fs().ForceDirectories("C:\\Data"));
+  std::unique_ptr<FileLock> first;
+  ASSERT_OK(fs().LockFile("C:\\Data\\X.LCK", first));
+  ASSERT_NE(first, nullptr);
+  EXPECT_TRUE(fs().FileExists("C:\\Data\\X.LCK"));
+  std::unique_ptr<FileLock> second;
+  EXPECT_EQ(fs().LockFile("c:\\data\\x.lck", second).code(), kErrorSharingViolation);
+  EXPECT_EQ(second, nullptr);
+  first.reset();
+  EXPECT_OK(fs().LockFile("C:\\Data\\X.LCK", second));
+  EXPECT_NE(second, nullptr);
+  std::unique_ptr<FileLock> other;
+  EXPECT_EQ(fs().LockFile("C:\\Data", other).code(), kErrorAccessDenied);
+  EXPECT_EQ(fs().LockFile("C:\\Nowhere\\X.LCK", other).code(), kErrorPathNotFound);
+}
+
 TEST_F(FileSystemTest, RenameFileNeverReplaces) {
   drives_.WriteFile("C:\\a.txt", "a");
   drives_.WriteFile("C:\\B.TXT", "b");

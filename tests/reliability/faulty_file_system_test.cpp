@@ -120,6 +120,10 @@ TEST_F(FaultyFileSystemTest, EachKindFailsAsTheHostWould) {
   }
   EXPECT_EQ(drives_.fs().FileAge("C:\\dated.txt"), date);
 
+  fs_.AddRule(FaultRule::Fail({FsOp::kFlush}));
+  EXPECT_EQ(fs_.FlushFile("C:\\a.txt").code(), platform::kErrorGenFailure);
+  EXPECT_OK(fs_.FlushFile("C:\\a.txt"));
+
   const struct {
     FsOp op;
     std::function<platform::Status()> call;

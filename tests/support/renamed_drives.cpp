@@ -101,6 +101,15 @@ platform::Status RenamedDrives::DeleteFile(const std::string& path) {
   return Up(beneath_->DeleteFile(Down(path)));
 }
 
+platform::Status RenamedDrives::FlushFile(const std::string& path) {
+  return Up(beneath_->FlushFile(Down(path)));
+}
+
+platform::Status RenamedDrives::LockFile(const std::string& path,
+                                         std::unique_ptr<platform::FileLock>& lock) {
+  return Up(beneath_->LockFile(Down(path), lock));
+}
+
 platform::Status RenamedDrives::RenameFile(const std::string& from, const std::string& to) {
   return Up(beneath_->RenameFile(Down(from), Down(to)));
 }

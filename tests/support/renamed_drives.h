@@ -29,6 +29,9 @@ class RenamedDrives final : public platform::FileSystem {
   std::unique_ptr<platform::FileStream> Open(const std::string& path,
                                              platform::OpenMode mode) override;
   platform::Status DeleteFile(const std::string& path) override;
+  platform::Status FlushFile(const std::string& path) override;
+  platform::Status LockFile(const std::string& path,
+                            std::unique_ptr<platform::FileLock>& lock) override;
   platform::Status RenameFile(const std::string& from, const std::string& to) override;
   platform::Status ReplaceFile(const std::string& from, const std::string& to) override;
   platform::Status CreateDir(const std::string& path) override;

@@ -48,6 +48,10 @@ class NtfsArchiveBits final : public FileSystem {
   bool DirectoryExists(const std::string& p) override { return fs_.DirectoryExists(p); }
   int32_t FileAge(const std::string& p) override { return fs_.FileAge(p); }
   Status DeleteFile(const std::string& p) override { return fs_.DeleteFile(p); }
+  Status FlushFile(const std::string& path) override { return fs_.FlushFile(path); }
+  Status LockFile(const std::string& path, std::unique_ptr<FileLock>& lock) override {
+    return fs_.LockFile(path, lock);
+  }
   Status RenameFile(const std::string& a, const std::string& b) override {
     return fs_.RenameFile(a, b);
   }
