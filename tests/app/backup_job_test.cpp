@@ -189,6 +189,19 @@ TEST_F(BackupJobTest, MissingFolderOfADataSetIsNamedInsteadOfACount) {
   EXPECT_TRUE(Closed());
 }
 
+// The last good archive in a directory outlives a night whose data folder
+// was not there.
+TEST_F(BackupJobTest, MissingFolderOfADataSetKeepsThePreviousArchive) {
+  ToDirectory("C:\\Zaloha");
+  drives_.WriteFile("C:\\Zaloha\\Vastor.bck", "yesterday's archive");
+  std::filesystem::remove_all(drives_.HostPath(kDataDir));
+  boxes().SetHandler([](const platform::ShownBox&) { return platform::BoxResult::kOk; });
+  Run();
+  ASSERT_FALSE(BoxTexts().empty());
+  EXPECT_NE(BoxTexts()[0].find("neexistuje."), std::string::npos) << BoxTexts()[0];
+  EXPECT_EQ(drives_.ReadFile("C:\\Zaloha\\Vastor.bck"), "yesterday's archive");
+}
+
 // Two table files whose names differ only in case cannot both be stored.
 TEST_F(BackupJobTest, TableFileLeftOutIsNamedInsteadOfTheCount) {
   // Written on the host: through the drives the name would open A.DB.
