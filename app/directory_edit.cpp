@@ -1,5 +1,6 @@
 #include "app/directory_edit.h"
 
+#include <QKeyEvent>
 #include <QStyle>
 #include <QToolButton>
 
@@ -49,6 +50,15 @@ void TDirectoryEdit::resizeEvent(QResizeEvent* event) {
   const int side = height();
   button_->setGeometry(width() - side, 0, side, side);
   setTextMargins(0, 0, side, 0);
+}
+
+void TDirectoryEdit::keyPressEvent(QKeyEvent* event) {
+  const bool alt_down = event->key() == Qt::Key_Down && (event->modifiers() & Qt::AltModifier) != 0;
+  if ((event->key() == Qt::Key_F4 && event->modifiers() == Qt::NoModifier) || alt_down) {
+    Browse();
+    return;
+  }
+  QLineEdit::keyPressEvent(event);
 }
 
 }  // namespace app

@@ -1,8 +1,10 @@
 // TDirectoryEdit: a text field for a directory with a browse button at its
 // right end. The text is a drive path ("C:\Program Files\Vastor") and can be
 // typed; the button opens the folder picker of the mapped drives on the
-// folder that the text names, and shows the drive path picked there. The
-// field never takes a host path or a path on a drive that is not mapped.
+// folder that the text names, and shows the drive path picked there; F4 or
+// Alt+Down in the field does the same, as in the system's own fields, since
+// the button takes no focus. The field never takes a host path or a path on
+// a drive that is not mapped.
 #ifndef VASTOR_APP_DIRECTORY_EDIT_H_
 #define VASTOR_APP_DIRECTORY_EDIT_H_
 
@@ -41,6 +43,7 @@ class TDirectoryEdit : public QLineEdit {
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   QToolButton* button_;

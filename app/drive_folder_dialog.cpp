@@ -143,6 +143,8 @@ void TDriveFolderDialog::NewFolder() {
   }
   model_->Reload(parent);
   Select(model_->Find(path));
+  // Enter now means OK for the new folder, not another new folder.
+  tree_->setFocus();
 }
 
 QString BrowseDriveFolder(QWidget* parent, platform::FileSystem& fs,

@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeView>
@@ -260,6 +261,8 @@ TEST_F(DriveFolderTest, NewFolderWithAGoodNameIsMadeAndSelected) {
   const QModelIndex current = dialog->Tree()->currentIndex();
   EXPECT_EQ(dialog->Model()->DrivePath(current), made);
   EXPECT_EQ(dialog->Model()->rowCount(current.parent()), 2);
+  // The folder made has the focus: Enter takes it, not another new folder.
+  EXPECT_EQ(dialog->focusWidget(), dialog->Tree());
 
   // Cancelling the prompt makes nothing and says nothing.
   dialog->SetNamePrompt([](QWidget*) { return std::optional<QString>(); });
@@ -294,6 +297,36 @@ TEST_F(DriveFolderTest, BrowseButtonOpensThePickerAndTakesItsDrivePath) {
   EXPECT_EQ(opened_on, "C:\\Program Files\\Vastor");
   EXPECT_EQ(edit.text(), "D:\\Archív");
   EXPECT_TRUE(boxes().Shown().empty());
+}
+
+// The browse button takes no focus: F4 or Alt+Down in the field opens the
+// picker, as in the system's own fields; other keys edit the text.
+TEST_F(DriveFolderTest, F4OrAltDownInTheFieldOpensThePicker) {
+  const struct {
+    const char* name;
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+    bool opens;
+  } kCases[] = {
+      {"F4", Qt::Key_F4, Qt::NoModifier, true},
+      {"Alt+Down", Qt::Key_Down, Qt::AltModifier, true},
+      {"Down", Qt::Key_Down, Qt::NoModifier, false},
+      {"Alt+F4", Qt::Key_F4, Qt::AltModifier, false},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    app::TDirectoryEdit edit;
+    edit.SetDriveMap(&settings_, fs_.get(), &boxes());
+    edit.setText("C:\\Program Files\\Vastor");
+    int opened = 0;
+    edit.SetBrowseFunction([&](QWidget*, const QString&) {
+      ++opened;
+      return QString("D:\\Archív");
+    });
+    QTest::keyClick(&edit, c.key, c.modifiers);
+    EXPECT_EQ(opened, c.opens ? 1 : 0);
+    EXPECT_EQ(edit.text(), c.opens ? "D:\\Archív" : "C:\\Program Files\\Vastor");
+  }
 }
 
 }  // namespace
