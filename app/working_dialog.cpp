@@ -1,5 +1,6 @@
 #include "app/working_dialog.h"
 
+#include <QCloseEvent>
 #include <QScreen>
 #include <QShowEvent>
 
@@ -21,5 +22,10 @@ void TdgWorking::showEvent(QShowEvent* event) {
   if (event->spontaneous()) return;
   move(screen()->availableGeometry().center() - rect().center());
 }
+
+// The window has no border icons, so nothing closes it but the job that
+// frees it; a window manager that draws a close box anyway (openbox does for
+// every titled window) must not hide the progress of a running job.
+void TdgWorking::closeEvent(QCloseEvent* event) { event->ignore(); }
 
 }  // namespace app

@@ -21,6 +21,7 @@ class TdgWorking : public QWidget, public Ui::TdgWorking {
 
  protected:
   void showEvent(QShowEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
 };
 
 // The progress window of the running job (at start the hidden one created

@@ -32,6 +32,14 @@ TEST_F(WorkingDialogTest, WindowHasItsDesignTimeSettings) {
   EXPECT_EQ(window_->font(), form().font());
 }
 
+// A close box drawn by the window manager in spite of the flags does not
+// take the window away from the running job; the job frees it.
+TEST_F(WorkingDialogTest, CloseRequestLeavesTheWindowShown) {
+  window_->show();
+  EXPECT_FALSE(window_->close());
+  EXPECT_TRUE(window_->isVisible());
+}
+
 TEST_F(WorkingDialogTest, ControlsStandWhereTheDefinitionPutsThem) {
   EXPECT_EQ(window_->Label1->pos(), QPoint(80, 80));
   EXPECT_EQ(window_->Label1->text(), "Label1");
