@@ -82,6 +82,12 @@ std::string WhyNotReplaceable(int attributes) {
   return "";
 }
 
+// Puts from in to's place and writes the rename through to the disk; false
+// when either fails.
+bool ReplaceDurably(platform::FileSystem& fs, const std::string& from, const std::string& to) {
+  return fs.ReplaceFile(from, to).ok() && fs.FlushFile(to).ok();
+}
+
 // Puts from in to's place; a failure names the table.
 void Replace(platform::FileSystem& fs, const std::string& from, const std::string& to,
              const std::string& table) {
@@ -186,23 +192,11 @@ void RestoreJob::MoveStagedFiles(const std::string& StagingDir, const std::strin
     // stays describes the tables still: the next start finishes the move.
     bool back = true;
     for (auto move = moves.rbegin(); move != moves.rend(); ++move) {
-      if (move->moved) {
-        if (!fs().ReplaceFile(move->destination, move->fresh).ok() ||
-            !fs().FlushFile(move->fresh).ok()) {
-          back = false;
-          not_put_back_.push_back(move->destination);
-          continue;
-        }
-        move->moved = false;
-      }
-      if (move->set_aside) {
-        if (!fs().ReplaceFile(move->old, move->destination).ok() ||
-            !fs().FlushFile(move->destination).ok()) {
-          back = false;
-          not_put_back_.push_back(move->destination);
-          continue;
-        }
-        move->set_aside = false;
+      const bool undone = (!move->moved || ReplaceDurably(fs(), move->destination, move->fresh)) &&
+                          (!move->set_aside || ReplaceDurably(fs(), move->old, move->destination));
+      if (!undone) {
+        back = false;
+        not_put_back_.push_back(move->destination);
       }
     }
     const std::string journal = JournalPath(AliasDir);
